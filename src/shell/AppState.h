@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+#include "store/SettingsFile.h"
+
+namespace korvel {
+
+class Prompter;
+class Clock;
+class Pause;
+class UrlOpener;
+
+// The process-wide record that every window reads and writes. One object,
+// made by main() (or a test) and handed to every window at construction.
+struct AppState
+{
+    // The seams through which the windows reach the user and the world.
+    Prompter* prompter = nullptr;
+    Clock* clock = nullptr;
+    Pause* pause = nullptr;
+    UrlOpener* urls = nullptr;
+
+    QString ProgramDir; // ends in a path separator; base.ini lives here
+    QString BaseDir;    // the open catalogue's folder, ends in a path separator
+    QString BaseFile;   // the catalogue's file name, also its table name
+    QString Owner;      // the current user's name
+
+    QString TableFont;
+    QString TableTitleFont;
+    QString StatusBarFont;
+    QString ColorScheme;
+    QString ColorTable;
+    QString ColorTableTitle;
+    QString ColorStatusBar;
+    QString DblClickAction;
+    QString WindowMode;
+    bool RemindOverdue = false;
+    QString TodayText;
+
+    bool Loaded = false;
+    int StatusNote = 0;
+    int FilterCode = 0;
+    int ReminderPending = 0;
+    int UpgradePending = 0;
+    std::array<double, 8> ColumnWidths{};
+
+    // base.ini in ProgramDir, opened afresh for each use.
+    SettingsFile settings() const { return SettingsFile(ProgramDir + QStringLiteral("base.ini")); }
+};
+
+} // namespace korvel

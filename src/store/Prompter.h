@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+class QFont;
+class QColor;
+
+namespace korvel {
+
+// Every message box and every file, font and colour dialog goes through this
+// interface. The program passes the one that shows Qt dialogs; tests pass one
+// that records what was asked and answers from a script.
+enum class MessageIcon { Information, Question, Warning, Error };
+enum class MessageButtons { Ok, YesNo };
+enum class Answer { Ok, Yes, No, Cancel };
+
+struct FileDialogRequest
+{
+    QString title;        // "Загрузка базы данных"
+    QString filterText;   // "Файлы базы данных DBase ( *.dbf )"
+    QString pattern;      // "*.dbf"
+    QString defaultSuffix; // "dbf" for the save and create dialogs, "" for open
+    QString directory;    // where the dialog starts; "" for the dialog's own choice
+};
+
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+
+    // A task-modal message box without an owner window. A '\r' in text is a line break.
+    virtual Answer message(const QString& caption, const QString& text, MessageIcon icon,
+                           MessageButtons buttons) = 0;
+    // The general error box that shows a StoreError's text.
+    virtual void showError(const QString& text) = 0;
+
+    // The chosen path, or "" when the user cancelled.
+    virtual QString openFileName(const FileDialogRequest& request) = 0;
+    virtual QString saveFileName(const FileDialogRequest& request) = 0;
+
+    // font and color are the starting value and, on true, the choice.
+    virtual bool chooseFont(QFont& font) = 0;
+    virtual bool chooseColor(QColor& color) = 0;
+};
+
+} // namespace korvel

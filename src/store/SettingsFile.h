@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include "store/SettingsKeys.h"
+
+namespace korvel {
+
+// base.ini, read and written with the rules of a Windows profile file:
+// sections and keys matched without regard to case, a key replaced in place
+// or appended to its section, the reader's default for whatever is missing.
+// Every call opens the file, does its one read or write and closes it again,
+// so a value written anywhere is what the next read anywhere returns.
+//
+// Writes replace the file atomically (a new file beside it, then a rename), so
+// base.ini is always either the old or the new file. A write the file system
+// refuses throws StoreError naming the settings file.
+class SettingsFile
+{
+public:
+    explicit SettingsFile(QString path);
+
+    const QString& path() const { return path_; }
+    bool exists() const;
+
+    // A present key with an empty value reads as "", not as the default.
+    // At most 2047 characters are returned.
+    QString readText(const QString& section, const QString& key, const QString& defaultValue) const;
+    // A whole number (0x/0X for hexadecimal), non-zero is on; anything else gives the default.
+    bool readSwitch(const QString& section, const QString& key, bool defaultValue) const;
+    // A number in the system's format; anything else gives the default.
+    double readNumber(const QString& section, const QString& key, double defaultValue) const;
+
+    void writeText(const QString& section, const QString& key, const QString& value);
+    void writeSwitch(const QString& section, const QString& key, bool value); // "1" or "0"
+    void writeNumber(const QString& section, const QString& key, double value); // up to 15 significant digits
+    // Short date, a blank and the long time; the time is left out at exactly midnight.
+    void writeDateTime(const QString& section, const QString& key, const QDateTime& value);
+
+    // The same, by the key table of SettingsKeys.h.
+    QString readText(SettingsKey key, const QString& defaultValue) const
+    {
+        return readText(key.section, key.name, defaultValue);
+    }
+    bool readSwitch(SettingsKey key, bool defaultValue) const
+    {
+        return readSwitch(key.section, key.name, defaultValue);
+    }
+    void writeText(SettingsKey key, const QString& value) { writeText(key.section, key.name, value); }
+    void writeSwitch(SettingsKey key, bool value) { writeSwitch(key.section, key.name, value); }
+    void writeDateTime(SettingsKey key, const QDateTime& value)
+    {
+        writeDateTime(key.section, key.name, value);
+    }
+
+    static QString formatNumber(double value);
+    static QString formatDateTime(const QDateTime& value);
+
+private:
+    QString path_;
+};
+
+} // namespace korvel

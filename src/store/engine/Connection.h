@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace korvel {
+
+class FileSystem;
+
+// The one way into a catalogue folder. Its connection text has the form
+//   Provider=Microsoft.Jet.OLEDB.4.0;Data Source='<folder>';Extended Properties=DBASE IV;Persist Security Info=False
+// and only the Data Source folder matters to Korvel's engine: every table in
+// that folder is reachable by its file name.
+class Connection
+{
+public:
+    // files: the file interface the engine reaches the disk through; null means the real files.
+    explicit Connection(std::shared_ptr<FileSystem> files = nullptr);
+    ~Connection();
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    static QString connectionTextFor(const QString& folder);
+
+    void setConnectionText(const QString& text);
+    QString connectionText() const;
+
+    // Throws StoreError when the folder does not exist or the text names no folder.
+    void connect();
+    void disconnect();
+    bool connected() const;
+
+    // The Data Source folder, ending in a path separator.
+    QString folder() const;
+    FileSystem& files() const;
+    std::shared_ptr<FileSystem> sharedFiles() const;
+
+private:
+    std::shared_ptr<FileSystem> files_;
+    QString text_;
+    QString folder_;
+    bool connected_ = false;
+};
+
+} // namespace korvel

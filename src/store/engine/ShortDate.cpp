@@ -1,0 +1,55 @@
+#include "store/engine/ShortDate.h"
+
+#include <QLocale>
+
+namespace korvel {
+
+namespace {
+
+QString& pinnedFormat()
+{
+    static QString format;
+    return format;
+}
+
+// "dd.MM.yy" -> "dd.MM.yyyy"; a format that already has four y's is kept.
+QString widenYear(QString format)
+{
+    if (format.contains(QLatin1String("yyyy")))
+        return format;
+    const qsizetype at = format.indexOf(QLatin1String("yy"));
+    if (at >= 0)
+        format.replace(at, 2, QStringLiteral("yyyy"));
+    return format;
+}
+
+} // namespace
+
+QString ShortDate::format()
+{
+    if (!pinnedFormat().isEmpty())
+        return pinnedFormat();
+    return widenYear(QLocale().dateFormat(QLocale::ShortFormat));
+}
+
+QString ShortDate::toText(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    return date.toString(format());
+}
+
+std::optional<QDate> ShortDate::parse(const QString& text)
+{
+    const QDate date = QDate::fromString(text.trimmed(), format());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+void ShortDate::setFormatForTesting(const QString& format)
+{
+    pinnedFormat() = format;
+}
+
+} // namespace korvel
