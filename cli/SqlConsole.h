@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QTextStream>
+
+namespace korvel {
+
+class Connection;
+
+// Runs dialect statements for korvel-sql: a query prints a header line of
+// column names and its rows as tab-separated text; other statements print
+// nothing. Returns false (after writing the store's error to `errors`) when
+// the statement fails.
+class SqlConsole
+{
+public:
+    SqlConsole(Connection& connection, QTextStream& out, QTextStream& errors);
+
+    bool run(const QString& statement);
+
+    // A tab, a line break or a backslash inside a value is written as \t, \n or \\,
+    // so every row stays on one line and splits cleanly at tabs.
+    static QString escape(const QString& value);
+
+private:
+    Connection& connection_;
+    QTextStream& out_;
+    QTextStream& errors_;
+};
+
+} // namespace korvel

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# korvel-sql end to end: create, insert, query, escaping and failure status.
+set -u
+tool=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$tool" "$dir" "create table discs.dbf (NAM char(100), TYP char(100), GEN char(100), OWN char(100), WHER char(100), DAT date, DAT2 date, COMM memo)" \
+  || fail "create table"
+[ -f "$dir/discs.dbf" ] || fail "no table file"
+
+printf '%s\n' \
+  "insert into discs.dbf (nam, typ, gen, own, wher, dat, comm) values('Rock''n''Roll', 'Музыка', 'Рок', 'Анна', 'Анна', '01.02.2024', 'a	b\\c')" \
+  "" \
+  "insert into discs.dbf (nam, typ, gen, own, wher, dat) values('Ёлка', 'Видео', '', 'Борис', 'Анна', '03.04.2024')" \
+  | "$tool" "$dir" - || fail "statements from standard input"
+
+out=$("$tool" "$dir" "select nam, comm from discs.dbf" 2>&1)
+# The dialect knows select * only; a column list is refused with status 1.
+[ $? -eq 1 ] || fail "a statement outside the dialect must exit 1, got: $out"
+[ -n "$out" ] || fail "the error must be printed"
+
+out=$("$tool" "$dir" "select count (1) from discs.dbf where nam = 'Rock''n''Roll'") || fail "count"
+[ "$(echo "$out" | tail -n 1)" = "1" ] || fail "count gave: $out"
+
+out=$("$tool" "$dir" "select * from discs.dbf") || fail "select"
+header=$(echo "$out" | head -n 1)
+[ "$header" = "$(printf 'NAM\tTYP\tGEN\tOWN\tWHER\tDAT\tDAT2\tCOMM')" ] || fail "header: $header"
+[ "$(echo "$out" | wc -l)" -eq 3 ] || fail "expected two rows: $out"
+echo "$out" | grep -q "^Rock'n'Roll	Музыка	Рок	Анна	Анна	" || fail "first row: $out"
+echo "$out" | grep -qF 'a\tb\\c' || fail "escaping: $out"
+echo "$out" | grep -q "^Ёлка	Видео		Борис	Анна	" || fail "second row: $out"
+
+"$tool" "$dir/missing" "select * from discs.dbf" 2>/dev/null && fail "a missing folder must fail"
+exit 0
