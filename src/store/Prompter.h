@@ -11,7 +11,7 @@ namespace korvel {
 // interface. The program passes the one that shows Qt dialogs; tests pass one
 // that records what was asked and answers from a script.
 enum class MessageIcon { Information, Question, Warning, Error };
-enum class MessageButtons { Ok, YesNo };
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
 enum class Answer { Ok, Yes, No, Cancel };
 
 struct FileDialogRequest
