@@ -34,7 +34,8 @@ public:
 
     void writeText(const QString& section, const QString& key, const QString& value);
     void writeSwitch(const QString& section, const QString& key, bool value); // "1" or "0"
-    void writeNumber(const QString& section, const QString& key, double value); // up to 15 significant digits
+    void writeNumber(const QString& section, const QString& key,
+                     double value); // up to 15 significant digits
     // Short date, a blank and the long time; the time is left out at exactly midnight.
     void writeDateTime(const QString& section, const QString& key, const QDateTime& value);
 
@@ -47,8 +48,16 @@ public:
     {
         return readSwitch(key.section, key.name, defaultValue);
     }
-    void writeText(SettingsKey key, const QString& value) { writeText(key.section, key.name, value); }
+    double readNumber(SettingsKey key, double defaultValue) const
+    {
+        return readNumber(key.section, key.name, defaultValue);
+    }
+    void writeText(SettingsKey key, const QString& value)
+    {
+        writeText(key.section, key.name, value);
+    }
     void writeSwitch(SettingsKey key, bool value) { writeSwitch(key.section, key.name, value); }
+    void writeNumber(SettingsKey key, double value) { writeNumber(key.section, key.name, value); }
     void writeDateTime(SettingsKey key, const QDateTime& value)
     {
         writeDateTime(key.section, key.name, value);
