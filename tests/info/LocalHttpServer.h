@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <memory>
+#include <utility>
+
+namespace korvel::testing {
+
+// A small HTTP/1.1 server on 127.0.0.1 inside the test process. It answers from
+// a table of paths, records every request it receives, and can be told to stall
+// a path: it sends the headers and part of the body, then nothing more. It runs
+// on the event loop of the thread that made it, which the update check keeps
+// turning while it waits.
+class LocalHttpServer : public QObject
+{
+public:
+    struct Response
+    {
+        int status = 200;
+        QByteArray body;
+        bool stall = false;
+    };
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+    };
+
+    LocalHttpServer()
+    {
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] { accept(); });
+        listen();
+    }
+    ~LocalHttpServer() override { stop(); }
+
+    void listen(quint16 port = 0)
+    {
+        if (!server_.listen(QHostAddress::LocalHost, port))
+            qFatal("the test server cannot listen");
+        port_ = server_.serverPort();
+    }
+    // Stops taking connections; a later GET to the port finds nobody there.
+    void stop()
+    {
+        server_.close();
+        const QList<QTcpSocket*> open = open_;
+        for (QTcpSocket* socket : open)
+            socket->abort();
+    }
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    quint16 port() const { return port_; }
+
+    void serve(const QByteArray& path, QByteArray body, int status = 200)
+    {
+        routes_[path] = {status, std::move(body), false};
+    }
+    void stall(const QByteArray& path) { routes_[path] = {200, "[Korvel]\r\nVER", true}; }
+    void remove(const QByteArray& path) { routes_.remove(path); }
+
+    const QList<Request>& requests() const { return requests_; }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            open_.append(socket);
+            auto pending = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
+                pending->append(socket->readAll());
+                if (pending->contains("\r\n\r\n")) {
+                    const QByteArray head = std::exchange(*pending, {});
+                    answer(socket, head);
+                }
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, pending] {
+                open_.removeAll(socket);
+                socket->deleteLater();
+            });
+        }
+    }
+
+    void answer(QTcpSocket* socket, const QByteArray& head)
+    {
+        Request request;
+        const QList<QByteArray> lines = head.left(head.indexOf("\r\n\r\n")).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = first.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request.headers[lines[i].left(colon).trimmed().toLower()] =
+                    lines[i].mid(colon + 1).trimmed();
+        }
+        requests_.append(request);
+
+        const auto route = routes_.constFind(request.path);
+        const Response response =
+            route != routes_.constEnd() ? *route : Response{404, "<html>Not Found</html>", false};
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) +
+                           (response.status == 200 ? " OK" : " Error") + "\r\n";
+        reply += "Content-Type: text/plain\r\n";
+        const qsizetype announced =
+            response.stall ? response.body.size() + 1000 : response.body.size();
+        reply += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+        if (!response.stall)
+            reply += "Connection: close\r\n";
+        reply += "\r\n" + response.body;
+        socket->write(reply);
+        socket->flush();
+        if (!response.stall)
+            socket->disconnectFromHost();
+    }
+
+    quint16 port_ = 0;
+    QMap<QByteArray, Response> routes_;
+    QList<Request> requests_;
+    QList<QTcpSocket*> open_;
+    // Last, so that it goes first: its sockets' handlers use the members above.
+    QTcpServer server_;
+};
+
+} // namespace korvel::testing

@@ -1,0 +1,215 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "info/HttpFetcher.h"
+#include "info/InfoText.h"
+#include "info/LocalHttpServer.h"
+#include "info/UpdateCheck.h"
+#include "info/UpdateVersion.h"
+
+namespace korvel {
+namespace {
+
+using testing::LocalHttpServer;
+
+struct VersionCase
+{
+    int server;
+    UpdateVerdict verdict;
+};
+
+TEST(UpdateVersion, judgesTheServerNumberAgainstOurOwn)
+{
+    const VersionCase cases[] = {
+        {0, UpdateVerdict::DataError},    {1, UpdateVerdict::UpToDate},
+        {329, UpdateVerdict::UpToDate},   {330, UpdateVerdict::UpToDate},
+        {331, UpdateVerdict::NewVersion}, {1000, UpdateVerdict::NewVersion},
+        {-1, UpdateVerdict::UpToDate},    {-400, UpdateVerdict::UpToDate},
+    };
+    for (const VersionCase& c : cases)
+        EXPECT_EQ(judgeVersion(c.server), c.verdict) << c.server;
+}
+
+TEST(UpdateVersion, readsOnlyWholeNumbers)
+{
+    const std::pair<QString, int> cases[] = {
+        {"330", 330}, {" 331 ", 331}, {"-5", -5}, {"3.4", 0},
+        {"", 0},      {"abc", 0},     {"33a", 0}, {"99999999999", 0},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(parseVersionValue(text), value) << text.toStdString();
+}
+
+TEST(InfoText, splitsLinesAndTellsUtf8FromCp1251)
+{
+    EXPECT_EQ(infoTextLines("one\r\ntwo\nthree\rfour\r\n"),
+              QStringList({"one", "two", "three", "four"}));
+    EXPECT_EQ(infoTextLines("a\r\n\r\nb"), QStringList({"a", "", "b"}));
+    EXPECT_EQ(infoTextLines(""), QStringList());
+    // "Новое" in UTF-8 with a byte-order mark, and in Windows-1251.
+    EXPECT_EQ(infoTextLines("\xEF\xBB\xBF\xD0\x9D\xD0\xBE\xD0\xB2\xD0\xBE\xD0\xB5"),
+              QStringList({QStringLiteral("Новое")}));
+    EXPECT_EQ(infoTextLines("\xCD\xEE\xE2\xEE\xE5"), QStringList({QStringLiteral("Новое")}));
+    // Markup is text like any other.
+    EXPECT_EQ(infoTextLines("<b>bold</b>"), QStringList({"<b>bold</b>"}));
+}
+
+class UpdateCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        server.serve("/files/info.txt", "Korvel 3.4\r\nНовые окна\r\n");
+    }
+
+    UpdateResult check()
+    {
+        return runUpdateCheck(fetcher, {server.base(), folder.path() + "/", "me@example.org"});
+    }
+    QString local(const QString& name) const { return folder.filePath(name); }
+    void writeLocal(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(local(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray readLocal(const QString& name) const
+    {
+        QFile file(local(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir folder;
+    LocalHttpServer server;
+    NetworkFetcher fetcher{std::chrono::milliseconds(400)};
+};
+
+const QStringList ConnectionMemo{"Невозможно соединиться с сервером",
+                                 "Вероятно, отсутствует подключение к интернет"};
+const QStringList DataMemo{"Произошла ошибка во время загрузки данных с сервера",
+                           "Попробуйте повторить попытку"};
+
+TEST_F(UpdateCheckTest, newerVersionShowsInfoAndOffersTheDownload)
+{
+    server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=331\r\n");
+    const UpdateResult result = check();
+    EXPECT_EQ(result.status, "Доступна новая версия Korvel!");
+    EXPECT_EQ(result.memo, QStringList({"Korvel 3.4", "Новые окна"}));
+    EXPECT_TRUE(result.downloadOffered);
+    EXPECT_TRUE(result.readError.isEmpty());
+    EXPECT_FALSE(QFile::exists(local("ver.ini")));
+    EXPECT_FALSE(QFile::exists(local("info.txt")));
+}
+
+TEST_F(UpdateCheckTest, ourOwnVersionIsNoUpdate)
+{
+    server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=330\r\n");
+    const UpdateResult result = check();
+    EXPECT_EQ(result.status, "Обновления не найдены");
+    EXPECT_EQ(result.memo,
+              QStringList({"У Вас установлена самая новая версия Korvel",
+                           "Если у Вас есть какие-либо пожелания и предложения по поводу "
+                           "программы, то обязательно напишите автору: me@example.org"}));
+    EXPECT_FALSE(result.downloadOffered);
+    EXPECT_FALSE(QFile::exists(local("ver.ini")));
+    EXPECT_FALSE(QFile::exists(local("info.txt")));
+}
+
+TEST_F(UpdateCheckTest, unexpectedVerIniIsADataError)
+{
+    const QByteArray bodies[] = {
+        "[Korvel]\r\nVERSION=0\r\n",
+        "[Korvel]\r\nVERSION=3.4\r\n",
+        "[Other]\r\nVERSION=400\r\n",
+        "<html><body>Сайт на обслуживании</body></html>",
+    };
+    for (const QByteArray& body : bodies) {
+        server.serve("/files/ver.ini", body);
+        const UpdateResult result = check();
+        EXPECT_EQ(result.status, "Ошибка загрузки данных с сервера") << body.constData();
+        EXPECT_EQ(result.memo, DataMemo);
+        EXPECT_FALSE(result.downloadOffered);
+        EXPECT_FALSE(QFile::exists(local("ver.ini")));
+    }
+}
+
+TEST_F(UpdateCheckTest, missingInfoTextIsAConnectionFailureAndLeavesTheFiles)
+{
+    server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=331\r\n");
+    server.remove("/files/info.txt");
+    const UpdateResult result = check();
+    EXPECT_EQ(result.status, "Ошибка соединения с сервером");
+    EXPECT_EQ(result.memo, ConnectionMemo);
+    EXPECT_FALSE(result.downloadOffered);
+    EXPECT_EQ(readLocal("ver.ini"), "[Korvel]\r\nVERSION=331\r\n");
+    EXPECT_TRUE(QFile::exists(local("info.txt")));
+}
+
+TEST_F(UpdateCheckTest, stoppedServerLeavesVerIniUntilTheNextGoodCheck)
+{
+    writeLocal("ver.ini", "[Korvel]\r\nVERSION=999\r\n");
+    const quint16 port = server.port();
+    server.stop();
+    const UpdateResult failed = check();
+    EXPECT_EQ(failed.status, "Ошибка соединения с сервером");
+    EXPECT_EQ(failed.memo, ConnectionMemo);
+    // Created anew for the download that failed: the old text is gone, the file stays.
+    EXPECT_TRUE(QFile::exists(local("ver.ini")));
+    EXPECT_EQ(readLocal("ver.ini"), "");
+
+    server.listen(port);
+    server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=330\r\n");
+    EXPECT_EQ(check().status, "Обновления не найдены");
+    EXPECT_FALSE(QFile::exists(local("ver.ini")));
+    EXPECT_FALSE(QFile::exists(local("info.txt")));
+}
+
+TEST_F(UpdateCheckTest, errorStatusIsAConnectionFailure)
+{
+    server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=331\r\n", 500);
+    EXPECT_EQ(check().status, "Ошибка соединения с сервером");
+}
+
+TEST_F(UpdateCheckTest, sendsTheRequestHeadersForBothFiles)
+{
+    server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=330\r\n");
+    check();
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[0].path, "/files/ver.ini");
+    EXPECT_EQ(server.requests()[1].path, "/files/info.txt");
+    for (const auto& request : server.requests()) {
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.headers.value("accept"), "text/html, */*");
+        EXPECT_EQ(request.headers.value("user-agent"), "Mozilla/3.0 (compatible; Indy Library)");
+        EXPECT_EQ(request.headers.value("host"), "127.0.0.1:" + QByteArray::number(server.port()));
+    }
+}
+
+TEST_F(UpdateCheckTest, stalledTransferEndsAsAConnectionFailure)
+{
+    server.stall("/files/ver.ini");
+    QElapsedTimer clock;
+    clock.start();
+    const UpdateResult result = check();
+    EXPECT_EQ(result.status, "Ошибка соединения с сервером");
+    EXPECT_EQ(result.memo, ConnectionMemo);
+    EXPECT_GE(clock.elapsed(), 350);
+    EXPECT_TRUE(QFile::exists(local("ver.ini")));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(UpdateCheckTest, unwritableProgramFolderIsAConnectionFailure)
+{
+    server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=331\r\n");
+    const UpdateResult result =
+        runUpdateCheck(fetcher, {server.base(), folder.path() + "/no such folder/", "m"});
+    EXPECT_EQ(result.status, "Ошибка соединения с сервером");
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+} // namespace
+} // namespace korvel
