@@ -1,0 +1,59 @@
+#include "records/RecordRows.h"
+
+#include <QComboBox>
+#include <QStringList>
+
+#include "records/RecordStatements.h"
+#include "store/engine/Query.h"
+
+namespace korvel::records {
+
+QString currentField(const Query& query, const QString& column)
+{
+    if (!query.isOpen() || query.eof() || query.columnIndex(column) < 0)
+        return {};
+    return query.field(column);
+}
+
+int currentRow(const Query& query)
+{
+    return query.isOpen() ? query.position() : -1;
+}
+
+void moveToRow(Query& query, int row)
+{
+    if (query.isOpen() && row >= 1 && row <= query.rowCount())
+        query.moveTo(row);
+}
+
+void moveToLastRow(Query& query)
+{
+    if (query.isOpen())
+        moveToRow(query, query.rowCount());
+}
+
+void reopen(Query& query)
+{
+    query.close();
+    query.open();
+}
+
+void refillValueList(Query& query, QComboBox* box, const QString& table, const QString& column)
+{
+    query.close();
+    query.clearLines();
+    query.clearParameters();
+    query.addLine(distinctValues(table, column));
+    query.open();
+    QStringList values;
+    for (query.first(); !query.eof(); query.next())
+        values << query.field(column);
+    query.close();
+
+    const QString typed = box->currentText();
+    box->clear();
+    box->addItems(values);
+    box->setEditText(typed);
+}
+
+} // namespace korvel::records

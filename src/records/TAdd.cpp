@@ -1,0 +1,247 @@
+#include "records/TAdd.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "records/RecordRows.h"
+#include "records/RecordStatements.h"
+#include "shell/PanelButton.h"
+#include "shell/Tmain.h"
+#include "store/Clock.h"
+#include "store/Prompter.h"
+#include "store/engine/Query.h"
+#include "store/engine/StoreError.h"
+
+namespace korvel {
+
+namespace {
+
+const QString Caption = QStringLiteral("Добавление дисков");
+
+DiscFormCaptions addCaptions()
+{
+    return {QStringLiteral("Введите название компакт-диска"),
+            QStringLiteral("Выберите тип содержимого"),
+            QStringLiteral("Выберите жанр содержимого"),
+            "diskgen",
+            QStringLiteral("Введите или выберите имя владельца"),
+            QStringLiteral("У кого сейчас находится диск"),
+            QStringLiteral("Когда нужно вернуть диск"),
+            QStringLiteral("Не добавлять дату возврата"),
+            "disdate",
+            QStringLiteral("Введите комментарий к записи")};
+}
+
+} // namespace
+
+TAdd::TAdd(AppState& state, Tmain& main)
+    : ChromeDialog(Caption, QSize(505, 521), &main), state_(state), main_(main),
+      listQuery_(std::make_unique<Query>(main.connection())),
+      writeQuery_(std::make_unique<Query>(main.connection()))
+{
+    setObjectName(QStringLiteral("TAdd"));
+    addDragSurface(addTitle(Caption, 8));
+
+    form_ = buildDiscForm(this, addCaptions(), 372);
+    diskname = form_.diskname;
+    disktyp = form_.disktyp;
+    diskgen = form_.diskgen;
+    diskowner = form_.diskowner;
+    diskuser = form_.diskuser;
+    dateback = form_.dateback;
+    diskcomment = form_.diskcomment;
+    name1 = form_.name1;
+    type1 = form_.type1;
+    gen1 = form_.gen1;
+    own = form_.own;
+    whr = form_.whr;
+    date1 = form_.date1;
+    disdate = form_.dateCheck;
+    Memo1 = form_.Memo1;
+
+    Config = new QGroupBox(QStringLiteral("Конфигурация"), this);
+    Config->setObjectName(QStringLiteral("Config"));
+    Config->setGeometry(8, 408, 489, 70);
+    clean = new QCheckBox(QStringLiteral("Очищать форму при добавлении"), Config);
+    clean->setObjectName(QStringLiteral("clean"));
+    clean->setGeometry(8, 20, 473, 17);
+    names = new QCheckBox(QStringLiteral("Помнить тип содержимого и имена"), Config);
+    names->setObjectName(QStringLiteral("names"));
+    names->setGeometry(8, 44, 473, 17);
+
+    addbtn = addPanel(QStringLiteral("addbtn"), QStringLiteral("Добавить"), {340, 490});
+    closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Назад"), {424, 490});
+    addbutton = addKeyboardButton(addbtn, QStringLiteral("addbutton"), true);
+    backbutton = addKeyboardButton(closebtn, QStringLiteral("backbutton"), false);
+    connect(addbtn, &PanelButton::clicked, this, &TAdd::addbtnClick);
+    connect(closebtn, &PanelButton::clicked, this, &TAdd::closebtnClick);
+    new KeyboardColourMoves(addbutton, backbutton, name1, addbtn, closebtn);
+
+    for (QWidget* surface : form_.pointerSurfaces())
+        addResetSurface(surface, {}, [this] { FormMouseMove(); });
+    setFrameReset({}, [this] { FormMouseMove(); });
+
+    const QList<QWidget*> tabOrder{name1,   type1, gen1,  own,   whr,       date1,
+                                   disdate, clean, names, Memo1, addbutton, backbutton};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+TAdd::~TAdd() = default;
+
+void TAdd::showEvent(QShowEvent* event)
+{
+    if (const QScreen* screen = main_.screen())
+        move(screen->availableGeometry().center() - rect().center());
+    ChromeDialog::showEvent(event);
+    FormActivate();
+}
+
+void TAdd::FormActivate()
+{
+    names->setToolTip(QStringLiteral("Автоматически вводить текущие тип и жанр содержимого,\n"
+                                     "имя пользователя и имя владельца при последующем\n"
+                                     "открытии окна добавления дисков"));
+    try {
+        const SettingsFile settings = state_.settings();
+        const bool cleanForm = settings.readSwitch(settings::CleanForm, true);
+        const bool disableDate = settings.readSwitch(settings::DisableDate, true);
+        const bool remember = settings.readSwitch(settings::RememberFields, false);
+        QString lastType, lastGenre, lastOwner, lastUser;
+        if (remember) {
+            lastType = settings.readText(settings::LastType, QString());
+            lastGenre = settings.readText(settings::LastGenre, QString());
+            lastOwner = settings.readText(settings::LastOwner, QString());
+            lastUser = settings.readText(settings::LastUser, QString());
+        }
+        names->setChecked(remember);
+        clean->setChecked(cleanForm);
+        disdate->setChecked(disableDate);
+        disdateClick();
+
+        date1->setDate(state_.clock->today());
+        name1->clear();
+        type1->setEditText(lastType);
+        gen1->setEditText(lastGenre);
+        own->setEditText(lastOwner);
+        whr->setEditText(lastUser);
+        refreshValueLists();
+    } catch (const StoreError& error) {
+        state_.prompter->showError(error.text());
+    }
+    name1->setFocus();
+}
+
+void TAdd::refreshValueLists()
+{
+    const QString& table = state_.BaseFile;
+    records::refillValueList(*listQuery_, type1, table, QStringLiteral("typ"));
+    records::refillValueList(*listQuery_, gen1, table, QStringLiteral("gen"));
+    records::refillValueList(*listQuery_, own, table, QStringLiteral("own"));
+    records::refillValueList(*listQuery_, whr, table, QStringLiteral("wher"));
+}
+
+void TAdd::disdateClick()
+{
+    date1->setEnabled(!disdate->isChecked());
+}
+
+void TAdd::FormMouseMove()
+{
+    if (form_.ownerIsUser())
+        disdate->setChecked(true);
+}
+
+void TAdd::addbtnClick()
+{
+    try {
+        addDisc();
+    } catch (const StoreError& error) {
+        // The fields keep what the user typed; the dialog stays open.
+        state_.prompter->showError(error.text());
+    }
+    try {
+        records::moveToLastRow(main_.mainQuery());
+    } catch (const StoreError& error) {
+        state_.prompter->showError(error.text());
+    }
+}
+
+bool TAdd::addDisc()
+{
+    SettingsFile settings = state_.settings();
+    // Written at every press, before any check, so a refused entry is what
+    // the next opening offers.
+    settings.writeText(settings::LastType, type1->currentText());
+    settings.writeText(settings::LastGenre, gen1->currentText());
+    settings.writeText(settings::LastOwner, own->currentText());
+    settings.writeText(settings::LastUser, whr->currentText());
+
+    if (!form_.requiredFilled()) {
+        state_.prompter->message(Caption, QStringLiteral("Введено слишком мало параметров."),
+                                 MessageIcon::Warning, MessageButtons::Ok);
+        return false;
+    }
+
+    const QString& table = state_.BaseFile;
+    const QDate today = state_.clock->today();
+    writeQuery_->close();
+    writeQuery_->clearLines();
+    writeQuery_->clearParameters();
+    writeQuery_->addLine(records::titleCount(table, name1->text()));
+    writeQuery_->open();
+    const int count = writeQuery_->rowCount() > 0 ? writeQuery_->value(0, 0).toInt() : 0;
+    writeQuery_->close();
+    if (count >= 1) {
+        state_.prompter->message(Caption, QStringLiteral("Диск с таким названием уже существует!"),
+                                 MessageIcon::Warning, MessageButtons::Ok);
+        return false;
+    }
+
+    records::NewDisc disc;
+    disc.title = name1->text();
+    disc.type = type1->currentText();
+    disc.genre = gen1->currentText();
+    disc.owner = own->currentText();
+    disc.user = whr->currentText();
+    disc.recorded = today;
+    if (!disdate->isChecked())
+        disc.returnBy = date1->date();
+    disc.comment = Memo1->toPlainText();
+    writeQuery_->clearLines();
+    writeQuery_->addLine(records::insertDisc(table, disc));
+    writeQuery_->execute();
+    records::reopen(main_.mainQuery());
+
+    date1->setDate(today);
+    name1->clear();
+    settings.writeSwitch(settings::DisableDate, disdate->isChecked());
+    settings.writeSwitch(settings::RememberFields, names->isChecked());
+    settings.writeSwitch(settings::CleanForm, clean->isChecked());
+    if (clean->isChecked()) {
+        type1->setEditText(QString());
+        gen1->setEditText(QString());
+        own->setEditText(QString());
+        whr->setEditText(QString());
+    }
+    Memo1->clear();
+    refreshValueLists();
+    name1->setFocus();
+    return true;
+}
+
+void TAdd::closebtnClick()
+{
+    listQuery_->close();
+    writeQuery_->close();
+    reject();
+}
+
+} // namespace korvel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+
+#include "records/DiscForm.h"
+#include "shell/ChromeDialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace korvel {
+
+struct AppState;
+class PanelButton;
+class Query;
+class Tmain;
+
+// "Добавление дисков": enters new discs one after another without closing.
+// Created once at start-up (see shell/Windows.h) and reused for the whole run,
+// so what its controls hold carries over from one opening to the next.
+class TAdd : public ChromeDialog
+{
+    Q_OBJECT
+
+public:
+    TAdd(AppState& state, Tmain& main);
+    ~TAdd() override;
+
+    void FormActivate(); // fills the dialog; runs at every opening
+    void addbtnClick();
+    void closebtnClick();
+    void disdateClick();  // the picker follows the box
+    void FormMouseMove(); // owner equal to user: no return date
+
+    QGroupBox *diskname, *disktyp, *diskgen, *diskowner, *diskuser, *dateback, *diskcomment,
+        *Config;
+    QLineEdit* name1;
+    QComboBox *type1, *gen1, *own, *whr;
+    QDateEdit* date1;
+    QCheckBox* disdate;
+    QPlainTextEdit* Memo1;
+    QCheckBox *clean, *names;
+    PanelButton *addbtn, *closebtn;
+    QPushButton *addbutton, *backbutton;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refreshValueLists();
+    bool addDisc(); // false when a check refused it
+
+    AppState& state_;
+    Tmain& main_;
+    DiscForm form_;
+    std::unique_ptr<Query> listQuery_;
+    std::unique_ptr<Query> writeQuery_;
+};
+
+} // namespace korvel

@@ -1,0 +1,58 @@
+#include "records/Tcomment.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPalette>
+#include <QPlainTextEdit>
+
+#include "shell/PanelButton.h"
+#include "shell/Tmain.h"
+
+namespace korvel {
+
+namespace {
+const QString Caption = QStringLiteral("Комментарий к записи");
+}
+
+Tcomment::Tcomment(AppState& state, Tmain& main)
+    : ChromeDialog(Caption, QSize(241, 231), &main), state_(state), main_(main)
+{
+    setObjectName(QStringLiteral("Tcomment"));
+    addDragSurface(addTitle(Caption, 8));
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Drawn on the dialog's own face.
+    QPalette palette = Memo1->palette();
+    palette.setColor(QPalette::Base, chrome::faceColor());
+    Memo1->setPalette(palette);
+    Memo1->setGeometry(8, 28, 225, 164);
+
+    closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Закрыть"), {84, 200});
+    closebtn->setFocusPolicy(Qt::StrongFocus);
+    connect(closebtn, &PanelButton::clicked, this, &Tcomment::closebtnClick);
+    addResetSurface(Memo1);
+    addResetSurface(Memo1->viewport());
+}
+
+void Tcomment::showEvent(QShowEvent* event)
+{
+    ChromeDialog::showEvent(event);
+    FormActivate();
+}
+
+void Tcomment::FormActivate()
+{
+    Memo1->setPlainText(main_.commentText());
+    closebtn->setFocus();
+}
+
+void Tcomment::closebtnClick()
+{
+    reject();
+}
+
+} // namespace korvel

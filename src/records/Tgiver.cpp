@@ -1,0 +1,135 @@
+#include "records/Tgiver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+
+#include "records/DiscForm.h"
+#include "records/RecordRows.h"
+#include "records/RecordStatements.h"
+#include "shell/PanelButton.h"
+#include "shell/Tmain.h"
+#include "store/Clock.h"
+#include "store/Prompter.h"
+#include "store/engine/Query.h"
+#include "store/engine/StoreError.h"
+
+namespace korvel {
+
+namespace {
+const QString Caption = QStringLiteral("Отдать диск");
+}
+
+Tgiver::Tgiver(AppState& state, Tmain& main)
+    : ChromeDialog(Caption, QSize(201, 185), &main), state_(state), main_(main),
+      query_(std::make_unique<Query>(main.connection()))
+{
+    setObjectName(QStringLiteral("Tgiver"));
+    GroupBox1 = new QGroupBox(QStringLiteral("Кому вы отдаете диск"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(8, 8, 185, 52);
+    whr = makeValueBox(GroupBox1, "whr");
+    whr->setGeometry(8, 20, 169, 21);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Когда диск должны вернуть"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(8, 66, 185, 76);
+    date1 = makeDatePicker(GroupBox2);
+    date1->setGeometry(8, 20, 169, 21);
+    nodate = new QCheckBox(QStringLiteral("Не добавлять дату возврата"), GroupBox2);
+    nodate->setObjectName(QStringLiteral("nodate"));
+    nodate->setGeometry(8, 48, 169, 17);
+    connect(nodate, &QCheckBox::toggled, this, &Tgiver::nodateClick);
+
+    okbtn = addPanel(QStringLiteral("okbtn"), QStringLiteral("OK"), {20, 154});
+    closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Назад"), {108, 154});
+    connect(okbtn, &PanelButton::clicked, this, &Tgiver::okbtnClick);
+    connect(closebtn, &PanelButton::clicked, this, &Tgiver::closebtnClick);
+}
+
+Tgiver::~Tgiver() = default;
+
+void Tgiver::showEvent(QShowEvent* event)
+{
+    ChromeDialog::showEvent(event);
+    FormActivate();
+}
+
+void Tgiver::keyPressEvent(QKeyEvent* event)
+{
+    // Without a default or cancel button Enter and Esc do nothing of their own.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    ChromeDialog::keyPressEvent(event);
+}
+
+void Tgiver::FormActivate()
+{
+    row_ = records::currentRow(main_.mainQuery());
+    date1->setDate(state_.clock->today());
+    whr->setEditText(QString());
+    try {
+        records::refillValueList(*query_, whr, state_.BaseFile, QStringLiteral("wher"));
+        nodate->setChecked(state_.settings().readSwitch(settings::NoDateOnGive, true));
+    } catch (const StoreError& error) {
+        state_.prompter->showError(error.text());
+    }
+    nodateClick();
+}
+
+void Tgiver::nodateClick()
+{
+    date1->setEnabled(!nodate->isChecked());
+}
+
+void Tgiver::okbtnClick()
+{
+    try {
+        give();
+    } catch (const StoreError& error) {
+        state_.prompter->showError(error.text());
+    }
+    try {
+        records::moveToRow(main_.mainQuery(), row_);
+    } catch (const StoreError&) {
+        // As after an edit: a view that shrank leaves the grid where it is.
+    }
+}
+
+void Tgiver::give()
+{
+    if (whr->currentText().isEmpty()) {
+        state_.prompter->message(
+            Caption, QStringLiteral("Выберите пользователя, которому хотите отдать диск."),
+            MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
+    const QString title = records::currentField(main_.mainQuery(), QStringLiteral("NAM"));
+    const bool noDate = nodate->isChecked();
+    std::optional<QDate> returnBy;
+    if (!noDate)
+        returnBy = date1->date();
+    query_->close();
+    query_->clearLines();
+    query_->clearParameters();
+    query_->addLine(records::giveDisc(state_.BaseFile, title, whr->currentText(),
+                                      state_.clock->today(), returnBy));
+    query_->execute();
+    // Only a give that was carried out keeps the box's state.
+    state_.settings().writeSwitch(settings::NoDateOnGive, noDate);
+    records::reopen(main_.mainQuery());
+    accept();
+}
+
+void Tgiver::closebtnClick()
+{
+    query_->close();
+    reject();
+}
+
+} // namespace korvel

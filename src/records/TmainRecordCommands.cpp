@@ -1,0 +1,143 @@
+#include "records/RecordRows.h"
+#include "records/RecordStatements.h"
+#include "records/ReturnDecision.h"
+#include "records/TAdd.h"
+#include "records/Tcomment.h"
+#include "records/Tgiver.h"
+#include "records/Tredact.h"
+#include "shell/Tmain.h"
+#include "shell/Windows.h"
+#include "store/Clock.h"
+#include "store/Prompter.h"
+#include "store/engine/StoreError.h"
+
+// The main window's handlers for the disc commands: add, delete, edit, give,
+// return and the comment viewer.
+
+namespace korvel {
+
+namespace {
+
+const QString ReturnCaption = QStringLiteral("Возврат диска");
+
+void executeStatement(Connection& connection, const QString& statement)
+{
+    Query query(connection);
+    query.addLine(statement);
+    query.execute();
+}
+
+} // namespace
+
+void Tmain::addItemClick()
+{
+    setPanelText(0,
+                 QStringLiteral(
+                     "Чтобы добавить диск вам нужно заполнить все поля кроме жанра и комментария"));
+    windows().add->exec();
+    state_.StatusNote = 0;
+}
+
+void Tmain::editItemClick()
+{
+    setPanelText(0, QStringLiteral("Редактирование записи"));
+    windows().redact->exec();
+    state_.StatusNote = 0;
+}
+
+void Tmain::giveItemClick()
+{
+    setPanelText(0,
+                 QStringLiteral("Выберете кому и на какой срок вы хотите отдать выделенный диск"));
+    windows().giver->exec();
+    state_.StatusNote = 0;
+}
+
+void Tmain::N65Click()
+{
+    windows().comment->exec();
+}
+
+void Tmain::t1DblClick()
+{
+    if (dblClickEdits_)
+        editItemClick();
+    else
+        N65Click();
+}
+
+void Tmain::deleteItemClick()
+{
+    try {
+        const QString title = records::currentField(mainQuery_, QStringLiteral("NAM"));
+        if (state_.settings().readSwitch(settings::ConfirmDelete, true) &&
+            state_.prompter->message(QStringLiteral("Удаление диска"),
+                                     QStringLiteral("Удалить выделенный диск?"),
+                                     MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)
+            return;
+        executeStatement(connection_, records::deleteDisc(state_.BaseFile, title));
+        records::reopen(mainQuery_);
+    } catch (const StoreError& error) {
+        state_.prompter->showError(error.text());
+    }
+}
+
+void Tmain::returnItemClick()
+{
+    const int row = records::currentRow(mainQuery_);
+    try {
+        const QString owner = records::currentField(mainQuery_, QStringLiteral("OWN"));
+        const QString holder = records::currentField(mainQuery_, QStringLiteral("WHER"));
+        const QString title = records::currentField(mainQuery_, QStringLiteral("NAM"));
+        const QString user = state_.settings().readText(settings::Owner, QStringLiteral("unknown"));
+        const QString& table = state_.BaseFile;
+
+        QString statement;
+        switch (records::returnCaseFor(owner, holder, user)) {
+        case records::ReturnCase::AlreadyYours:
+            state_.prompter->message(ReturnCaption,
+                                     QStringLiteral("Выделенный диск сейчас находится у вас."),
+                                     MessageIcon::Information, MessageButtons::Ok);
+            break;
+        case records::ReturnCase::AtOwners:
+            if (state_.prompter->message(
+                    ReturnCaption,
+                    QStringLiteral("Выделенный диск находится у его владельца (не у вас). "
+                                   "Удалить диск из базы данных?"),
+                    MessageIcon::Question, MessageButtons::YesNo) == Answer::Yes)
+                statement = records::deleteDisc(table, title);
+            break;
+        case records::ReturnCase::BackToOwner:
+            switch (state_.prompter->message(
+                ReturnCaption,
+                QStringLiteral("Вы возвращаете диск его владельцу. Удалить диск из базы данных?"),
+                MessageIcon::Question, MessageButtons::YesNoCancel)) {
+            case Answer::Yes:
+                statement = records::deleteDisc(table, title);
+                break;
+            case Answer::No:
+                statement = records::returnDisc(table, title, owner, state_.clock->today());
+                break;
+            default: // Cancel changes nothing
+                break;
+            }
+            break;
+        case records::ReturnCase::OwnComesBack:
+            statement = records::returnDisc(table, title, owner, state_.clock->today());
+            break;
+        }
+        if (!statement.isEmpty()) {
+            executeStatement(connection_, statement);
+            MenuSel();
+        }
+    } catch (const StoreError& error) {
+        state_.prompter->showError(error.text());
+    }
+    try {
+        records::moveToRow(mainQuery_, row);
+    } catch (const StoreError&) {
+        // The view shrank: the failure is ignored.
+    }
+}
+
+} // namespace korvel

@@ -1,0 +1,188 @@
+#include "records/Tredact.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "records/RecordRows.h"
+#include "records/RecordStatements.h"
+#include "shell/PanelButton.h"
+#include "shell/Tmain.h"
+#include "store/Clock.h"
+#include "store/Prompter.h"
+#include "store/engine/Query.h"
+#include "store/engine/StoreError.h"
+
+namespace korvel {
+
+namespace {
+
+const QString Caption = QStringLiteral("Редактирование записи");
+
+DiscFormCaptions editCaptions()
+{
+    return {QStringLiteral("Название компакт-диска"),
+            QStringLiteral("Тип содержимого"),
+            QStringLiteral("Жанр содержимого"),
+            "GroupBox1",
+            QStringLiteral("Имя владельца"),
+            QStringLiteral("У кого сейчас находится диск"),
+            QStringLiteral("Когда нужно вернуть диск"),
+            QStringLiteral("Стереть дату возврата"),
+            "deldate",
+            QStringLiteral("Комментарий к записи")};
+}
+
+} // namespace
+
+Tredact::Tredact(AppState& state, Tmain& main)
+    : ChromeDialog(Caption, QSize(505, 441), &main), state_(state), main_(main),
+      listQuery_(std::make_unique<Query>(main.connection())),
+      writeQuery_(std::make_unique<Query>(main.connection()))
+{
+    setObjectName(QStringLiteral("Tredact"));
+    addDragSurface(addTitle(Caption, 8));
+
+    form_ = buildDiscForm(this, editCaptions(), 372);
+    diskname = form_.diskname;
+    disktyp = form_.disktyp;
+    GroupBox1 = form_.diskgen;
+    diskowner = form_.diskowner;
+    diskuser = form_.diskuser;
+    dateback = form_.dateback;
+    diskcomment = form_.diskcomment;
+    name1 = form_.name1;
+    type1 = form_.type1;
+    gen1 = form_.gen1;
+    own = form_.own;
+    whr = form_.whr;
+    date1 = form_.date1;
+    deldate = form_.dateCheck;
+    Memo1 = form_.Memo1;
+
+    addbtn = addPanel(QStringLiteral("addbtn"), QStringLiteral("Применить"), {340, 410});
+    closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Отмена"), {424, 410});
+    aplybutton = addKeyboardButton(addbtn, QStringLiteral("aplybutton"), true);
+    cancelbutton = addKeyboardButton(closebtn, QStringLiteral("cancelbutton"), false);
+    connect(addbtn, &PanelButton::clicked, this, &Tredact::addbtnClick);
+    connect(closebtn, &PanelButton::clicked, this, &Tredact::closebtnClick);
+    new KeyboardColourMoves(aplybutton, cancelbutton, name1, addbtn, closebtn);
+
+    for (QWidget* surface : form_.pointerSurfaces())
+        addResetSurface(surface, {}, [this] { FormMouseMove(); });
+    setFrameReset({}, [this] { FormMouseMove(); });
+
+    const QList<QWidget*> tabOrder{name1, type1,   gen1,  own,        whr,
+                                   date1, deldate, Memo1, aplybutton, cancelbutton};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+Tredact::~Tredact() = default;
+
+void Tredact::showEvent(QShowEvent* event)
+{
+    if (const QScreen* screen = main_.screen())
+        move(screen->availableGeometry().center() - rect().center());
+    ChromeDialog::showEvent(event);
+    FormActivate();
+}
+
+void Tredact::FormActivate()
+{
+    const Query& rows = main_.mainQuery();
+    row_ = records::currentRow(rows);
+    key_ = records::currentField(rows, QStringLiteral("NAM"));
+    const QString comment = main_.commentText();
+    hadComment_ = !comment.isEmpty();
+
+    name1->setText(key_);
+    type1->setEditText(records::currentField(rows, QStringLiteral("TYP")));
+    gen1->setEditText(records::currentField(rows, QStringLiteral("GEN")));
+    own->setEditText(records::currentField(rows, QStringLiteral("OWN")));
+    whr->setEditText(records::currentField(rows, QStringLiteral("WHER")));
+    Memo1->setPlainText(comment);
+    // The stored return date is not loaded: the picker starts at today.
+    date1->setDate(state_.clock->today());
+    deldateClick();
+    try {
+        const QString& table = state_.BaseFile;
+        records::refillValueList(*listQuery_, type1, table, QStringLiteral("typ"));
+        records::refillValueList(*listQuery_, gen1, table, QStringLiteral("gen"));
+        records::refillValueList(*listQuery_, own, table, QStringLiteral("own"));
+        records::refillValueList(*listQuery_, whr, table, QStringLiteral("wher"));
+    } catch (const StoreError& error) {
+        state_.prompter->showError(error.text());
+    }
+    name1->setFocus();
+}
+
+void Tredact::deldateClick()
+{
+    date1->setEnabled(!deldate->isChecked());
+}
+
+void Tredact::FormMouseMove()
+{
+    if (form_.ownerIsUser())
+        deldate->setChecked(true);
+}
+
+void Tredact::addbtnClick()
+{
+    try {
+        apply();
+    } catch (const StoreError& error) {
+        // The dialog stays open with the user's input; the key stays the title
+        // read at opening.
+        state_.prompter->showError(error.text());
+    }
+    try {
+        records::moveToRow(main_.mainQuery(), row_);
+    } catch (const StoreError&) {
+        // The view shrank: the grid stays where the re-opened view put it.
+    }
+}
+
+void Tredact::apply()
+{
+    if (!form_.requiredFilled()) {
+        state_.prompter->message(Caption, QStringLiteral("Введено слишком мало параметров."),
+                                 MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
+    records::EditedDisc disc;
+    disc.key = key_;
+    disc.title = name1->text();
+    disc.type = type1->currentText();
+    disc.genre = gen1->currentText();
+    disc.owner = own->currentText();
+    disc.user = whr->currentText();
+    disc.recorded = state_.clock->today();
+    if (!deldate->isChecked())
+        disc.returnBy = date1->date();
+    disc.comment = Memo1->toPlainText();
+    disc.hadComment = hadComment_;
+
+    writeQuery_->clearLines();
+    writeQuery_->clearParameters();
+    writeQuery_->addLine(records::updateDisc(state_.BaseFile, disc));
+    writeQuery_->execute();
+    records::reopen(main_.mainQuery());
+    accept();
+}
+
+void Tredact::closebtnClick()
+{
+    listQuery_->close();
+    writeQuery_->close();
+    reject();
+}
+
+} // namespace korvel
