@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QColor>
-#include <QFont>
 #include <vector>
 
 #include "store/BuildSettings.h"

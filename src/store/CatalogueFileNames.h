@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace korvel {
+
+class FileSystem;
+
+// The naming rules the file commands share: a chosen path splits into its
+// folder and file name, a file name may hold no blank (a blank becomes "_"),
+// and a table's memo file is its name with the extension ".dbt".
+namespace catalogue_names {
+
+struct SplitPath
+{
+    QString folder;   // ends in '/'; "" when the path names no folder
+    QString fileName; // with its extension
+};
+
+SplitPath split(const QString& path);
+
+bool hasBlank(const QString& fileName);
+QString underscored(const QString& fileName); // every blank replaced by "_"
+
+// The memo file name Korvel gives a table's memo when it creates, renames or
+// copies it: ".dbt" in the letter case of the table's extension (discs.dbf
+// with discs.dbt, DISCS.DBF with DISCS.DBT). LibreOffice finds only a
+// lower-case memo beside a lower-case table.
+QString memoNameFor(const QString& tableName);
+
+// The name of the memo file that exists beside the table in folder, with its
+// extension in any letter case (the one Korvel would give preferred), or ""
+// when there is none.
+QString existingMemo(const FileSystem& files, const QString& folder, const QString& tableName);
+
+} // namespace catalogue_names
+} // namespace korvel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+namespace korvel {
+
+class Query;
+
+// Rebuilds a catalogue table into the current layout (NAM, TYP, GEN, OWN,
+// WHER, DAT, DAT2, COMM): an older table gains COMM, rows marked deleted are
+// left behind, so the file is packed.
+//
+// The rebuild never loses a disc. The new table is built completely beside the
+// old one as tmprry.dbf with tmprry.dbt and its rows are counted against the
+// old table's; only then does it take the old table's place, by renames:
+//   1. the old memo file is renamed to "<memo name>~" (kept as the backup),
+//   2. tmprry.dbt is renamed to the table's memo name,
+//   3. tmprry.dbf is renamed over the table file (the one step that commits),
+//   4. the backup memo is removed.
+// The table file itself always exists, old until step 3 and new after it. A
+// failure during the swap rolls it back at once; a swap a killed process left
+// half done is finished or rolled back at the start of the next rebuild in the
+// same folder, before leftover tmprry files are removed, so those are never
+// the only copy of anything.
+//
+// The rebuilt table keeps the old table's text encoding and language driver
+// byte, so other programs read it as before.
+namespace table_upgrade {
+
+inline const QString TempTable = QStringLiteral("tmprry.dbf");
+inline const QString TempMemo = QStringLiteral("tmprry.dbt");
+
+// Runs the rebuild of table (a file name in the folder of query's connection)
+// through query, which is closed first; the connection is connected if it is
+// not. Throws StoreError on any failure, with the old table in place.
+void run(Query& query, const QString& table);
+
+// Finishes or rolls back a swap that a killed rebuild left in folder, then
+// removes leftover tmprry files. run() does this first; exposed for tests.
+void recover(Query& query);
+
+} // namespace table_upgrade
+} // namespace korvel
