@@ -1,0 +1,239 @@
+#include "store/engine/FileSystem.h"
+
+#include "store/engine/StoreError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvel {
+
+namespace fileerrors {
+
+QString displayName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+void notFound(const QString& path)
+{
+    throw StoreError(QStringLiteral("Файл %1 не найден.").arg(displayName(path)));
+}
+
+void inUse(const QString& path)
+{
+    throw StoreError(QStringLiteral("Файл %1 занят другим приложением.").arg(displayName(path)));
+}
+
+void alreadyExists(const QString& path)
+{
+    throw StoreError(QStringLiteral("Файл %1 уже существует.").arg(displayName(path)));
+}
+
+void failed(const QString& path, const QString& cause)
+{
+    throw StoreError(
+        QStringLiteral("Ошибка работы с файлом %1: %2.").arg(displayName(path), cause));
+}
+
+} // namespace fileerrors
+
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+[[noreturn]] void fromErrno(const QString& path)
+{
+    const int error = errno;
+    if (error == ENOENT)
+        fileerrors::notFound(path);
+    if (error == EEXIST)
+        fileerrors::alreadyExists(path);
+    fileerrors::failed(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// A file descriptor closed on every way out.
+class Descriptor
+{
+public:
+    Descriptor(const QString& path, int flags, mode_t mode = 0644)
+        : fd_(::open(native(path).constData(), flags | O_CLOEXEC, mode))
+    {
+        if (fd_ < 0)
+            fromErrno(path);
+    }
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+void writeAll(const QString& path, int fd, qint64 offset, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::pwrite(fd, data, size_t(left), off_t(offset));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            fromErrno(path);
+        }
+        data += done;
+        offset += done;
+        left -= done;
+    }
+}
+
+class RealLock final : public FileLock
+{
+public:
+    explicit RealLock(int fd) : fd_(fd) {}
+    ~RealLock() override
+    {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+bool RealFileSystem::exists(const QString& path) const
+{
+    struct stat info
+    {
+    };
+    return ::stat(native(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool RealFileSystem::isDirectory(const QString& path) const
+{
+    struct stat info
+    {
+    };
+    return ::stat(native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QStringList RealFileSystem::fileNames(const QString& folder) const
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+qint64 RealFileSystem::size(const QString& path) const
+{
+    struct stat info
+    {
+    };
+    if (::stat(native(path).constData(), &info) != 0)
+        fromErrno(path);
+    return qint64(info.st_size);
+}
+
+QByteArray RealFileSystem::read(const QString& path, qint64 offset, qint64 length) const
+{
+    Descriptor fd(path, O_RDONLY);
+    struct stat info
+    {
+    };
+    if (::fstat(fd.get(), &info) != 0)
+        fromErrno(path);
+    const qint64 available = qMax<qint64>(0, qint64(info.st_size) - offset);
+    const qint64 wanted = length < 0 ? available : qMin(length, available);
+    QByteArray bytes(wanted, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < wanted) {
+        const ssize_t done =
+            ::pread(fd.get(), bytes.data() + got, size_t(wanted - got), off_t(offset + got));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            fromErrno(path);
+        }
+        if (done == 0)
+            break;
+        got += done;
+    }
+    bytes.truncate(got);
+    return bytes;
+}
+
+void RealFileSystem::create(const QString& path, const QByteArray& bytes)
+{
+    Descriptor fd(path, O_WRONLY | O_CREAT | O_EXCL);
+    writeAll(path, fd.get(), 0, bytes);
+}
+
+void RealFileSystem::write(const QString& path, qint64 offset, const QByteArray& bytes)
+{
+    Descriptor fd(path, O_WRONLY);
+    writeAll(path, fd.get(), offset, bytes);
+}
+
+void RealFileSystem::sync(const QString& path)
+{
+    Descriptor fd(path, O_RDONLY);
+    if (::fdatasync(fd.get()) != 0)
+        fromErrno(path);
+}
+
+void RealFileSystem::remove(const QString& path)
+{
+    if (::unlink(native(path).constData()) != 0)
+        fromErrno(path);
+}
+
+void RealFileSystem::rename(const QString& from, const QString& to)
+{
+    if (::rename(native(from).constData(), native(to).constData()) != 0)
+        fromErrno(from);
+}
+
+void RealFileSystem::copy(const QString& from, const QString& to)
+{
+    const QByteArray bytes = read(from, 0, -1);
+    Descriptor fd(to, O_WRONLY | O_CREAT | O_TRUNC);
+    writeAll(to, fd.get(), 0, bytes);
+    if (::fdatasync(fd.get()) != 0)
+        fromErrno(to);
+}
+
+std::unique_ptr<FileLock> RealFileSystem::lock(const QString& path, LockMode mode)
+{
+    Descriptor fd(path, O_RDONLY);
+    const int operation = (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    while (::flock(fd.get(), operation) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EWOULDBLOCK)
+            fileerrors::inUse(path);
+        fromErrno(path);
+    }
+    return std::make_unique<RealLock>(fd.release());
+}
+
+} // namespace korvel

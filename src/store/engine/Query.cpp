@@ -1,0 +1,164 @@
+#include "store/engine/Query.h"
+
+#include "store/engine/Connection.h"
+#include "store/engine/ResultSet.h"
+#include "store/engine/StatementRunner.h"
+
+namespace korvel {
+
+Query::Query(Connection& connection) : connection_(&connection) {}
+
+Query::~Query() = default;
+
+void Query::clearLines()
+{
+    lines_.clear();
+}
+
+void Query::addLine(const QString& line)
+{
+    lines_.append(line);
+}
+
+QString Query::text() const
+{
+    return lines_.join(QStringLiteral("\r\n"));
+}
+
+void Query::clearParameters()
+{
+    parameters_.clear();
+}
+
+void Query::addParameter(const QString& name, const ParameterValue& value)
+{
+    QString bare = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    for (auto& [existing, stored] : parameters_) {
+        if (existing.compare(bare, Qt::CaseInsensitive) == 0) {
+            stored = value;
+            return;
+        }
+    }
+    parameters_.emplace_back(std::move(bare), value);
+}
+
+void Query::open()
+{
+    // The old snapshot goes only once the new one is read, so a failed open
+    // leaves the query closed rather than half-open.
+    result_.reset();
+    current_ = -1;
+    result_ = StatementRunner(*connection_, parameters_).select(text());
+    current_ = result_->rowCount() > 0 ? 0 : -1;
+    notify(Event::Opened);
+}
+
+void Query::close()
+{
+    result_.reset();
+    current_ = -1;
+    notify(Event::Closed);
+}
+
+void Query::execute()
+{
+    StatementRunner(*connection_, parameters_).execute(text());
+    notify(Event::Executed);
+}
+
+bool Query::isOpen() const
+{
+    return result_ != nullptr;
+}
+
+int Query::rowCount() const
+{
+    return result_ ? result_->rowCount() : 0;
+}
+
+void Query::first()
+{
+    current_ = rowCount() > 0 ? 0 : -1;
+    notify(Event::Moved);
+}
+
+void Query::next()
+{
+    if (current_ >= 0 && current_ < rowCount())
+        ++current_;
+    notify(Event::Moved);
+}
+
+bool Query::eof() const
+{
+    return current_ < 0 || current_ >= rowCount();
+}
+
+QString Query::field(const QString& name) const
+{
+    if (eof())
+        return {};
+    return result_->value(current_, result_->columnIndex(name));
+}
+
+int Query::position() const
+{
+    return eof() ? -1 : current_ + 1;
+}
+
+void Query::moveTo(int position)
+{
+    if (position >= 1 && position <= rowCount())
+        current_ = position - 1;
+    notify(Event::Moved);
+}
+
+bool Query::locateTitlePrefix(const QString& prefix)
+{
+    if (!result_)
+        return false;
+    const int column = result_->columnIndex(QStringLiteral("NAM"));
+    if (column < 0)
+        return false;
+    for (int row = 0; row < result_->rowCount(); ++row) {
+        const QString title = result_->value(row, column);
+        const bool found = prefix.isEmpty() ? title.trimmed().isEmpty()
+                                            : title.startsWith(prefix, Qt::CaseInsensitive);
+        if (found) {
+            current_ = row;
+            notify(Event::Moved);
+            return true;
+        }
+    }
+    return false;
+}
+
+int Query::columnCount() const
+{
+    return result_ ? result_->columnCount() : 0;
+}
+
+QString Query::columnName(int column) const
+{
+    if (!result_ || column < 0 || column >= result_->columnCount())
+        return {};
+    return result_->columnName(column);
+}
+
+int Query::columnIndex(const QString& name) const
+{
+    return result_ ? result_->columnIndex(name) : -1;
+}
+
+QString Query::value(int row, int column) const
+{
+    return result_ ? result_->value(row, column) : QString();
+}
+
+void Query::notify(Event event) const
+{
+    if (observer_)
+        observer_(event);
+}
+
+} // namespace korvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "store/engine/TableData.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace korvel {
+
+// The rows a select returned: references into a private table snapshot, in
+// result order, decoded only when a cell is read.
+class ResultSet
+{
+public:
+    // A result of table rows: columns are fields of table.
+    ResultSet(std::shared_ptr<const TableData> table, std::vector<int> fields,
+              std::vector<std::uint32_t> records);
+    // A one-row, one-column result (count (1)).
+    ResultSet(QString column, QString value);
+
+    int rowCount() const;
+    int columnCount() const { return int(names_.size()); }
+    const QString& columnName(int column) const { return names_[size_t(column)]; }
+    int columnIndex(const QString& name) const; // case-insensitive; -1 when absent
+    QString value(int row, int column) const;
+
+private:
+    std::shared_ptr<const TableData> table_;
+    std::vector<QString> names_;
+    std::vector<int> fields_;
+    std::vector<std::uint32_t> records_;
+    std::optional<QString> constant_;
+};
+
+} // namespace korvel

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "store/engine/DbfHeader.h"
+
+#include <QString>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace korvel {
+
+// A value as written in a statement: a quoted literal, NULL or a :parameter.
+struct SqlOperand
+{
+    enum class Kind { Literal, Null, Parameter };
+    Kind kind = Kind::Null;
+    QString text; // the literal's text, or the parameter's name
+};
+
+struct SqlCondition
+{
+    enum class Op { Equal, NotEqual, Less };
+    QString column;
+    Op op = Op::Equal;
+    SqlOperand operand;
+};
+
+struct SelectStatement
+{
+    enum class Shape { All, Distinct, Count };
+    Shape shape = Shape::All;
+    QString column; // the distinct column
+    QString table;
+    std::optional<SqlCondition> where;
+    std::optional<QString> orderBy;
+};
+
+struct InsertValuesStatement
+{
+    QString table;
+    std::vector<QString> columns;
+    std::vector<SqlOperand> values;
+};
+
+struct InsertSelectStatement
+{
+    QString table;
+    QString source;
+};
+
+struct UpdateStatement
+{
+    QString table;
+    std::vector<std::pair<QString, SqlOperand>> assignments;
+    SqlCondition where;
+};
+
+struct DeleteStatement
+{
+    QString table;
+    std::optional<SqlCondition> where; // none: delete * from T
+};
+
+struct CreateTableStatement
+{
+    QString table;
+    std::vector<DbfField> fields;
+};
+
+using SqlStatement = std::variant<SelectStatement, InsertValuesStatement, InsertSelectStatement,
+                                  UpdateStatement, DeleteStatement, CreateTableStatement>;
+
+// Parses one statement of Korvel's dialect; anything else throws StoreError
+// quoting the statement.
+SqlStatement parseSql(const QString& text);
+
+} // namespace korvel

@@ -1,0 +1,392 @@
+#include "store/engine/StatementRunner.h"
+
+#include "store/engine/Connection.h"
+#include "store/engine/DbfLayout.h"
+#include "store/engine/FileSystem.h"
+#include "store/engine/ResultSet.h"
+#include "store/engine/ShortDate.h"
+#include "store/engine/SqlStatement.h"
+#include "store/engine/StoreError.h"
+#include "store/engine/TableData.h"
+#include "store/engine/TableWriter.h"
+#include "store/engine/TextCodec.h"
+
+#include <QCollator>
+#include <QHash>
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+[[noreturn]] void noSuchColumn(const TableData& table, const QString& column)
+{
+    throw StoreError(QStringLiteral("В таблице %1 нет столбца %2.")
+                         .arg(fileerrors::displayName(table.path()), column));
+}
+
+int fieldOf(const TableData& table, const QString& column)
+{
+    const int field = table.header().fieldIndex(column);
+    if (field < 0)
+        noSuchColumn(table, column);
+    return field;
+}
+
+// A where condition made ready for one table: the value converted once to what
+// the column stores, so each row costs a comparison of bytes or day numbers.
+class RowFilter
+{
+public:
+    RowFilter(const TableData& table, const SqlCondition& condition, const SqlValue& value)
+        : table_(table), op_(condition.op), field_(fieldOf(table, condition.column))
+    {
+        const DbfField& f = table.header().fields[size_t(field_)];
+        if (value.kind == SqlValue::Kind::Null) {
+            never_ = true; // NULL equals nothing and differs from nothing
+            return;
+        }
+        if (f.type == dbf::TypeDate) {
+            date_ = true;
+            QDate target = value.date;
+            if (value.kind == SqlValue::Kind::Text) {
+                const auto parsed = ShortDate::parse(value.text);
+                if (!parsed) {
+                    throw StoreError(QStringLiteral("«%1» не является датой в формате %2.")
+                                         .arg(value.text, ShortDate::format()));
+                }
+                target = *parsed;
+            }
+            day_ = target.toJulianDay();
+            return;
+        }
+        text_ = value.kind == SqlValue::Kind::Date ? ShortDate::toText(value.date) : value.text;
+        while (text_.endsWith(u' '))
+            text_.chop(1);
+        if (f.type == dbf::TypeChar) {
+            const TextCodec::Encoded encoded = table.codec().encode(text_);
+            bytes_ = encoded.bytes;
+            bytesUsable_ = encoded.badAt < 0; // unencodable text equals no stored value
+        }
+    }
+
+    bool matches(std::uint32_t record) const
+    {
+        if (never_)
+            return false;
+        if (date_) {
+            const auto day = table_.day(record, field_);
+            if (!day)
+                return false; // a NULL date satisfies no comparison
+            return compare(*day < day_ ? -1 : (*day > day_ ? 1 : 0));
+        }
+        if (op_ != SqlCondition::Op::Less && bytesUsable_) {
+            const bool equal = table_.trimmed(record, field_) == QByteArrayView(bytes_);
+            return op_ == SqlCondition::Op::Equal ? equal : !equal;
+        }
+        QString stored = table_.text(record, field_);
+        while (stored.endsWith(u' '))
+            stored.chop(1);
+        if (op_ == SqlCondition::Op::Less)
+            return collator_.compare(stored, text_) < 0;
+        return compare(stored == text_ ? 0 : 1);
+    }
+
+private:
+    bool compare(int order) const
+    {
+        switch (op_) {
+        case SqlCondition::Op::Equal:
+            return order == 0;
+        case SqlCondition::Op::NotEqual:
+            return order != 0;
+        case SqlCondition::Op::Less:
+            return order < 0;
+        }
+        return false;
+    }
+
+    const TableData& table_;
+    SqlCondition::Op op_;
+    int field_;
+    bool never_ = false;
+    bool date_ = false;
+    qint64 day_ = 0;
+    QString text_;
+    QByteArray bytes_;
+    bool bytesUsable_ = false;
+    QCollator collator_;
+};
+
+// Sorts records ascending by one column: the locale's collation (letter case
+// second), empty and NULL first, equal keys in file order. Collation keys are
+// computed once per distinct stored value.
+void sortByColumn(const TableData& table, int field, std::vector<std::uint32_t>& records)
+{
+    const DbfField& f = table.header().fields[size_t(field)];
+    std::vector<std::pair<std::uint32_t, qint64>> keyed; // record, key rank
+    keyed.reserve(records.size());
+    if (f.type == dbf::TypeDate) {
+        for (std::uint32_t r : records)
+            keyed.emplace_back(r, table.day(r, field).value_or(std::numeric_limits<qint64>::min()));
+    } else {
+        QCollator collator;
+        QHash<QByteArray, int> slotOf;
+        std::vector<QCollatorSortKey> keys;
+        std::vector<int> slotOfRecord;
+        slotOfRecord.reserve(records.size());
+        for (std::uint32_t r : records) {
+            const bool memo = f.type == dbf::TypeMemo;
+            const QByteArrayView raw = table.trimmed(r, field);
+            const QByteArray bytes = memo ? table.text(r, field).toUtf8() : raw.toByteArray();
+            auto it = slotOf.constFind(bytes);
+            if (it == slotOf.cend()) {
+                it = slotOf.insert(bytes, int(keys.size()));
+                keys.push_back(collator.sortKey(table.text(r, field)));
+            }
+            slotOfRecord.push_back(*it);
+        }
+        // Rank the distinct keys once, so the record sort compares integers.
+        std::vector<int> order(keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+        });
+        std::vector<qint64> rank(keys.size());
+        qint64 current = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && keys[size_t(order[i - 1])].compare(keys[size_t(order[i])]) != 0)
+                ++current;
+            rank[size_t(order[i])] = current;
+        }
+        for (size_t i = 0; i < records.size(); ++i)
+            keyed.emplace_back(records[i], rank[size_t(slotOfRecord[i])]);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i] = keyed[i].first;
+}
+
+} // namespace
+
+StatementRunner::StatementRunner(Connection& connection, const QueryParameters& parameters)
+    : connection_(connection), parameters_(parameters)
+{
+}
+
+namespace {
+
+class Run
+{
+public:
+    Run(Connection& connection, const QueryParameters& parameters)
+        : connection_(connection), files_(connection.files()), parameters_(parameters)
+    {
+        if (!connection.connected())
+            connection.connect();
+    }
+
+    QString pathOf(const QString& table) const { return connection_.folder() + table; }
+
+    SqlValue valueOf(const SqlOperand& operand) const
+    {
+        switch (operand.kind) {
+        case SqlOperand::Kind::Null:
+            return SqlValue::null();
+        case SqlOperand::Kind::Literal:
+            return SqlValue::ofText(operand.text);
+        case SqlOperand::Kind::Parameter:
+            for (const auto& [name, value] : parameters_) {
+                if (name.compare(operand.text, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (const QDate* date = std::get_if<QDate>(&value))
+                    return date->isValid() ? SqlValue::ofDate(*date) : SqlValue::null();
+                return SqlValue::ofText(std::get<QString>(value));
+            }
+            throw StoreError(QStringLiteral("Не задано значение параметра %1.").arg(operand.text));
+        }
+        return SqlValue::null();
+    }
+
+    std::vector<std::uint32_t> matching(const TableData& table,
+                                        const std::optional<SqlCondition>& where) const
+    {
+        if (!where)
+            return table.liveRecords();
+        const RowFilter filter(table, *where, valueOf(where->operand));
+        std::vector<std::uint32_t> records;
+        for (std::uint32_t r : table.liveRecords()) {
+            if (filter.matches(r))
+                records.push_back(r);
+        }
+        return records;
+    }
+
+    std::shared_ptr<const ResultSet> select(const SelectStatement& s)
+    {
+        const QString path = pathOf(s.table);
+        std::shared_ptr<const TableData> table;
+        {
+            const auto lock = files_.lock(path, LockMode::Shared);
+            table = TableData::load(files_, path);
+        }
+        std::vector<std::uint32_t> records = matching(*table, s.where);
+        switch (s.shape) {
+        case SelectStatement::Shape::Count:
+            return std::make_shared<ResultSet>(QStringLiteral("Expr1000"),
+                                               QString::number(records.size()));
+        case SelectStatement::Shape::Distinct: {
+            const int field = fieldOf(*table, s.column);
+            std::vector<std::uint32_t> unique;
+            QSet<QByteArray> seen;
+            const bool memo = table->header().fields[size_t(field)].type == dbf::TypeMemo;
+            for (std::uint32_t r : records) {
+                const QByteArray key =
+                    memo ? table->text(r, field).toUtf8() : table->trimmed(r, field).toByteArray();
+                if (!seen.contains(key)) {
+                    seen.insert(key);
+                    unique.push_back(r);
+                }
+            }
+            sortByColumn(*table, field, unique);
+            return std::make_shared<ResultSet>(table, std::vector<int>{field}, std::move(unique));
+        }
+        case SelectStatement::Shape::All:
+            break;
+        }
+        if (s.orderBy)
+            sortByColumn(*table, fieldOf(*table, *s.orderBy), records);
+        std::vector<int> fields(table->header().fields.size());
+        for (size_t i = 0; i < fields.size(); ++i)
+            fields[i] = int(i);
+        return std::make_shared<ResultSet>(table, std::move(fields), std::move(records));
+    }
+
+    void insertValues(const InsertValuesStatement& s)
+    {
+        const QString path = pathOf(s.table);
+        const auto lock = files_.lock(path, LockMode::Exclusive);
+        TableWriter writer(files_, path);
+        TableWriter::Row row = writer.blankRow();
+        QSet<int> assigned;
+        for (size_t i = 0; i < s.columns.size(); ++i) {
+            const int field = writer.header().fieldIndex(s.columns[i]);
+            if (field < 0) {
+                throw StoreError(
+                    QStringLiteral("В таблице %1 нет столбца %2.").arg(s.table, s.columns[i]));
+            }
+            if (assigned.contains(field))
+                throw StoreError(QStringLiteral("Столбец %1 указан дважды.").arg(s.columns[i]));
+            assigned.insert(field);
+            writer.set(row, field, valueOf(s.values[i]));
+        }
+        std::vector<TableWriter::Row> rows{std::move(row)};
+        writer.append(rows);
+    }
+
+    void insertSelect(const InsertSelectStatement& s)
+    {
+        const QString target = pathOf(s.table);
+        const QString source = pathOf(s.source);
+        const auto targetLock = files_.lock(target, LockMode::Exclusive);
+        std::unique_ptr<FileLock> sourceLock;
+        if (source != target)
+            sourceLock = files_.lock(source, LockMode::Shared);
+        const auto from = TableData::load(files_, source);
+        TableWriter writer(files_, target);
+
+        // Columns are matched by name; a column the source lacks stays empty.
+        std::vector<std::pair<int, int>> mapping; // target field, source field
+        for (size_t f = 0; f < writer.header().fields.size(); ++f) {
+            const int sourceField = from->header().fieldIndex(writer.header().fields[f].name);
+            if (sourceField >= 0)
+                mapping.emplace_back(int(f), sourceField);
+        }
+        std::vector<TableWriter::Row> rows;
+        rows.reserve(from->liveRecords().size());
+        for (std::uint32_t r : from->liveRecords()) {
+            TableWriter::Row row = writer.blankRow();
+            for (const auto& [to, fromField] : mapping)
+                writer.set(row, to, from->value(r, fromField));
+            rows.push_back(std::move(row));
+        }
+        writer.append(rows);
+    }
+
+    void update(const UpdateStatement& s)
+    {
+        const QString path = pathOf(s.table);
+        const auto lock = files_.lock(path, LockMode::Exclusive);
+        const auto table = TableData::load(files_, path);
+        std::vector<std::pair<int, SqlValue>> assignments;
+        for (const auto& [column, operand] : s.assignments)
+            assignments.emplace_back(fieldOf(*table, column), valueOf(operand));
+        TableWriter writer(files_, *table);
+        std::vector<std::pair<qint64, TableWriter::Row>> rows;
+        for (std::uint32_t r : matching(*table, s.where)) {
+            TableWriter::Row row = writer.rowFrom(table->record(r));
+            for (const auto& [field, value] : assignments)
+                writer.set(row, field, value);
+            rows.emplace_back(r, std::move(row));
+        }
+        writer.rewrite(rows);
+    }
+
+    void remove(const DeleteStatement& s)
+    {
+        const QString path = pathOf(s.table);
+        const auto lock = files_.lock(path, LockMode::Exclusive);
+        const auto table = TableData::load(files_, path);
+        TableWriter writer(files_, *table);
+        writer.markDeleted(*table, matching(*table, s.where));
+    }
+
+    void create(const CreateTableStatement& s)
+    {
+        TableWriter::create(files_, pathOf(s.table), s.fields);
+    }
+
+private:
+    Connection& connection_;
+    FileSystem& files_;
+    const QueryParameters& parameters_;
+};
+
+template <class... Ts> struct Overloaded : Ts...
+{
+    using Ts::operator()...;
+};
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+} // namespace
+
+std::shared_ptr<const ResultSet> StatementRunner::select(const QString& text)
+{
+    const SqlStatement statement = parseSql(text);
+    const auto* s = std::get_if<SelectStatement>(&statement);
+    if (!s) {
+        throw StoreError(
+            QStringLiteral("Запрос «%1» не возвращает строк.")
+                .arg(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" "))));
+    }
+    return Run(connection_, parameters_).select(*s);
+}
+
+void StatementRunner::execute(const QString& text)
+{
+    const SqlStatement statement = parseSql(text);
+    Run run(connection_, parameters_);
+    std::visit(Overloaded{
+                   [&](const SelectStatement& s) { run.select(s); },
+                   [&](const InsertValuesStatement& s) { run.insertValues(s); },
+                   [&](const InsertSelectStatement& s) { run.insertSelect(s); },
+                   [&](const UpdateStatement& s) { run.update(s); },
+                   [&](const DeleteStatement& s) { run.remove(s); },
+                   [&](const CreateTableStatement& s) { run.create(s); },
+               },
+               statement);
+}
+
+} // namespace korvel

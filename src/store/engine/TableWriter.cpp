@@ -1,0 +1,232 @@
+#include "store/engine/TableWriter.h"
+
+#include "store/engine/DbfLayout.h"
+#include "store/engine/FileSystem.h"
+#include "store/engine/MemoFile.h"
+#include "store/engine/ShortDate.h"
+#include "store/engine/StoreError.h"
+#include "store/engine/TableData.h"
+#include "store/engine/TextCodec.h"
+
+namespace korvel {
+
+TableWriter::TableWriter(FileSystem& files, const QString& path) : files_(files), path_(path)
+{
+    if (!files.exists(path))
+        fileerrors::notFound(path);
+    const qint64 size = files.size(path);
+    const int headerLength =
+        DbfHeader::lengthFrom(files.read(path, 0, dbf::HeaderSize), path, size);
+    header_ = DbfHeader::parse(files.read(path, 0, headerLength), path, size);
+    QByteArray records;
+    if (!TextCodec::forLanguageDriver(header_.languageDriver))
+        records = files.read(path, headerLength, -1);
+    count_ = header_.reconcileCount(records, size, path);
+    codec_ = &codecForTable(header_.languageDriver, records.left(count_ * header_.recordLength));
+    if (header_.hasMemo())
+        memoPath_ = MemoFile::find(files, path);
+}
+
+TableWriter::TableWriter(FileSystem& files, const TableData& table)
+    : files_(files), path_(table.path()), memoPath_(table.memoPath()), header_(table.header()),
+      codec_(&table.codec()), count_(table.recordCount())
+{
+}
+
+TableWriter::Row TableWriter::blankRow() const
+{
+    return {QByteArray(header_.recordLength, ' '), {}};
+}
+
+TableWriter::Row TableWriter::rowFrom(const char* record) const
+{
+    return {QByteArray(record, header_.recordLength), {}};
+}
+
+QByteArray TableWriter::encodeText(const QString& text, int field) const
+{
+    const DbfField& f = header_.fields[size_t(field)];
+    const TextCodec::Encoded encoded = codec_->encode(text);
+    if (encoded.badAt >= 0) {
+        throw StoreError(
+            QStringLiteral("Символ «%1» в значении поля %2 нельзя записать в кодировке %3 "
+                           "таблицы %4.")
+                .arg(text.mid(encoded.badAt, text.at(encoded.badAt).isHighSurrogate() ? 2 : 1),
+                     f.name, QString::fromLatin1(codec_->name()), fileerrors::displayName(path_)));
+    }
+    return encoded.bytes;
+}
+
+void TableWriter::set(Row& row, int field, const SqlValue& value) const
+{
+    const DbfField& f = header_.fields[size_t(field)];
+    char* slot = row.record.data() + f.offset;
+    std::fill(slot, slot + f.length, ' ');
+    for (auto it = row.memos.begin(); it != row.memos.end(); ++it) {
+        if (it->first == field) {
+            row.memos.erase(it);
+            break;
+        }
+    }
+    if (value.kind == SqlValue::Kind::Null)
+        return;
+
+    if (f.type == dbf::TypeDate) {
+        QDate date = value.date;
+        if (value.kind == SqlValue::Kind::Text) {
+            if (value.text.trimmed().isEmpty())
+                return;
+            const auto parsed = ShortDate::parse(value.text);
+            if (!parsed) {
+                throw StoreError(QStringLiteral("«%1» не является датой в формате %2 (поле %3).")
+                                     .arg(value.text, ShortDate::format(), f.name));
+            }
+            date = *parsed;
+        }
+        const QByteArray digits = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        if (digits.size() != dbf::DateLength) {
+            throw StoreError(QStringLiteral("Дату %1 нельзя записать в поле %2.")
+                                 .arg(ShortDate::toText(date), f.name));
+        }
+        std::copy(digits.cbegin(), digits.cend(), slot);
+        return;
+    }
+
+    const QString text =
+        value.kind == SqlValue::Kind::Date ? ShortDate::toText(value.date) : value.text;
+    const QByteArray bytes = encodeText(text, field);
+    if (f.type == dbf::TypeMemo) {
+        if (!bytes.isEmpty())
+            row.memos.emplace_back(field, bytes);
+        return;
+    }
+    if (bytes.size() > f.length) {
+        throw StoreError(QStringLiteral("Значение поля %1 длиннее %2 знаков: «%3».")
+                             .arg(f.name)
+                             .arg(f.length)
+                             .arg(text));
+    }
+    if (f.type == dbf::TypeNumeric || f.type == dbf::TypeFloat)
+        std::copy(bytes.cbegin(), bytes.cend(), slot + (f.length - bytes.size())); // right-aligned
+    else
+        std::copy(bytes.cbegin(), bytes.cend(), slot);
+}
+
+void TableWriter::placeMemos(std::vector<Row*>& rows)
+{
+    bool any = false;
+    for (const Row* row : rows)
+        any = any || !row->memos.empty();
+    if (!any)
+        return;
+    if (memoPath_.isEmpty()) {
+        throw StoreError(QStringLiteral("Не найден файл примечаний таблицы %1.")
+                             .arg(fileerrors::displayName(path_)));
+    }
+    const qint64 memoSize = files_.size(memoPath_);
+    const QByteArray memoHeader = files_.read(memoPath_, 0, dbf::MemoBlockSize);
+    const int blockSize = MemoFile::blockSize(memoHeader, memoPath_);
+    const bool dBase3 = header_.version == dbf::VersionDbase3Memo;
+    const std::uint32_t first = MemoFile::nextFree(memoHeader, memoSize, blockSize);
+
+    QByteArray entries;
+    std::uint32_t block = first;
+    for (Row* row : rows) {
+        for (const auto& [field, text] : row->memos) {
+            const QByteArray entry = MemoFile::composeEntry(text, blockSize, dBase3);
+            const QByteArray pointer =
+                QByteArray::number(block).rightJustified(dbf::MemoPointerLength, ' ');
+            const DbfField& f = header_.fields[size_t(field)];
+            std::copy(pointer.cbegin(), pointer.cend(), row->record.data() + f.offset);
+            block += std::uint32_t(entry.size() / blockSize);
+            entries += entry;
+        }
+        row->memos.clear();
+    }
+    files_.write(memoPath_, qint64(first) * blockSize, entries);
+    files_.write(memoPath_, dbf::MemoNextFreeOffset, MemoFile::composeNextFree(block));
+    files_.sync(memoPath_);
+}
+
+void TableWriter::writeHeaderCount(qint64 count)
+{
+    files_.write(path_, 0, DbfHeader::composeCounter(header_.version, count, QDate::currentDate()));
+}
+
+void TableWriter::append(std::vector<Row>& rows)
+{
+    if (rows.empty())
+        return;
+    std::vector<Row*> pending;
+    for (Row& row : rows) {
+        row.record[0] = dbf::LiveFlag;
+        pending.push_back(&row);
+    }
+    placeMemos(pending);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(rows.size()) * header_.recordLength + 1);
+    for (const Row& row : rows)
+        bytes += row.record;
+    bytes += dbf::EndOfFile;
+    files_.write(path_, header_.recordOffset(count_), bytes);
+    files_.sync(path_);
+    count_ += qint64(rows.size());
+    writeHeaderCount(count_);
+}
+
+void TableWriter::rewrite(std::vector<std::pair<qint64, Row>>& rows)
+{
+    if (rows.empty())
+        return;
+    std::vector<Row*> pending;
+    for (auto& [record, row] : rows)
+        pending.push_back(&row);
+    placeMemos(pending);
+    for (const auto& [record, row] : rows)
+        files_.write(path_, header_.recordOffset(record), row.record);
+    files_.sync(path_);
+}
+
+void TableWriter::markDeleted(const TableData& table, const std::vector<std::uint32_t>& records)
+{
+    // Consecutive records go down in one write, so clearing a table is quick.
+    size_t i = 0;
+    while (i < records.size()) {
+        size_t j = i + 1;
+        while (j < records.size() && records[j] == records[j - 1] + 1)
+            ++j;
+        QByteArray run(table.record(records[i]), qsizetype(j - i) * header_.recordLength);
+        for (size_t k = 0; k < j - i; ++k)
+            run[qsizetype(k) * header_.recordLength] = dbf::DeletedFlag;
+        files_.write(path_, header_.recordOffset(records[i]), run);
+        i = j;
+    }
+    files_.sync(path_);
+}
+
+void TableWriter::create(FileSystem& files, const QString& path,
+                         const std::vector<DbfField>& fields)
+{
+    if (files.exists(path)) {
+        throw StoreError(
+            QStringLiteral("Таблица %1 уже существует.").arg(fileerrors::displayName(path)));
+    }
+    bool memo = false;
+    for (const DbfField& field : fields)
+        memo = memo || field.type == dbf::TypeMemo;
+    // A memo file left without its table belongs to nothing; the new table's
+    // memo file takes its place.
+    for (QString orphan = MemoFile::find(files, path); !orphan.isEmpty();
+         orphan = MemoFile::find(files, path))
+        files.remove(orphan);
+    if (memo) {
+        const QString memoPath = MemoFile::pathFor(path);
+        files.create(memoPath, MemoFile::composeFile(path));
+    }
+    QByteArray table = DbfHeader::compose(memo ? dbf::VersionDbase4Memo : dbf::VersionDbase3,
+                                          dbf::LdidCp1251, fields, 0);
+    table += dbf::EndOfFile;
+    files.create(path, table);
+}
+
+} // namespace korvel

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "store/engine/DbfHeader.h"
+#include "store/engine/SqlValue.h"
+
+#include <QByteArray>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace korvel {
+
+class FileSystem;
+class TableData;
+class TextCodec;
+
+// Changes a table file and its memo file in the order that never loses data:
+// memo entries before the memo header that counts them, records before the
+// table header that counts them, memo text before the pointer to it.
+// Every value is encoded and checked before the first byte is written.
+class TableWriter
+{
+public:
+    // A record being built: its bytes and the memo texts still to be placed.
+    struct Row
+    {
+        QByteArray record;
+        std::vector<std::pair<int, QByteArray>> memos; // field index, encoded text
+    };
+
+    // For appending: reads and checks the header only (the records too when
+    // the code page must be told from them).
+    TableWriter(FileSystem& files, const QString& path);
+    // For rewriting records of a table already read whole.
+    TableWriter(FileSystem& files, const TableData& table);
+
+    const DbfHeader& header() const { return header_; }
+    const QString& path() const { return path_; }
+
+    Row blankRow() const;
+    Row rowFrom(const char* record) const;
+    // Puts a value into a field; throws StoreError when the text is too long,
+    // holds a character the table's code page lacks, or is not a date.
+    void set(Row& row, int field, const SqlValue& value) const;
+
+    void append(std::vector<Row>& rows);
+    void rewrite(std::vector<std::pair<qint64, Row>>& rows);
+    // Marks records deleted ('*'), given the table as read whole.
+    void markDeleted(const TableData& table, const std::vector<std::uint32_t>& records);
+
+    // Writes a new table (memo file first when it has a memo column).
+    static void create(FileSystem& files, const QString& path, const std::vector<DbfField>& fields);
+
+private:
+    QByteArray encodeText(const QString& text, int field) const;
+    void placeMemos(std::vector<Row*>& rows);
+    void writeHeaderCount(qint64 count);
+
+    FileSystem& files_;
+    QString path_;
+    QString memoPath_;
+    DbfHeader header_;
+    const TextCodec* codec_ = nullptr;
+    qint64 count_ = 0;
+};
+
+} // namespace korvel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace korvel {
+
+// One single-byte code page of a table: bytes to text and back.
+class TextCodec
+{
+public:
+    static const TextCodec& cp437();
+    static const TextCodec& cp850();
+    static const TextCodec& cp866();
+    static const TextCodec& cp1251();
+    static const TextCodec& cp1252();
+
+    // The code page a language driver byte names; nullptr for 0 and unknown bytes.
+    static const TextCodec* forLanguageDriver(std::uint8_t ldid);
+    // For a table without a usable language driver byte: cp866 when its bytes
+    // look like cp866 Cyrillic, otherwise cp1251.
+    static const TextCodec& guessCyrillic(const char* data, qint64 size);
+
+    const char* name() const { return name_; }
+    QString decode(const char* data, qint64 size) const;
+    // The bytes of text, or the position of the first character the code page cannot hold.
+    struct Encoded
+    {
+        QByteArray bytes;
+        qsizetype badAt = -1;
+    };
+    Encoded encode(const QString& text) const;
+
+private:
+    TextCodec(const char* name, const char16_t* upper);
+
+    const char* name_;
+    const char16_t* upper_;
+    QHash<char16_t, char> reverse_;
+};
+
+} // namespace korvel
