@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <optional>
+
+namespace korvel {
+
+// Where a system colour index (clBtnFace is 15, clWindow is 5, ...) is found in
+// the running style's palette.
+struct SystemColorRole
+{
+    int index;
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+};
+
+// The one mapping of system colours to palette roles; nullopt for an index
+// that names no system colour (25, or above 30).
+std::optional<SystemColorRole> systemColorRole(int index);
+
+// The palette's colour for a system colour index. An index that names no
+// system colour gives the window background, so nothing is painted black.
+QColor SystemColor(int index, const QPalette& palette);
+
+} // namespace korvel
