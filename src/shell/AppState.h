@@ -11,6 +11,7 @@ class Prompter;
 class Clock;
 class Pause;
 class UrlOpener;
+class ProgramEnd;
 
 // The process-wide record that every window reads and writes. One object,
 // made by main() (or a test) and handed to every window at construction.
@@ -21,6 +22,7 @@ struct AppState
     Clock* clock = nullptr;
     Pause* pause = nullptr;
     UrlOpener* urls = nullptr;
+    ProgramEnd* ender = nullptr; // ends the program (the exit splash, fatal errors)
 
     QString ProgramDir; // ends in a path separator; base.ini lives here
     QString BaseDir;    // the open catalogue's folder, ends in a path separator

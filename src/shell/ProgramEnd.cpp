@@ -1,0 +1,15 @@
+#include "shell/ProgramEnd.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace korvel {
+
+void ApplicationEnd::leave(int exitCode)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
+    QCoreApplication::exit(exitCode);
+}
+
+} // namespace korvel

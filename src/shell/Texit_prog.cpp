@@ -1,0 +1,59 @@
+#include "shell/Texit_prog.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include "shell/AppState.h"
+#include "shell/ProgramEnd.h"
+#include "shell/SplashPictures.h"
+#include "shell/Tmain.h"
+#include "store/Clock.h"
+#include "store/Pause.h"
+#include "store/Prompter.h"
+#include "store/SettingsKeys.h"
+#include "store/engine/StoreError.h"
+
+namespace korvel {
+
+Texit_prog::Texit_prog(AppState& state, Tmain& main) : QWidget(nullptr), state_(state)
+{
+    Q_UNUSED(main);
+    setObjectName(QStringLiteral("exit_prog"));
+    setWindowTitle(QStringLiteral("Выход из Korvel"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(500, 119);
+}
+
+void Texit_prog::showSplash()
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    show();
+    raise();
+    FormActivate();
+}
+
+void Texit_prog::FormActivate()
+{
+    try {
+        SettingsFile settings = state_.settings();
+        settings.writeDateTime(settings::LastUse, state_.clock->now());
+    } catch (const StoreError& error) {
+        state_.prompter->showError(error.text());
+    }
+    // Let the window reach the screen, then paint it; the wait handles no events.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
+    state_.pause->wait(2000);
+    state_.ender->end(0);
+}
+
+void Texit_prog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintExitPicture(painter, rect());
+}
+
+} // namespace korvel

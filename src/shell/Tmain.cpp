@@ -1,0 +1,778 @@
+#include "shell/Tmain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "shell/ProgramEnd.h"
+#include "shell/Texit_prog.h"
+#include "shell/ToolIcons.h"
+#include "shell/Tstart.h"
+#include "shell/Windows.h"
+#include "store/BuildSettings.h"
+#include "store/Clock.h"
+#include "store/NumberedErrors.h"
+#include "store/Prompter.h"
+#include "store/SettingsKeys.h"
+#include "store/engine/ShortDate.h"
+#include "store/engine/StoreError.h"
+#include "view/CatalogueGrid.h"
+#include "view/CatalogueModel.h"
+#include "view/ColumnLayout.h"
+
+namespace korvel {
+
+namespace {
+
+const int ClientWidth = 917;
+const int ClientHeight = 460;
+
+QAction* menuItem(QMenu* menu, const char* name, const QString& text, const QString& hint = {},
+                  const QKeySequence& key = {})
+{
+    auto* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setStatusTip(hint);
+    if (!key.isEmpty())
+        action->setShortcut(key);
+    return action;
+}
+
+QAction* checkItem(QMenu* menu, const char* name, const QString& text, const QString& hint,
+                   const QKeySequence& key = {})
+{
+    auto* action = menuItem(menu, name, text, hint, key);
+    action->setCheckable(true);
+    return action;
+}
+
+QString filterHint(FilterItem item)
+{
+    return filterInfo(item).hint;
+}
+QString sortHint(SortItem item)
+{
+    return sortInfo(item).hint;
+}
+
+} // namespace
+
+Tmain::Tmain(AppState& state, QWidget* parent)
+    : QMainWindow(parent), state_(state), mainQuery_(connection_), secondQuery_(connection_)
+{
+    setObjectName(QStringLiteral("Tmain"));
+    setWindowTitle(caption());
+    setWindowIcon(toolIcon(QStringLiteral("korvel")));
+    state_.ReminderPending = 1;
+
+    buildMenus();
+    buildToolBar();
+    buildGrid();
+    buildStatusBar();
+    connectCommands();
+
+    mainQuery_.setObserver([this](Query::Event event) { onMainQueryEvent(event); });
+    setMouseTracking(true);
+    setWindowedLook(true);
+}
+
+Tmain::~Tmain()
+{
+    mainQuery_.setObserver({});
+}
+
+Windows& Tmain::windows()
+{
+    Q_ASSERT(windows_);
+    return *windows_;
+}
+
+// --- Building the window ---------------------------------------------------------
+
+void Tmain::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+
+    fileMenu = bar->addMenu(QStringLiteral("Файл"));
+    createItem = menuItem(fileMenu, "createItem", QStringLiteral("Создать"),
+                          QStringLiteral("Создать базу данных *.dbf"));
+    saveAsItem = menuItem(fileMenu, "saveAsItem", QStringLiteral("Сохранить как"),
+                          QStringLiteral("Сохранить текущую базу данных в другой файл *.dbf"));
+    loadItem = menuItem(fileMenu, "loadItem", QStringLiteral("Загрузить"),
+                        QStringLiteral("Загрузить базу данных *.dbf"));
+    fileMenu->addSeparator();
+    nameItem = menuItem(fileMenu, "nameItem", QStringLiteral("Выбрать имя"),
+                        QStringLiteral("Выбрать имя текущего пользователя. Имя пользователя "
+                                       "необходимо для идентификации владельца..."));
+    fileMenu->addSeparator();
+    clearItem = menuItem(fileMenu, "clearItem", QStringLiteral("Очистить базу"),
+                         QStringLiteral("Стереть всю информацию из базы данных"));
+    fileMenu->addSeparator();
+    exitItem = menuItem(fileMenu, "exitItem", QStringLiteral("Выход"),
+                        QStringLiteral("Выйти из программы"), QKeySequence(Qt::Key_F10));
+
+    discMenu = bar->addMenu(QStringLiteral("Диск"));
+    addItem = menuItem(discMenu, "addItem", QStringLiteral("Добавить"),
+                       QStringLiteral("Добавить диск"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    deleteItem = menuItem(discMenu, "deleteItem", QStringLiteral("Удалить"),
+                          QStringLiteral("Удалить диск"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    editItem = menuItem(discMenu, "editItem", QStringLiteral("Редактировать"),
+                        QStringLiteral("Редактировать запись"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    giveItem = menuItem(discMenu, "giveItem", QStringLiteral("Отдать"),
+                        QStringLiteral("Отдать диск"), QKeySequence(Qt::CTRL | Qt::Key_G));
+    returnItem = menuItem(discMenu, "returnItem", QStringLiteral("Вернуть"),
+                          QStringLiteral("Вернуть диск"), QKeySequence(Qt::CTRL | Qt::Key_B));
+
+    N20 = bar->addMenu(QStringLiteral("Упорядочить"));
+    N20->setObjectName(QStringLiteral("N20"));
+    N21 = checkItem(N20, "N21", QStringLiteral("По названию"), sortHint(SortItem::ByTitle));
+    N22 = checkItem(N20, "N22", QStringLiteral("По типу"), sortHint(SortItem::ByType));
+    N50 = checkItem(N20, "N50", QStringLiteral("По жанру"), sortHint(SortItem::ByGenre));
+    N34 = checkItem(N20, "N34", QStringLiteral("По владельцу"), sortHint(SortItem::ByOwner));
+    N70 = checkItem(N20, "N70", QStringLiteral("По пользователю"), sortHint(SortItem::ByUser));
+    N35 = checkItem(N20, "N35", QStringLiteral("По дате записи"), sortHint(SortItem::ByRecordDate));
+    N71 =
+        checkItem(N20, "N71", QStringLiteral("По дате возврата"), sortHint(SortItem::ByReturnDate));
+    N20->addSeparator();
+    N44 = menuItem(N20, "N44", QStringLiteral("Отменить"), cancelSortHint());
+
+    N5 = bar->addMenu(QStringLiteral("Отбор"));
+    N5->setObjectName(QStringLiteral("N5"));
+    N10 = N5->addMenu(QStringLiteral("По владелецу"));
+    N10->setObjectName(QStringLiteral("N10"));
+    // "Cвои диски" begins with the Latin capital C, as the menu always had it.
+    N9 = checkItem(N10, "N9", QStringLiteral("Cвои диски"), filterHint(FilterItem::OwnDiscs),
+                   QKeySequence(Qt::Key_F5));
+    N11 = checkItem(N10, "N11", QStringLiteral("Чужие диски"), filterHint(FilterItem::OthersDiscs),
+                    QKeySequence(Qt::Key_F6));
+    N10->addSeparator();
+    N12 = checkItem(N10, "N12", QStringLiteral("Выбрать владельца"),
+                    filterHint(FilterItem::ChooseOwner));
+    N36 = N5->addMenu(QStringLiteral("По пользователю"));
+    N36->setObjectName(QStringLiteral("N36"));
+    J1 = checkItem(N36, "J1", QStringLiteral("Отданные диски"), filterHint(FilterItem::LentDiscs),
+                   QKeySequence(Qt::Key_F7));
+    N36->addSeparator();
+    N37 = checkItem(N36, "N37", QStringLiteral("Выбрать пользователя"),
+                    filterHint(FilterItem::ChooseUser));
+    N13 = N5->addMenu(QStringLiteral("По типу и жанру"));
+    N13->setObjectName(QStringLiteral("N13"));
+    N15 = checkItem(N13, "N15", QStringLiteral("Игры"), filterHint(FilterItem::Games));
+    N14 = checkItem(N13, "N14", QStringLiteral("Софт"), filterHint(FilterItem::Software));
+    N16 = checkItem(N13, "N16", QStringLiteral("Видео"), filterHint(FilterItem::Video));
+    N17 = checkItem(N13, "N17", QStringLiteral("Музыка"), filterHint(FilterItem::Music));
+    CD1 = checkItem(N13, "CD1", QStringLiteral("Аудио CD"), filterHint(FilterItem::AudioCd));
+    N13->addSeparator();
+    N33 = checkItem(N13, "N33", QStringLiteral("Выбрать тип"), filterHint(FilterItem::ChooseType));
+    N48 =
+        checkItem(N13, "N48", QStringLiteral("Выбрать жанр"), filterHint(FilterItem::ChooseGenre));
+    N18 = N5->addMenu(QStringLiteral("По дате"));
+    N18->setObjectName(QStringLiteral("N18"));
+    N68 = checkItem(N18, "N68", QStringLiteral("Просроченные диски"),
+                    filterHint(FilterItem::Overdue), QKeySequence(Qt::Key_F8));
+    N18->addSeparator();
+    N19 = checkItem(N18, "N19", QStringLiteral("Выбрать дату записи"),
+                    filterHint(FilterItem::ChooseRecordDate));
+    N60 = checkItem(N18, "N60", QStringLiteral("Выбрать дату возврата"),
+                    filterHint(FilterItem::ChooseReturnDate));
+    N5->addSeparator();
+    N23 = menuItem(N5, "N23", QStringLiteral("Отменить"), cancelFilterHint(),
+                   QKeySequence(Qt::Key_F4));
+
+    N69 = bar->addAction(QStringLiteral("Поиск"));
+    N69->setObjectName(QStringLiteral("N69"));
+    N69->setShortcut(QKeySequence(Qt::Key_F3));
+    N49 = bar->addAction(QStringLiteral("Настройки"));
+    N49->setObjectName(QStringLiteral("N49"));
+    N49->setShortcut(QKeySequence(Qt::Key_F2));
+    // Shortcuts of top-level menu-bar items work only when the window holds the actions too.
+    addAction(N69);
+    addAction(N49);
+
+    helpMenu = bar->addMenu(QStringLiteral("?"));
+    const QString host = QUrl(build::siteAddress()).host();
+    N73 = menuItem(helpMenu, "N73", QStringLiteral("Справка"),
+                   QStringLiteral("Открыть страницу [ПОМОЩЬ] с сайта ") + host,
+                   QKeySequence(Qt::Key_F1));
+    Korvel1 = menuItem(helpMenu, "Korvel1", QStringLiteral("Сайт Korvel"),
+                       QStringLiteral("Открыть сайт программы Korvel - ") + host);
+    N45 = menuItem(helpMenu, "N45", QStringLiteral("Поиск обновлений"),
+                   QStringLiteral("Поиск новой версии Korvel в интернете"));
+    N3 = menuItem(helpMenu, "N3", QStringLiteral("Горячие клавиши"),
+                  QStringLiteral("Просмотр Горячих Клавиш"));
+    helpMenu->addSeparator();
+    N28 = menuItem(helpMenu, "N28", QStringLiteral("О программе"),
+                   QStringLiteral("Информация о программе"));
+}
+
+void Tmain::buildToolBar()
+{
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setFixedHeight(24);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    auto button = [this](const char* name, const QString& hint) {
+        auto* action = ToolBar1->addAction(toolIcon(QString::fromLatin1(name)), hint);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        if (QWidget* widget = ToolBar1->widgetForAction(action)) {
+            widget->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
+            widget->setFixedWidth(50);
+        }
+        return action;
+    };
+    load = button("load", QStringLiteral("Открыть базу"));
+    save = button("save", QStringLiteral("Сохранить базу как"));
+    ToolBar1->addSeparator();
+    addcd = button("addcd", QStringLiteral("Добавить диск"));
+    delcd = button("delcd", QStringLiteral("Удалить диск"));
+    ToolBar1->addSeparator();
+    givecd = button("givecd", QStringLiteral("Отдать диск"));
+    returncd = button("returncd", QStringLiteral("Вернуть диск"));
+    ToolBar1->addSeparator();
+    showall = button("showall", showAllHint());
+    ToolBar1->addSeparator();
+    editcd = button("editcd", QStringLiteral("Редактировать запись"));
+    ToolBar1->addSeparator();
+    search = button("search", QStringLiteral("Поиск записей в базе данных [F3]"));
+    finder = new QLineEdit(ToolBar1);
+    finder->setObjectName(QStringLiteral("finder"));
+    finder->setFixedSize(1, 22);
+    finderAction = ToolBar1->addWidget(finder);
+    ToolBar1->addSeparator();
+    opt = button("opt", QStringLiteral("Настройки [F2]"));
+    ToolBar1->addSeparator();
+    quitcd = button("quitcd", QStringLiteral("Выход"));
+}
+
+void Tmain::buildGrid()
+{
+    t1 = new CatalogueGrid(mainQuery_, state_, this);
+    t1->setObjectName(QStringLiteral("t1"));
+    t1->setContextMenuPolicy(Qt::CustomContextMenu);
+    setCentralWidget(t1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N65 = menuItem(PopupMenu1, "N65", QStringLiteral("Комментарий"),
+                   QStringLiteral("Просмотр комментария к выбранной записи"));
+    PopupMenu1->addSeparator();
+    N56 = menuItem(PopupMenu1, "N56", QStringLiteral("Редактировать"),
+                   QStringLiteral("Редактировать запись"));
+    PopupMenu1->addSeparator();
+    N29 = menuItem(PopupMenu1, "N29", QStringLiteral("Отдать диск"),
+                   QStringLiteral("Отдать диск на временное пользование"));
+    N53 = menuItem(PopupMenu1, "N53", QStringLiteral("Вернуть диск"),
+                   QStringLiteral("Вернуть диск владельцу"));
+    PopupMenu1->addSeparator();
+    N47 = menuItem(PopupMenu1, "N47", QStringLiteral("Диски"),
+                   QStringLiteral("Показать все диски владельца данного диска"));
+    N46 = menuItem(PopupMenu1, "N46", QStringLiteral("Диски у"),
+                   QStringLiteral("Показать все диски находящиеся у пользователя данного диска"));
+
+    DBMemo1 = new QPlainTextEdit(this);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBMemo1->setReadOnly(true);
+    DBMemo1->hide();
+}
+
+void Tmain::buildStatusBar()
+{
+    bar1 = statusBar();
+    bar1->setObjectName(QStringLiteral("bar1"));
+    bar1->setFixedHeight(19);
+    bar1->setSizeGripEnabled(false);
+    const int widths[3] = {550, 200, 150};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(bar1);
+        label->setObjectName(QStringLiteral("panel%1").arg(i));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setTextFormat(Qt::PlainText);
+        if (i < 2)
+            label->setFixedWidth(widths[i]);
+        else
+            label->setMinimumWidth(0);
+        bar1->addWidget(label, i == 2 ? 1 : 0);
+        panels_[i] = label;
+    }
+}
+
+void Tmain::connectCommands()
+{
+    auto on = [this](QAction* action, void (Tmain::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    on(createItem, &Tmain::createItemClick);
+    on(loadItem, &Tmain::loadItemClick);
+    on(load, &Tmain::loadItemClick);
+    on(saveAsItem, &Tmain::saveAsItemClick);
+    on(save, &Tmain::saveAsItemClick);
+    on(nameItem, &Tmain::nameItemClick);
+    on(clearItem, &Tmain::clearItemClick);
+    on(exitItem, &Tmain::exitItemClick);
+    on(quitcd, &Tmain::exitItemClick);
+
+    on(addItem, &Tmain::addItemClick);
+    on(addcd, &Tmain::addItemClick);
+    on(deleteItem, &Tmain::deleteItemClick);
+    on(delcd, &Tmain::deleteItemClick);
+    on(editItem, &Tmain::editItemClick);
+    on(editcd, &Tmain::editItemClick);
+    on(N56, &Tmain::editItemClick);
+    on(giveItem, &Tmain::giveItemClick);
+    on(givecd, &Tmain::giveItemClick);
+    on(N29, &Tmain::giveItemClick);
+    on(returnItem, &Tmain::returnItemClick);
+    on(returncd, &Tmain::returnItemClick);
+    on(N53, &Tmain::returnItemClick);
+    on(N65, &Tmain::N65Click);
+
+    on(N21, &Tmain::N21Click);
+    on(N22, &Tmain::N22Click);
+    on(N50, &Tmain::N50Click);
+    on(N34, &Tmain::N34Click);
+    on(N70, &Tmain::N70Click);
+    on(N35, &Tmain::N35Click);
+    on(N71, &Tmain::N71Click);
+    on(N44, &Tmain::N44Click);
+    on(N9, &Tmain::N9Click);
+    on(N11, &Tmain::N11Click);
+    on(N12, &Tmain::N12Click);
+    on(J1, &Tmain::J1Click);
+    on(N37, &Tmain::N37Click);
+    on(N15, &Tmain::N15Click);
+    on(N14, &Tmain::N14Click);
+    on(N16, &Tmain::N16Click);
+    on(N17, &Tmain::N17Click);
+    on(CD1, &Tmain::CD1Click);
+    on(N33, &Tmain::N33Click);
+    on(N48, &Tmain::N48Click);
+    on(N68, &Tmain::N68Click);
+    on(N19, &Tmain::N19Click);
+    on(N60, &Tmain::N60Click);
+    on(N23, &Tmain::N23Click);
+    on(showall, &Tmain::N23Click);
+    on(N47, &Tmain::N47Click);
+    on(N46, &Tmain::N46Click);
+    on(N69, &Tmain::searchClick);
+    on(search, &Tmain::searchClick);
+    connect(finder, &QLineEdit::textChanged, this, [this] { finderChange(); });
+
+    on(N49, &Tmain::N49Click);
+    on(opt, &Tmain::N49Click);
+    on(N73, &Tmain::N73Click);
+    on(Korvel1, &Tmain::Korvel1Click);
+    on(N45, &Tmain::N45Click);
+    on(N3, &Tmain::N3Click);
+    on(N28, &Tmain::N28Click);
+
+    connect(t1, &CatalogueGrid::titleClicked, this, [this](int column) { t1TitleClick(column); });
+    connect(t1, &CatalogueGrid::cellClicked, this, [this](int column) { t1CellClick(column); });
+    connect(t1, &CatalogueGrid::pointerMoved, this, [this] { t1MouseMove(); });
+    connect(t1, &CatalogueGrid::doubleClicked, this, [this] { t1DblClick(); });
+    connect(t1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu1Popup();
+        PopupMenu1->popup(t1->viewport()->mapToGlobal(pos));
+    });
+}
+
+// --- Status bar ------------------------------------------------------------------
+
+QString Tmain::panelText(int panel) const
+{
+    if (panel < 0 || panel > 2)
+        return {};
+    return panels_[panel]->text();
+}
+
+void Tmain::setPanelText(int panel, const QString& text)
+{
+    if (panel < 0 || panel > 2)
+        return;
+    if (panel == 0)
+        hintShown_ = false; // a command's text wins over a hint that is still shown
+    panels_[panel]->setText(text);
+}
+
+void Tmain::MM()
+{
+    const SettingsFile settings = state_.settings();
+    state_.Owner = settings.readText(settings::Owner, QStringLiteral("не известен"));
+    state_.BaseDir = settings.readText(settings::BaseDir, settings::NotLoadedDir);
+    state_.BaseFile = settings.readText(settings::BaseFile, QString());
+
+    if (!state_.BaseFile.isEmpty())
+        setPanelText(2, QStringLiteral("Количество дисков: ") +
+                            QString::number(mainQuery_.rowCount()));
+    switch (state_.StatusNote) {
+    case 0:
+        setPanelText(0, QStringLiteral("Загружена база данных: ") + state_.BaseDir +
+                            state_.BaseFile + QStringLiteral("   Текущий пользователь: ") +
+                            state_.Owner);
+        break;
+    case 1:
+        setPanelText(0, QStringLiteral("База данных не загружена. Используйте меню \"Файл\" для "
+                                       "создания или загрузки базы данных"));
+        break;
+    case 2:
+        setPanelText(0, QStringLiteral("База данных не найдена! Используйте меню \"Файл\" чтобы "
+                                       "создать или загрузить базу данных"));
+        break;
+    default:
+        break;
+    }
+    if (const auto caption = filterCaption(state_.FilterCode, selection_))
+        setPanelText(1, *caption);
+}
+
+bool Tmain::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        // Panel 0 shows the hint of the item under the pointer and gets its own
+        // text back when the pointer leaves the item.
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (!tip.isEmpty()) {
+            if (!hintShown_)
+                coveredPanelText_ = panels_[0]->text();
+            panels_[0]->setText(tip);
+            hintShown_ = true;
+        } else if (hintShown_) {
+            panels_[0]->setText(coveredPanelText_);
+            hintShown_ = false;
+        }
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+// --- Command states --------------------------------------------------------------
+
+void Tmain::setCatalogueCommandsEnabled(bool enabled)
+{
+    for (QAction* action :
+         {saveAsItem, nameItem, clearItem, addItem, deleteItem, editItem, giveItem,
+          returnItem, N21,      N22,       N50,     N34,        N70,      N35,
+          N71,        N44,      N9,        N11,     N12,        J1,       N37,
+          N15,        N14,      N16,       N17,     CD1,        N33,      N48,
+          N68,        N19,      N60,       N23,     N69,        N49,      N65,
+          N56,        N29,      N53,       N47,     N46,        save,     addcd,
+          delcd,      givecd,   returncd,  editcd,  search,     showall,  opt})
+        action->setEnabled(enabled);
+}
+
+void Tmain::MenuEnable()
+{
+    setCatalogueCommandsEnabled(true);
+}
+
+void Tmain::MenuDisable()
+{
+    setCatalogueCommandsEnabled(false);
+}
+
+// --- The main data set and the comment -------------------------------------------
+
+void Tmain::onMainQueryEvent(Query::Event event)
+{
+    t1->catalogue()->queryEvent(event);
+    t1->queryEvent(event);
+    emit mainQueryEvent(event);
+    refreshComment();
+    if (event != Query::Event::Closed)
+        MM();
+}
+
+void Tmain::refreshComment()
+{
+    QString text;
+    if (commentBound_ && mainQuery_.isOpen() && !mainQuery_.eof() &&
+        mainQuery_.columnIndex(QStringLiteral("COMM")) >= 0)
+        text = mainQuery_.field(QStringLiteral("COMM"));
+    if (DBMemo1->toPlainText() != text)
+        DBMemo1->setPlainText(text);
+}
+
+QString Tmain::commentText() const
+{
+    return DBMemo1->toPlainText();
+}
+
+void Tmain::bindComment(bool bound)
+{
+    commentBound_ = bound;
+    refreshComment();
+}
+
+// --- Sizes -----------------------------------------------------------------------
+
+void Tmain::setWindowedLook(bool windowed)
+{
+    if (windowed) {
+        // A fixed border: the user cannot resize the window, only maximize it by the setting.
+        const int height = menuBar()->sizeHint().height() + ClientHeight;
+        setFixedSize(ClientWidth, height);
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void Tmain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    ColResize();
+}
+
+void Tmain::ColResize()
+{
+    state_.ColumnWidths = readColumnFractions(state_.settings());
+    const int barWidth = bar1->width();
+    panels_[0]->setFixedWidth(statusPanel0Width(barWidth));
+    panels_[1]->setFixedWidth(statusPanel1Width(barWidth));
+    t1->setColumnWidths(columnWidthsFor(t1->width(), state_.ColumnWidths));
+}
+
+void Tmain::mouseMoveEvent(QMouseEvent* event)
+{
+    QMainWindow::mouseMoveEvent(event);
+    t1MouseMove();
+}
+
+// --- Activation ------------------------------------------------------------------
+
+void Tmain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (firstShowDone_)
+        return;
+    firstShowDone_ = true;
+    if (QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+    // The first showing is the first activation. It runs from the event loop, so
+    // the window is on screen behind the messages the activation may show.
+    QMetaObject::invokeMethod(this, &Tmain::FormActivate, Qt::QueuedConnection);
+}
+
+void Tmain::FormActivate()
+{
+    ActivationSequence();
+}
+
+void Tmain::ActivationSequence()
+{
+    ++activations_;
+    if (state_.ProgramDir.isEmpty())
+        state_.ProgramDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    SettingsFile settings = state_.settings();
+    if (!settings.exists()) {
+        firstRunPath();
+        return;
+    }
+    state_.BaseDir = settings.readText(settings::BaseDir, settings::NotLoadedDir);
+    state_.BaseFile = settings.readText(settings::BaseFile, QString());
+    state_.Owner = settings.readText(settings::Owner, QStringLiteral("не известен"));
+    state_.TableFont = settings.readText(settings::TableFont, settings::UnknownFont);
+    state_.TableTitleFont = settings.readText(settings::TableTitleFont, settings::UnknownFont);
+    state_.StatusBarFont = settings.readText(settings::StatusBarFont, settings::UnknownFont);
+    state_.ColorScheme = settings.readText(settings::Color, QStringLiteral("standart"));
+    state_.DblClickAction = settings.readText(settings::OnDblClick, QStringLiteral("edit"));
+    state_.WindowMode = settings.readText(settings::Mode, QStringLiteral("windowed"));
+    state_.RemindOverdue = settings.readSwitch(settings::RememberOnDateOff, true);
+
+    if (state_.BaseDir == settings::NotLoadedDir || state_.BaseFile.isEmpty() ||
+        !QFile::exists(state_.BaseDir + state_.BaseFile) ||
+        state_.BaseFile.contains(QLatin1Char(' '))) {
+        notFoundPath();
+        return;
+    }
+    try {
+        activationSteps();
+    } catch (const StoreError&) {
+        // The stored catalogue failed to open: forget it, so the next start does
+        // not fail on it again, offer the report and end.
+        try {
+            state_.settings().writeText(settings::BaseFile, QString());
+        } catch (const StoreError&) {
+        }
+        numbered_errors::show(3204, *state_.prompter, *state_.urls);
+        state_.ender->end(1);
+    }
+}
+
+void Tmain::activationSteps()
+{
+    setWindowedLook(state_.WindowMode == QLatin1String("windowed"));
+
+    if (state_.DblClickAction == QLatin1String("edit")) {
+        dblClickEdits_ = true;
+        PopupMenu1->setDefaultAction(N56);
+    } else if (state_.DblClickAction == QLatin1String("comment")) {
+        dblClickEdits_ = false;
+        PopupMenu1->setDefaultAction(N65);
+    }
+
+    applyFontsAndColours();
+    state_.Loaded = true;
+
+    connection_.disconnect();
+    connection_.setConnectionText(Connection::connectionTextFor(state_.BaseDir));
+    connection_.connect();
+
+    if (state_.UpgradePending == 1) {
+        state_.UpgradePending = 2;
+        BaseUpgrade();
+    }
+
+    mainQuery_.close();
+    mainQuery_.clearLines();
+    mainQuery_.addLine(QStringLiteral("select * from ") + state_.BaseFile);
+    mainQuery_.open();
+
+    MenuEnable();
+    MenuSel();
+    state_.StatusNote = 0;
+    state_.FilterCode = 0;
+
+    if (state_.ReminderPending == 1 && state_.RemindOverdue) {
+        state_.ReminderPending = 2;
+        state_.TodayText = ShortDate::toText(state_.clock->today());
+        secondQuery_.close();
+        secondQuery_.clearLines();
+        secondQuery_.addLine(QStringLiteral("select * from ") + state_.BaseFile +
+                             QStringLiteral(" where dat2<:dt"));
+        secondQuery_.clearParameters();
+        secondQuery_.addParameter(QStringLiteral("dt"), state_.TodayText);
+        secondQuery_.open();
+        const bool overdue = secondQuery_.rowCount() > 0;
+        secondQuery_.close();
+        if (overdue &&
+            state_.prompter->message(
+                QStringLiteral("Напоминание"),
+                QStringLiteral("Внимание! В базе данных обнаружены не возвращенные вовремя "
+                               "диски!\rПоказать список этих дисков?"),
+                MessageIcon::Question, MessageButtons::YesNo) == Answer::Yes)
+            N68Click();
+    }
+}
+
+void Tmain::notFoundPath()
+{
+    state_.Loaded = false;
+    numbered_errors::show(3215, *state_.prompter, *state_.urls);
+    state_.StatusNote = 2;
+    try {
+        mainQuery_.close();
+        connection_.disconnect();
+        MenuDisable();
+    } catch (const StoreError&) {
+        numbered_errors::show(3203, *state_.prompter, *state_.urls);
+        state_.ender->end(1);
+    }
+}
+
+void Tmain::firstRunPath()
+{
+    state_.prompter->message(
+        QStringLiteral("Подсказка"),
+        QStringLiteral("Файл конфигурации не найден...\rПохоже, что это первый запуск "
+                       "программы.\rДля создания и загрузки базы данных используйте меню "
+                       "\"Файл\".\rНа строке состояния (внизу) будут отображаться краткие "
+                       "подсказки."),
+        MessageIcon::Information, MessageButtons::Ok);
+    setPanelText(0, QStringLiteral("Ваше имя необходимо для того, чтобы программа могла "
+                                   "определять хозяина и показывать \"свои диски\""));
+    windows().start->exec();
+    if (state_.ender->ended())
+        return;
+    try {
+        connection_.disconnect();
+        mainQuery_.close();
+        MenuDisable();
+        state_.Loaded = false;
+        state_.StatusNote = 1;
+    } catch (const StoreError&) {
+        numbered_errors::show(3205, *state_.prompter, *state_.urls);
+        state_.ender->end(1);
+    }
+}
+
+// --- Current user ----------------------------------------------------------------
+
+void Tmain::nameItemClick()
+{
+    setPanelText(0, QStringLiteral("Текущий пользователь: ") + state_.Owner +
+                        QStringLiteral("   Введите новое имя пользователя"));
+    windows().start->exec();
+    state_.StatusNote = 0;
+}
+
+// --- Exit ------------------------------------------------------------------------
+
+void Tmain::saveColumnWidths()
+{
+    SettingsFile settings = state_.settings();
+    try {
+        writeColumnFractions(settings, state_.ColumnWidths);
+    } catch (const StoreError& error) {
+        // The program still ends; the widths fall back to the design next time.
+        state_.prompter->showError(error.text());
+    }
+}
+
+void Tmain::exitItemClick()
+{
+    quitCommand();
+}
+
+void Tmain::quitCommand()
+{
+    saveColumnWidths();
+    const bool confirm = state_.settings().readSwitch(settings::ConfirmExit, true);
+    if (confirm && state_.prompter->message(
+                       QStringLiteral("Выход"), QStringLiteral("Хотите выйти из программы?"),
+                       MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)
+        return;
+    showExitSplash();
+}
+
+void Tmain::showExitSplash()
+{
+    closingForExit_ = true;
+    hide();
+    windows().exitProg->showSplash();
+}
+
+void Tmain::closeEvent(QCloseEvent* event)
+{
+    // The close box and the system menu end the program without asking; the
+    // exit splash ends it, so the window only hides here.
+    event->ignore();
+    if (closingForExit_)
+        return;
+    saveColumnWidths();
+    showExitSplash();
+}
+
+} // namespace korvel

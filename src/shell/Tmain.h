@@ -1,0 +1,252 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "shell/AppState.h"
+#include "store/engine/Connection.h"
+#include "store/engine/Query.h"
+#include "view/ViewSelection.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QToolBar;
+class QStatusBar;
+
+namespace korvel {
+
+struct Windows;
+class CatalogueGrid;
+
+// The main window: menus, tool bar, the grid t1, the status bar bar1, the one
+// connection to the catalogue folder and the main data set the grid shows.
+//
+// Command handlers are declared here and defined next to the features they
+// belong to (src/shell/TmainFileCommands.cpp, src/view/TmainViewCommands.cpp,
+// src/records/TmainRecordCommands.cpp, src/prefs/TmainPrefsCommands.cpp,
+// src/info/TmainInfoCommands.cpp), so each layer keeps its own logic.
+class Tmain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Tmain(AppState& state, QWidget* parent = nullptr);
+    ~Tmain() override;
+
+    static QString caption() { return QStringLiteral("Korvel - Каталог дисков"); }
+
+    AppState& state() { return state_; }
+    Connection& connection() { return connection_; }
+    Query& mainQuery() { return mainQuery_; }     // the main data set, shown by t1
+    Query& secondQuery() { return secondQuery_; } // the overdue reminder and the clear command
+    Windows& windows();                           // every window of the program
+    void setWindows(Windows* windows) { windows_ = windows; }
+
+    // --- Operations shared by the whole program -------------------------------
+    void MM();          // status bar refresh from the settings and AppState
+    void MenuEnable();  // the catalogue commands on
+    void MenuDisable(); // the catalogue commands off
+    void MenuSel();     // build and run the view query (view layer)
+    void MenuUnChk();   // clear the check marks of the fifteen filter items
+    void SortUnChk();   // clear the check marks of the seven sort items
+    void TableClr();    // the eight plain column titles
+    void ColResize();   // status panel widths and column widths
+    void BaseUpgrade(); // rebuild the table into the current layout (file commands)
+    // The activation sequence: read the settings, open the catalogue, run the view.
+    // Runs by itself the first time the window is shown; the options dialog runs it again.
+    void ActivationSequence();
+    int activationCount() const { return activations_; }
+
+    // The hidden comment control: the current row's COMM once bound, else "".
+    QString commentText() const;
+    void bindComment(bool bound);
+    bool commentBound() const { return commentBound_; }
+
+    // Status bar panels 0 (notes and hints), 1 (filter caption), 2 (disc count).
+    QString panelText(int panel) const;
+    void setPanelText(int panel, const QString& text);
+    void setStatusText(int panel, const QString& text) { setPanelText(panel, text); }
+    QLabel* panel(int index) const { return panels_[index]; }
+
+    // The filter and sort of the grid with the values the pickers chose.
+    ViewSelection& viewSelection() { return selection_; }
+
+    // Runs the double-click command chosen by "On Dbl Click" ("edit" or "comment").
+    bool doubleClickEdits() const { return dblClickEdits_; }
+
+    // Exit: the F10 item and quitcd (with "Confirm Exit"); the close box never asks.
+    void quitCommand();
+
+    // --- Controls (designer names) ---------------------------------------------
+    // Файл
+    QMenu* fileMenu = nullptr;
+    QAction* createItem = nullptr; // "Создать"
+    QAction* saveAsItem = nullptr; // "Сохранить как"
+    QAction* loadItem = nullptr;   // "Загрузить"
+    QAction* nameItem = nullptr;   // "Выбрать имя"
+    QAction* clearItem = nullptr;  // "Очистить базу"
+    QAction* exitItem = nullptr;   // "Выход" F10
+    // Диск
+    QMenu* discMenu = nullptr;
+    QAction* addItem = nullptr;    // "Добавить" Ctrl+A
+    QAction* deleteItem = nullptr; // "Удалить" Ctrl+D
+    QAction* editItem = nullptr;   // "Редактировать" Ctrl+E
+    QAction* giveItem = nullptr;   // "Отдать" Ctrl+G
+    QAction* returnItem = nullptr; // "Вернуть" Ctrl+B
+    // Упорядочить
+    QMenu* N20 = nullptr;
+    QAction *N21 = nullptr, *N22 = nullptr, *N50 = nullptr, *N34 = nullptr, *N70 = nullptr,
+            *N35 = nullptr, *N71 = nullptr, *N44 = nullptr;
+    // Отбор
+    QMenu *N5 = nullptr, *N10 = nullptr, *N36 = nullptr, *N13 = nullptr, *N18 = nullptr;
+    QAction *N9 = nullptr, *N11 = nullptr, *N12 = nullptr;                  // by owner
+    QAction *J1 = nullptr, *N37 = nullptr;                                  // by holder
+    QAction *N15 = nullptr, *N14 = nullptr, *N16 = nullptr, *N17 = nullptr, // by type
+                                                                *CD1 = nullptr, *N33 = nullptr,
+            *N48 = nullptr;
+    QAction *N68 = nullptr, *N19 = nullptr, *N60 = nullptr; // by date
+    QAction* N23 = nullptr;                                 // "Отменить" F4
+    // Top-level items
+    QAction* N69 = nullptr; // "Поиск" F3
+    QAction* N49 = nullptr; // "Настройки" F2
+    // ?
+    QMenu* helpMenu = nullptr;
+    QAction *N73 = nullptr, *Korvel1 = nullptr, *N45 = nullptr, *N3 = nullptr, *N28 = nullptr;
+
+    // Tool bar, left to right.
+    QToolBar* ToolBar1 = nullptr;
+    QAction *load = nullptr, *save = nullptr, *addcd = nullptr, *delcd = nullptr, *givecd = nullptr,
+            *returncd = nullptr, *showall = nullptr, *editcd = nullptr, *search = nullptr,
+            *opt = nullptr, *quitcd = nullptr;
+    QLineEdit* finder = nullptr;
+    QAction* finderAction = nullptr; // the tool bar's slot holding finder
+
+    // Grid, its pop-up menu and the hidden comment control.
+    CatalogueGrid* t1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction *N65 = nullptr, *N56 = nullptr, *N29 = nullptr, *N53 = nullptr, *N47 = nullptr,
+            *N46 = nullptr;
+    QPlainTextEdit* DBMemo1 = nullptr;
+
+    QStatusBar* bar1 = nullptr;
+
+    // --- Handlers, defined by the layer that owns each command -----------------
+    // Shell (Tmain.cpp)
+    void FormActivate();
+    void nameItemClick(); // "Выбрать имя"
+    void exitItemClick(); // "Выход", quitcd
+
+    // File commands (src/shell/TmainFileCommands.cpp)
+    void createItemClick(); // "Создать"
+    void loadItemClick();   // "Загрузить", load
+    void saveAsItemClick(); // "Сохранить как", save
+    void clearItemClick();  // "Очистить базу"
+
+    // View (src/view/TmainViewCommands.cpp)
+    void N21Click(); // sort by title
+    void N22Click(); // sort by type
+    void N50Click(); // sort by genre
+    void N34Click(); // sort by owner
+    void N70Click(); // sort by holder
+    void N35Click(); // sort by record date
+    void N71Click(); // sort by return date
+    void N44Click(); // cancel the sort
+    void N9Click();  // own discs
+    void N11Click(); // other people's discs
+    void N12Click(); // pick an owner
+    void J1Click();  // lent discs
+    void N37Click(); // pick a holder
+    void N15Click(); // games
+    void N14Click(); // software
+    void N16Click(); // video
+    void N17Click(); // music
+    void CD1Click(); // audio CD
+    void N33Click(); // pick a type
+    void N48Click(); // pick a genre
+    void N68Click(); // overdue discs
+    void N19Click(); // pick a record date
+    void N60Click(); // pick a return date
+    void N23Click(); // cancel the filter (F4, showall)
+    void N47Click(); // pop-up: discs of this owner
+    void N46Click(); // pop-up: discs held by this holder
+    void t1TitleClick(int column);
+    void t1CellClick(int column);
+    void t1MouseMove();
+    void PopupMenu1Popup();
+    void searchClick(); // search, N69
+    void finderChange();
+
+    // Records (src/records/TmainRecordCommands.cpp)
+    void addItemClick();    // "Добавить", addcd
+    void deleteItemClick(); // "Удалить", delcd
+    void editItemClick();   // "Редактировать", editcd, N56
+    void giveItemClick();   // "Отдать", givecd, N29
+    void returnItemClick(); // "Вернуть", returncd, N53
+    void N65Click();        // pop-up "Комментарий"
+    void t1DblClick();
+
+    // Preferences (src/prefs/TmainPrefsCommands.cpp)
+    void N49Click(); // "Настройки", opt
+    // Activation steps 8 and 9: the stored fonts and the colour scheme.
+    void applyFontsAndColours();
+    // "edit" or "comment": what a double-click on the grid runs, and which pop-up
+    // item is the default; any other value changes nothing (step 7, options dialog).
+    void setDoubleClickAction(const QString& action);
+
+    // Information (src/info/TmainInfoCommands.cpp)
+    void N73Click();     // "Справка"
+    void Korvel1Click(); // "Сайт Korvel"
+    void N45Click();     // "Поиск обновлений"
+    void N3Click();      // "Горячие клавиши"
+    void N28Click();     // "О программе"
+
+signals:
+    // Every event of the main data set, after the grid has seen it.
+    void mainQueryEvent(korvel::Query::Event event);
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildGrid();
+    void buildStatusBar();
+    void connectCommands();
+    void setCatalogueCommandsEnabled(bool enabled);
+    void onMainQueryEvent(Query::Event event);
+    void refreshComment();
+    void setWindowedLook(bool windowed);
+    void saveColumnWidths();
+    void showExitSplash();
+    void activationSteps();
+    void notFoundPath();
+    void firstRunPath();
+
+    AppState& state_;
+    Connection connection_;
+    Query mainQuery_;
+    Query secondQuery_;
+    Windows* windows_ = nullptr;
+    ViewSelection selection_;
+    std::array<QLabel*, 3> panels_{};
+    // The text a hint covers in panel 0, put back when the pointer leaves the item.
+    QString coveredPanelText_;
+    bool hintShown_ = false;
+    bool commentBound_ = false;
+    bool dblClickEdits_ = true;
+    bool firstShowDone_ = false;
+    bool closingForExit_ = false;
+    int activations_ = 0;
+};
+
+} // namespace korvel

@@ -1,0 +1,74 @@
+#include "support/ProgramFixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "shell/Tmain.h"
+
+namespace korvel::test {
+
+ProgramFixture::ProgramFixture()
+{
+    state.prompter = &prompter;
+    state.clock = &clock;
+    state.pause = &pause;
+    state.urls = &urls;
+    state.ender = &ender;
+    state.ProgramDir = folder.path();
+}
+
+ProgramFixture::~ProgramFixture() = default;
+
+void ProgramFixture::createWindows()
+{
+    if (!windows)
+        windows = korvel::createWindows(state);
+}
+
+void ProgramFixture::start()
+{
+    createWindows();
+    const int before = main().activationCount();
+    main().show();
+    QElapsedTimer timer;
+    timer.start();
+    while (main().activationCount() == before && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GT(main().activationCount(), before) << "the main window never activated";
+}
+
+Tmain& ProgramFixture::main()
+{
+    createWindows();
+    return *windows->main;
+}
+
+void whenModal(std::function<void(QWidget* dialog)> action, int timeoutMs)
+{
+    auto* timer = new QTimer;
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, action, timeoutMs] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        } else if (elapsed->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal dialog was shown";
+        }
+    });
+    timer->start();
+}
+
+void processEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace korvel::test
