@@ -1,0 +1,309 @@
+#include "store/TableUpgrade.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "store/engine/Connection.h"
+#include "store/engine/DbfLayout.h"
+#include "store/engine/FaultyFileSystem.h"
+#include "store/engine/FileSystem.h"
+#include "store/engine/Query.h"
+#include "store/engine/ShortDate.h"
+#include "store/engine/StoreError.h"
+#include "store/engine/TableData.h"
+
+using namespace korvel;
+
+namespace {
+
+const QString OldColumns = QStringLiteral(
+    "(NAM char(100), TYP char(100), GEN char(100), OWN char(100), WHER char(100), DAT date, "
+    "DAT2 date)");
+const QString CurrentColumns = QStringLiteral(
+    "(NAM char(100), TYP char(100), GEN char(100), OWN char(100), WHER char(100), DAT date, "
+    "DAT2 date, COMM memo)");
+
+struct Disc
+{
+    QString nam;
+    QString comm;
+    bool operator==(const Disc&) const = default;
+};
+
+void PrintTo(const Disc& d, std::ostream* os)
+{
+    *os << d.nam.toStdString() << " / " << d.comm.toStdString();
+}
+
+class Catalogue
+{
+public:
+    explicit Catalogue(const QString& folder, std::shared_ptr<FileSystem> files = nullptr)
+        : connection(files ? files : std::make_shared<RealFileSystem>()), query(connection)
+    {
+        connection.setConnectionText(Connection::connectionTextFor(folder));
+        connection.connect();
+    }
+
+    void run(const QStringList& lines)
+    {
+        query.close();
+        query.clearLines();
+        for (const QString& line : lines)
+            query.addLine(line);
+        query.execute();
+    }
+
+    std::vector<Disc> discs(const QString& table)
+    {
+        query.close();
+        query.clearLines();
+        query.addLine(QStringLiteral("select * from ") + table);
+        query.open();
+        const bool hasComm = query.columnIndex(QStringLiteral("COMM")) >= 0;
+        std::vector<Disc> result;
+        for (query.first(); !query.eof(); query.next())
+            result.push_back({query.field(QStringLiteral("NAM")),
+                              hasComm ? query.field(QStringLiteral("COMM")) : QString()});
+        query.close();
+        return result;
+    }
+
+    Connection connection;
+    Query query;
+};
+
+QString insert(const QString& table, const QString& nam, const QString& comm = QString())
+{
+    if (comm.isNull())
+        return QStringLiteral("insert into %1 (nam, typ, gen, own, wher, dat) values('%2', 'Игры', "
+                              "'Стратегия', 'Анна', 'Анна', '01.02.2024')")
+            .arg(table, nam);
+    return QStringLiteral("insert into %1 (nam, typ, gen, own, wher, dat, comm) values('%2', "
+                          "'Софт', 'Офис', 'Анна', 'Пётр', '01.02.2024', '%3')")
+        .arg(table, nam, comm);
+}
+
+class TableRebuild : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ShortDate::setFormatForTesting(QStringLiteral("dd.MM.yyyy"));
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QLatin1Char('/');
+    }
+    void TearDown() override { ShortDate::setFormatForTesting(QString()); }
+
+    // A current-layout catalogue with comments, one of them spanning memo blocks.
+    std::vector<Disc> makeCurrent(const QString& table)
+    {
+        Catalogue c(folder);
+        c.run({QStringLiteral("create table ") + table, CurrentColumns});
+        c.run({insert(table, QStringLiteral("Цивилизация"), QStringLiteral("первый диск"))});
+        c.run({insert(table, QStringLiteral("Office"), QString(700, QLatin1Char('x')))});
+        c.run({insert(table, QStringLiteral("Rock''n''Roll"),
+                      QStringLiteral("строка 1\r\nстрока 2"))});
+        c.run({insert(table, QStringLiteral("Удалённый"), QStringLiteral("уйдёт"))});
+        c.run({QStringLiteral("delete from ") + table + QStringLiteral(" where nam='Удалённый'")});
+        return c.discs(table);
+    }
+
+    // How many changes a rebuild of discs.dbf makes, counted on a copy of the folder.
+    int changesOfARebuild()
+    {
+        QTemporaryDir probe;
+        RealFileSystem real;
+        for (const QString& name : files())
+            real.copy(folder + name, probe.path() + QLatin1Char('/') + name);
+        auto faulty = std::make_shared<FaultyFileSystem>(std::make_shared<RealFileSystem>());
+        Catalogue c(probe.path() + QLatin1Char('/'), faulty);
+        faulty->resetCount();
+        table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+        return faulty->changes();
+    }
+
+    QStringList files() const
+    {
+        QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+        return names;
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+};
+
+TEST_F(TableRebuild, OlderTableGainsCommAndKeepsItsRows)
+{
+    {
+        Catalogue c(folder);
+        c.run({QStringLiteral("create table old.dbf"), OldColumns});
+        c.run({insert(QStringLiteral("old.dbf"), QStringLiteral("Дюна"))});
+        c.run({insert(QStringLiteral("old.dbf"), QStringLiteral("Doom"))});
+    }
+    Catalogue c(folder);
+    table_upgrade::run(c.query, QStringLiteral("old.dbf"));
+
+    c.query.clearLines();
+    c.query.addLine(QStringLiteral("select * from old.dbf"));
+    c.query.open();
+    EXPECT_GE(c.query.columnIndex(QStringLiteral("COMM")), 0);
+    ASSERT_EQ(c.query.rowCount(), 2);
+    EXPECT_EQ(c.query.field(QStringLiteral("NAM")), QStringLiteral("Дюна"));
+    EXPECT_EQ(c.query.field(QStringLiteral("GEN")), QStringLiteral("Стратегия"));
+    EXPECT_EQ(c.query.field(QStringLiteral("DAT")), QStringLiteral("01.02.2024"));
+    EXPECT_EQ(c.query.field(QStringLiteral("COMM")), QString());
+    c.query.close();
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("old.dbf"), QStringLiteral("old.dbt")}));
+}
+
+TEST_F(TableRebuild, CurrentTableKeepsRowsAndCommentsAndDeletedRowsAreGone)
+{
+    const std::vector<Disc> before = makeCurrent(QStringLiteral("discs.dbf"));
+    ASSERT_EQ(before.size(), 3u);
+    RealFileSystem real;
+    const qint64 sizeBefore = real.size(folder + QStringLiteral("discs.dbf"));
+
+    Catalogue c(folder);
+    table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+
+    EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
+    const auto rebuilt = TableData::load(real, folder + QStringLiteral("discs.dbf"));
+    EXPECT_EQ(rebuilt->recordCount(), 3);
+    EXPECT_LT(real.size(folder + QStringLiteral("discs.dbf")), sizeBefore);
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
+}
+
+TEST_F(TableRebuild, UpperCaseMemoOfALowerCaseTableIsRenamedToLowerCase)
+{
+    const std::vector<Disc> before = makeCurrent(QStringLiteral("discs.dbf"));
+    RealFileSystem real;
+    real.rename(folder + QStringLiteral("discs.dbt"), folder + QStringLiteral("discs.DBT"));
+
+    Catalogue c(folder);
+    table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+    EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
+}
+
+TEST_F(TableRebuild, LeftoverTemporaryTableIsRemovedFirst)
+{
+    const std::vector<Disc> before = makeCurrent(QStringLiteral("discs.dbf"));
+    RealFileSystem real;
+    real.create(folder + QStringLiteral("tmprry.dbf"), "left from a crash");
+    real.create(folder + QStringLiteral("tmprry.dbt"), "left from a crash");
+
+    Catalogue c(folder);
+    table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+    EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
+}
+
+TEST_F(TableRebuild, TableLockedElsewhereFailsAndIsLeftAsItWas)
+{
+    makeCurrent(QStringLiteral("discs.dbf"));
+    RealFileSystem real;
+    const QByteArray table = real.read(folder + QStringLiteral("discs.dbf"), 0, -1);
+    const QByteArray memo = real.read(folder + QStringLiteral("discs.dbt"), 0, -1);
+    {
+        // flock() locks of two open files conflict as another process's would.
+        const auto held = real.lock(folder + QStringLiteral("discs.dbf"), LockMode::Exclusive);
+        Catalogue c(folder);
+        EXPECT_THROW(table_upgrade::run(c.query, QStringLiteral("discs.dbf")), StoreError);
+    }
+    EXPECT_EQ(real.read(folder + QStringLiteral("discs.dbf"), 0, -1), table);
+    EXPECT_EQ(real.read(folder + QStringLiteral("discs.dbt"), 0, -1), memo);
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
+}
+
+TEST_F(TableRebuild, KeepsTheLanguageDriverAndTheBytesOfACp866Table)
+{
+    for (std::uint8_t driver : {dbf::LdidCp866Vfp, dbf::LdidCp866, dbf::LdidNone}) {
+        SCOPED_TRACE(int(driver));
+        const QString table = QStringLiteral("dos%1.dbf").arg(int(driver));
+        RealFileSystem real;
+        {
+            Catalogue c(folder);
+            c.run({QStringLiteral("create table ") + table, OldColumns});
+            // Rows go in as cp866; a table marked 0 is then told apart by its bytes.
+            real.write(folder + table, dbf::LanguageDriverOffset,
+                       QByteArray(1, char(dbf::LdidCp866Vfp)));
+            c.run({insert(table, QStringLiteral("Ёжик в тумане"))});
+            real.write(folder + table, dbf::LanguageDriverOffset, QByteArray(1, char(driver)));
+        }
+        const auto before = TableData::load(real, folder + table);
+        const QByteArray nameBytes = before->trimmed(before->liveRecords()[0], 0).toByteArray();
+
+        Catalogue c(folder);
+        table_upgrade::run(c.query, table);
+        const auto after = TableData::load(real, folder + table);
+        EXPECT_EQ(after->header().languageDriver, driver);
+        EXPECT_EQ(after->trimmed(after->liveRecords()[0], 0).toByteArray(), nameBytes);
+        EXPECT_EQ(c.discs(table)[0].nam, QStringLiteral("Ёжик в тумане"));
+    }
+}
+
+// Fails every change the rebuild makes to the files, one at a time: the
+// catalogue must still hold every disc with its comment, and the next rebuild
+// must succeed.
+TEST_F(TableRebuild, AFailureAtAnyChangeLeavesEveryDisc)
+{
+    const std::vector<Disc> before = makeCurrent(QStringLiteral("discs.dbf"));
+    const int changes = changesOfARebuild();
+    ASSERT_GT(changes, 4);
+    for (int n = 1; n <= changes; ++n) {
+        SCOPED_TRACE(n);
+        auto faulty = std::make_shared<FaultyFileSystem>(std::make_shared<RealFileSystem>());
+        {
+            Catalogue c(folder, faulty);
+            faulty->resetCount();
+            faulty->failAt(n);
+            try {
+                table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+            } catch (const StoreError&) {
+            }
+        }
+        Catalogue c(folder);
+        EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
+        table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+        EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
+        EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
+    }
+}
+
+// The process is killed at each change in turn: every disc is still readable,
+// and the next rebuild puts the comments right and leaves no temporary file.
+TEST_F(TableRebuild, AKillAtAnyChangeLosesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::vector<Disc> before = makeCurrent(QStringLiteral("discs.dbf"));
+    // One past the last change too: the rebuild then finishes before the kill.
+    const int changes = changesOfARebuild() + 1;
+    for (int n = 1; n <= changes; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EXIT(
+            {
+                auto faulty =
+                    std::make_shared<FaultyFileSystem>(std::make_shared<RealFileSystem>());
+                Catalogue c(folder, faulty);
+                faulty->resetCount();
+                faulty->failAt(n, FaultyFileSystem::Fault::Kill);
+                table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+                std::raise(SIGKILL); // the rebuild finished before the n-th change
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        Catalogue c(folder);
+        std::vector<QString> names;
+        for (const Disc& d : c.discs(QStringLiteral("discs.dbf")))
+            names.push_back(d.nam);
+        ASSERT_EQ(names.size(), before.size());
+        table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+        EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
+        EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
+    }
+}
+
+} // namespace
