@@ -1,0 +1,36 @@
+#include "shell/Tmain.h"
+
+#include <QMenu>
+
+#include "prefs/AppearanceApplier.h"
+#include "prefs/Toptions.h"
+#include "shell/Windows.h"
+
+// The main window's handlers for the options dialog and the stored fonts and colours.
+
+namespace korvel {
+
+void Tmain::N49Click()
+{
+    if (Toptions* options = windows().options.get())
+        options->exec();
+}
+
+void Tmain::applyFontsAndColours()
+{
+    applyStoredFonts(*this, state());
+    ApplyScheme(*this, state(), state().ColorScheme);
+}
+
+void Tmain::setDoubleClickAction(const QString& action)
+{
+    if (action == QLatin1String("edit")) {
+        dblClickEdits_ = true;
+        PopupMenu1->setDefaultAction(N56);
+    } else if (action == QLatin1String("comment")) {
+        dblClickEdits_ = false;
+        PopupMenu1->setDefaultAction(N65);
+    }
+}
+
+} // namespace korvel
