@@ -1,0 +1,256 @@
+#include "shell/ChromeDialog.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWindow>
+
+#include "shell/PanelButton.h"
+
+namespace korvel {
+
+ChromeDialog::ChromeDialog(const QString& caption, QSize clientSize, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setWindowTitle(caption);
+    setModal(true);
+
+    // 8-point "MS Sans Serif" at 96 dots per inch: character height 11 pixels.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    QPalette face = palette();
+    face.setColor(QPalette::Window, chrome::faceColor());
+    setPalette(face);
+    setAutoFillBackground(true);
+
+    frame_ = new OutlineShape(this, true);
+    frame_->setObjectName(QStringLiteral("frame"));
+    setClientSize(clientSize);
+    frame_->lower();
+    watch(frame_);
+    setMouseTracking(true);
+}
+
+ChromeDialog::~ChromeDialog() = default;
+
+QWidget* ChromeDialog::frame() const
+{
+    return frame_;
+}
+
+void ChromeDialog::setClientSize(QSize size)
+{
+    setFixedSize(size);
+    frame_->setGeometry(0, 0, size.width(), size.height());
+}
+
+QLabel* ChromeDialog::addTitle(const QString& text, int y)
+{
+    auto* title = new QLabel(text, this);
+    title->setObjectName(QStringLiteral("title"));
+    QFont bold = font();
+    bold.setBold(true);
+    title->setFont(bold);
+    title->adjustSize();
+    title->move((width() - title->width()) / 2, y);
+    return title;
+}
+
+PanelButton* ChromeDialog::addPanel(const QString& objectName, const QString& caption, QPoint pos,
+                                    QSize size)
+{
+    auto* panel = new PanelButton(caption, this);
+    panel->setObjectName(objectName);
+    panel->outline()->setObjectName(objectName + QStringLiteral("Outline"));
+    panel->placeAt(pos.x(), pos.y(), size.width(), size.height());
+    registerPanel(panel);
+    return panel;
+}
+
+void ChromeDialog::registerPanel(PanelButton* panel)
+{
+    if (!panels_.contains(panel))
+        panels_.append(panel);
+}
+
+void ChromeDialog::addResetSurface(QWidget* surface, QList<PanelButton*> panels,
+                                   std::function<void()> step)
+{
+    resets_[surface] = ResetRule{std::move(panels), std::move(step)};
+    watch(surface);
+}
+
+void ChromeDialog::setFrameReset(QList<PanelButton*> panels, std::function<void()> step)
+{
+    frameReset_ = ResetRule{std::move(panels), std::move(step)};
+}
+
+void ChromeDialog::setFrameResets(bool on)
+{
+    frameResets_ = on;
+}
+
+void ChromeDialog::addDragSurface(QWidget* surface)
+{
+    if (!drags_.contains(surface))
+        drags_.append(surface);
+    watch(surface);
+}
+
+void ChromeDialog::setFrameDrags(bool on)
+{
+    frameDrags_ = on;
+}
+
+QPushButton* ChromeDialog::addKeyboardButton(PanelButton* host, const QString& objectName,
+                                             bool isDefault)
+{
+    auto* button = new QPushButton(host);
+    button->setObjectName(objectName);
+    button->setGeometry(0, 0, 0, 0);
+    button->setAutoDefault(false);
+    button->setDefault(isDefault);
+    button->setProperty("korvelCancel", !isDefault);
+    connect(button, &QPushButton::clicked, host, &PanelButton::click);
+    return button;
+}
+
+void ChromeDialog::resetPanels()
+{
+    for (auto* panel : panels_)
+        panel->rest();
+}
+
+void ChromeDialog::runReset(const ResetRule& rule)
+{
+    if (rule.panels.isEmpty())
+        resetPanels();
+    else
+        for (auto* panel : rule.panels)
+            panel->rest();
+    if (rule.step)
+        rule.step();
+}
+
+void ChromeDialog::watch(QWidget* surface)
+{
+    surface->setMouseTracking(true);
+    surface->installEventFilter(this);
+}
+
+bool ChromeDialog::startMove(QMouseEvent* event)
+{
+    // Any mouse button moves the window. Where the platform refuses an
+    // interactive move (no window manager), the window follows the pointer.
+    QWindow* window = windowHandle();
+    if (window && window->startSystemMove())
+        return true;
+    manualMove_ = true;
+    moveOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    return true;
+}
+
+bool ChromeDialog::followMove(QMouseEvent* event)
+{
+    if (!manualMove_)
+        return false;
+    if (event->buttons() == Qt::NoButton) {
+        manualMove_ = false;
+        return false;
+    }
+    move(event->globalPosition().toPoint() - moveOffset_);
+    return true;
+}
+
+bool ChromeDialog::endMove(QMouseEvent*)
+{
+    if (!manualMove_)
+        return false;
+    manualMove_ = false;
+    return true;
+}
+
+bool ChromeDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool isFrame = watched == frame_;
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (followMove(mouse))
+            return true;
+        if (isFrame) {
+            if (frameResets_)
+                runReset(frameReset_);
+            return true; // the frame has no behaviour of its own
+        } else if (auto it = resets_.find(watched); it != resets_.end()) {
+            runReset(it->second);
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if ((isFrame && frameDrags_) || drags_.contains(watched))
+            return startMove(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        if (endMove(static_cast<QMouseEvent*>(event)))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The dialog's own background; events that children pass up are not ours.
+bool ChromeDialog::isBareBackground(QMouseEvent* event) const
+{
+    QWidget* child = childAt(event->position().toPoint());
+    return child == nullptr || child == frame_;
+}
+
+void ChromeDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    if (followMove(event))
+        return;
+    if (frameResets_ && isBareBackground(event))
+        runReset(frameReset_);
+    QDialog::mouseMoveEvent(event);
+}
+
+void ChromeDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (frameDrags_ && isBareBackground(event)) {
+        startMove(event);
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void ChromeDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (endMove(event))
+        return;
+    QDialog::mouseReleaseEvent(event);
+}
+
+void ChromeDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape means something only where a dialog has a hidden cancel button.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        for (auto* button : findChildren<QPushButton*>()) {
+            if (button->property("korvelCancel").toBool() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace korvel

@@ -1,0 +1,125 @@
+#include "shell/PanelButton.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+
+namespace korvel {
+
+namespace chrome {
+
+// clBtnFace and clBtnHighlight by the style's palette roles (until the shared
+// system-colour table of prefs/ takes over this mapping).
+QColor faceColor()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Button);
+}
+
+QColor highlightColor()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Light);
+}
+
+} // namespace chrome
+
+OutlineShape::OutlineShape(QWidget* parent, bool filled) : QWidget(parent), filled_(filled) {}
+
+void OutlineShape::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (filled_)
+        painter.fillRect(rect(), chrome::faceColor());
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+PanelButton::PanelButton(const QString& caption, QWidget* parent)
+    : QWidget(parent), caption_(caption), outline_(new OutlineShape(parent, false))
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover, false);
+    resize(73, 23);
+}
+
+void PanelButton::placeAt(int x, int y, int width, int height)
+{
+    setGeometry(x, y, width, height);
+    outline_->setGeometry(x - 1, y - 1, width + 2, height + 2);
+    outline_->stackUnder(this);
+}
+
+void PanelButton::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    update();
+}
+
+void PanelButton::setLit(bool lit)
+{
+    if (lit_ == lit)
+        return;
+    lit_ = lit;
+    update();
+}
+
+QColor PanelButton::color() const
+{
+    return lit_ ? chrome::highlightColor() : chrome::faceColor();
+}
+
+QWidget* PanelButton::outline() const
+{
+    return outline_;
+}
+
+void PanelButton::click()
+{
+    if (!isEnabled())
+        return;
+    rest();
+    emit clicked();
+}
+
+void PanelButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), color());
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(rect(), Qt::AlignCenter, caption_);
+}
+
+void PanelButton::mouseMoveEvent(QMouseEvent* event)
+{
+    if (isEnabled())
+        setLit(true);
+    event->accept();
+}
+
+void PanelButton::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void PanelButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    event->accept();
+    if (wasPressed && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint()))
+        click();
+}
+
+void PanelButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::PaletteChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
+} // namespace korvel

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace korvel {
+
+class OutlineShape;
+
+// The colours of the dialog chrome, taken from the running style's palette.
+// (Maps clBtnFace / clBtnHighlight; moves to prefs/SystemColors.h once it lands.)
+namespace chrome {
+QColor faceColor();      // clBtnFace: the dialog face, a panel at rest
+QColor highlightColor(); // clBtnHighlight: a lit panel
+} // namespace chrome
+
+// A flat panel used as a button: no bevel, a centred caption and exactly two
+// colours, rest (face) and lit (highlight). The pointer moving over it lights it;
+// a click first sets it back to rest and then emits clicked(). A disabled panel
+// neither lights nor clicks. Its 75 x 25 outline (a one-pixel black rectangle one
+// pixel larger on every side) is a sibling widget that placeAt() keeps behind it.
+class PanelButton : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PanelButton(const QString& caption, QWidget* parent);
+
+    // Puts the panel at (x, y) with the given size and its outline around it.
+    void placeAt(int x, int y, int width = 73, int height = 23);
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+
+    bool isLit() const { return lit_; }
+    void setLit(bool lit);
+    void rest() { setLit(false); }
+    QColor color() const; // the colour the panel shows now
+
+    QWidget* outline() const;
+
+    // The click rule: back to rest, then the action. Does nothing while disabled.
+    void click();
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString caption_;
+    bool lit_ = false;
+    bool pressed_ = false;
+    OutlineShape* outline_ = nullptr;
+};
+
+// A rectangle shape: optional fill, one-pixel black pen. The dialog frame and the
+// panels' outlines. It never takes the mouse for itself beyond what the dialog
+// registers it for.
+class OutlineShape : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit OutlineShape(QWidget* parent, bool filled);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool filled_;
+};
+
+} // namespace korvel

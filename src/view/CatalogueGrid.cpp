@@ -1,0 +1,145 @@
+#include "view/CatalogueGrid.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "shell/AppState.h"
+#include "view/CatalogueModel.h"
+
+namespace korvel {
+
+namespace {
+
+// Column "#": the grid's own background (normal or selected), then the row
+// number right-aligned, 3 pixels in from the right edge and 2 below the top.
+class RowNumberDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        if (index.column() != CatalogueModel::NumberColumn) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        const QString text = background.text;
+        background.text.clear();
+        const QWidget* widget = option.widget;
+        widget->style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        if (text.isEmpty())
+            return;
+        painter->save();
+        painter->setFont(background.font);
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
+                                 : background.palette.color(QPalette::Text));
+        const QFontMetrics metrics(background.font);
+        const int left = option.rect.right() + 1 - metrics.horizontalAdvance(text) - 3;
+        const int top = option.rect.top() + 2;
+        painter->drawText(QPoint(left, top + metrics.ascent()), text);
+        painter->restore();
+    }
+};
+
+} // namespace
+
+CatalogueGrid::CatalogueGrid(Query& query, const AppState& state, QWidget* parent)
+    : QTableView(parent), model_(new CatalogueModel(query, state, this)), query_(&query)
+{
+    setModel(model_);
+    setItemDelegate(new RowNumberDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setMouseTracking(true);
+    verticalHeader()->hide();
+    // Rows of one fixed height: nothing measures the rows of a large catalogue.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSortIndicatorShown(false);
+    horizontalHeader()->setMouseTracking(true);
+    horizontalHeader()->installEventFilter(this);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CatalogueGrid::titleClicked);
+    connect(this, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { emit cellClicked(index.column()); });
+    connect(this, &QTableView::doubleClicked, this, [this] { emit doubleClicked(); });
+    // Keep the selection visible without focus.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(colours);
+}
+
+void CatalogueGrid::queryEvent(Query::Event event)
+{
+    if (event == Query::Event::Opened || event == Query::Event::Moved ||
+        event == Query::Event::Executed)
+        followQuery();
+}
+
+void CatalogueGrid::followQuery()
+{
+    const int position = query_->isOpen() ? query_->position() : -1;
+    following_ = true;
+    if (position >= 1 && position <= model_->rowCount()) {
+        const QModelIndex target = model_->index(position - 1, qMax(0, currentIndex().column()));
+        setCurrentIndex(target);
+        scrollTo(target);
+    } else {
+        setCurrentIndex(QModelIndex());
+    }
+    following_ = false;
+}
+
+std::array<int, 8> CatalogueGrid::columnWidths() const
+{
+    std::array<int, 8> widths{};
+    for (int column = 0; column < 8; ++column)
+        widths[column] = columnWidth(column);
+    return widths;
+}
+
+void CatalogueGrid::setColumnWidths(const std::array<int, 8>& widths)
+{
+    for (int column = 0; column < 8; ++column)
+        setColumnWidth(column, widths[column]);
+}
+
+void CatalogueGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (following_ || !current.isValid() || !query_->isOpen())
+        return;
+    if (current.row() + 1 != query_->position())
+        query_->moveTo(current.row() + 1);
+}
+
+void CatalogueGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    QTableView::mouseMoveEvent(event);
+    emit pointerMoved();
+}
+
+bool CatalogueGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // Dragging a title border is a pointer move over the grid too.
+    if (watched == horizontalHeader() && event->type() == QEvent::MouseMove)
+        emit pointerMoved();
+    return QTableView::eventFilter(watched, event);
+}
+
+} // namespace korvel

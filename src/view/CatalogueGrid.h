@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QTableView>
+
+#include "store/engine/Query.h"
+
+namespace korvel {
+
+class CatalogueModel;
+struct AppState;
+
+// The grid t1: a read-only, whole-row table over CatalogueModel whose current
+// row is the main data set's current row in both directions. The main window
+// connects its handlers to the signals.
+class CatalogueGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    CatalogueGrid(Query& query, const AppState& state, QWidget* parent = nullptr);
+
+    CatalogueModel* catalogue() const { return model_; }
+
+    // Forward every event of the main data set here (after the model sees it).
+    void queryEvent(Query::Event event);
+
+    // Widths of the eight columns.
+    std::array<int, 8> columnWidths() const;
+    void setColumnWidths(const std::array<int, 8>& widths);
+
+signals:
+    void titleClicked(int column); // t1TitleClick
+    void cellClicked(int column);  // t1CellClick, after the current row moved
+    void pointerMoved();           // t1MouseMove
+    void doubleClicked();          // the "On Dbl Click" action
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void followQuery();
+
+    CatalogueModel* model_;
+    Query* query_;
+    bool following_ = false;
+};
+
+} // namespace korvel

@@ -1,0 +1,86 @@
+#include "view/ColumnLayout.h"
+
+#include <cmath>
+#include <numeric>
+
+#include "store/SettingsFile.h"
+
+namespace korvel {
+
+namespace {
+
+// Stored fractions come back through 15 significant digits, so W x fraction of a
+// column that was exactly 30 pixels may read 30.0000000001; rounding that up would
+// widen the column by a pixel at every start.
+constexpr double RoundingSlack = 1e-6;
+
+int roundUp(double x)
+{
+    return static_cast<int>(std::ceil(x - RoundingSlack));
+}
+
+int roundDown(double x)
+{
+    return static_cast<int>(std::floor(x + RoundingSlack));
+}
+
+constexpr std::array<bool, 8> RoundsUp{true, false, true, true, true, true, false, false};
+constexpr std::array<int, 8> DesignDivisors{3056, 396, 1000, 1000, 750, 750, 917, 917};
+
+} // namespace
+
+ColumnPixels columnWidthsFor(int gridWidth, const ColumnFractions& fractions)
+{
+    ColumnPixels widths{};
+    const bool allStored =
+        std::all_of(fractions.begin(), fractions.end(), [](double f) { return f != 0.0; });
+    for (int i = 0; i < 8; ++i) {
+        if (allStored) {
+            const double exact = gridWidth * fractions[i];
+            widths[i] = RoundsUp[i] ? roundUp(exact) : roundDown(exact);
+        } else {
+            widths[i] = gridWidth * 100 / DesignDivisors[i];
+        }
+    }
+    while (std::accumulate(widths.begin(), widths.end(), 0) > gridWidth - 27 && widths[1] > 0)
+        --widths[1];
+    return widths;
+}
+
+int statusPanel0Width(int barWidth)
+{
+    return barWidth * 100 / 175;
+}
+
+int statusPanel1Width(int barWidth)
+{
+    return barWidth * 100 / 375;
+}
+
+ColumnFractions readColumnFractions(const SettingsFile& settings)
+{
+    ColumnFractions fractions{};
+    for (int i = 0; i < 8; ++i)
+        fractions[i] = settings.readNumber(QString::fromLatin1(settings::ColumnWidthSection),
+                                           QString::number(i), 0.0);
+    return fractions;
+}
+
+void writeColumnFractions(SettingsFile& settings, const ColumnFractions& fractions)
+{
+    for (int i = 0; i < 8; ++i)
+        settings.writeNumber(QString::fromLatin1(settings::ColumnWidthSection), QString::number(i),
+                             fractions[i]);
+}
+
+ColumnFractions fractionsOf(const ColumnPixels& widths, int gridWidth)
+{
+    ColumnFractions fractions{};
+    if (gridWidth <= 0)
+        return fractions;
+    for (int i = 0; i < 8; ++i)
+        fractions[i] = static_cast<double>(widths[i]) / gridWidth;
+    return fractions;
+}
+
+} // namespace korvel

@@ -1,0 +1,173 @@
+#include "view/ValuePicker.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+#include "shell/AppState.h"
+#include "shell/PanelButton.h"
+#include "store/Prompter.h"
+#include "store/SqlText.h"
+#include "store/engine/Query.h"
+#include "store/engine/ShortDate.h"
+#include "store/engine/StoreError.h"
+
+namespace korvel {
+
+namespace {
+
+using S = QString;
+
+const std::array<PickerConfig, 6>& pickerTable()
+{
+    static const std::array<PickerConfig, 6> table{{
+        {S("Выбор владельца"),
+         {177, 88},
+         S("Выберите владельца:"),
+         S("own"),
+         FilterItem::ChooseOwner,
+         true,
+         S("Выберите владельца."),
+         S("Отбор по владельцу")},
+        {S("Выбор пользователя"),
+         {177, 88},
+         S("Выберите пользователя:"),
+         S("wher"),
+         FilterItem::ChooseUser,
+         true,
+         S("Выберите пользователя."),
+         S("Отбор по пользователю")},
+        {S("Выбор типа дисков"),
+         {177, 90},
+         S("Выберите тип:"),
+         S("typ"),
+         FilterItem::ChooseType,
+         true,
+         S("Выберите тип дисков."),
+         S("Отбор по типу")},
+        {S("Выбор жанра дисков"),
+         {177, 90},
+         S("Выберите жанр:"),
+         S("gen"),
+         FilterItem::ChooseGenre,
+         true,
+         S("Выберите жанр дисков."),
+         S("Отбор по жанру")},
+        {S("Выбор даты"),
+         {177, 90},
+         S("Выберите дату записи:"),
+         S("dat"),
+         FilterItem::ChooseRecordDate,
+         false,
+         S("Выберите дату."),
+         S("Отбор по дате")},
+        {S("Выбор даты"),
+         {177, 90},
+         S("Выберите дату возврата:"),
+         S("dat2"),
+         FilterItem::ChooseReturnDate,
+         false,
+         S("Выберите дату."),
+         S("Отбор по дате")},
+    }};
+    return table;
+}
+
+} // namespace
+
+const PickerConfig& pickerConfig(FilterItem item)
+{
+    for (const auto& config : pickerTable()) {
+        if (config.item == item)
+            return config;
+    }
+    throw std::invalid_argument("not a value filter");
+}
+
+ValuePicker::ValuePicker(const PickerConfig& config, AppState& state, Connection& connection,
+                         Apply apply, QWidget* parent)
+    : ChromeDialog(config.windowCaption, config.clientSize, parent), config_(config), state_(state),
+      Q1(std::make_unique<Query>(connection)), apply_(std::move(apply))
+{
+    frame()->setObjectName(QStringLiteral("Shape3"));
+
+    Label1 = new QLabel(config.label, this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(8, 8);
+    Label1->adjustSize();
+
+    name = new QComboBox(this);
+    name->setObjectName(QStringLiteral("name"));
+    name->setEditable(true);
+    name->setInsertPolicy(QComboBox::NoInsert);
+    name->setGeometry(8, 24, 161, 21);
+
+    okbtn = addPanel(QStringLiteral("okbtn"), QStringLiteral("OK"), {8, 58});
+    okbtn->outline()->setObjectName(QStringLiteral("Shape1"));
+    closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Назад"), {96, 58});
+    closebtn->outline()->setObjectName(QStringLiteral("Shape2"));
+    connect(okbtn, &PanelButton::clicked, this, &ValuePicker::okbtnClick);
+    connect(closebtn, &PanelButton::clicked, this, &ValuePicker::closebtnClick);
+}
+
+ValuePicker::~ValuePicker() = default;
+
+void ValuePicker::showEvent(QShowEvent* event)
+{
+    ChromeDialog::showEvent(event);
+    try {
+        fillList();
+    } catch (const StoreError& error) {
+        state_.prompter->showError(error.text());
+    }
+}
+
+void ValuePicker::fillList()
+{
+    Q1->close();
+    Q1->clearLines();
+    Q1->addLine(S("select distinct ") + config_.column + S(" from ") + state_.BaseFile);
+    name->clear(); // also empties the edit field: every showing starts with no choice
+    name->clearEditText();
+    Q1->open();
+    for (Q1->first(); !Q1->eof(); Q1->next())
+        name->addItem(Q1->field(config_.column));
+    name->setCurrentIndex(-1);
+    name->clearEditText();
+}
+
+void ValuePicker::okbtnClick()
+{
+    okbtn->rest();
+    const QString text = name->currentText();
+    if (text.isEmpty()) {
+        state_.prompter->message(config_.messageTitle, config_.emptyMessage, MessageIcon::Warning,
+                                 MessageButtons::Ok);
+        return;
+    }
+    // A date picker takes only a date the view query can compare with; the
+    // previous view stays as it was.
+    if (!config_.quoted && !ShortDate::parse(text)) {
+        state_.prompter->message(
+            config_.messageTitle,
+            S("\"%1\" не является датой.\rВведите дату в формате %2 или выберите её из списка.")
+                .arg(text, ShortDate::format()),
+            MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
+    const QString stored = config_.quoted ? sql::quote(text) : text;
+    try {
+        apply_(config_.item, stored);
+    } catch (const StoreError& error) {
+        state_.prompter->showError(error.text());
+        return;
+    }
+    accept();
+}
+
+void ValuePicker::closebtnClick()
+{
+    closebtn->rest();
+    reject();
+}
+
+} // namespace korvel
