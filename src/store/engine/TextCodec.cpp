@@ -65,14 +65,15 @@ const TextCodec& TextCodec::guessCyrillic(const char* data, qint64 size)
 {
     // cp866 keeps its capitals and the first half of the small letters in
     // 0x80-0xAF, where cp1251 has hardly any letters; cp1251 keeps its capitals
-    // in 0xC0-0xDF, which cp866 spends on box drawing.
+    // in 0xC0-0xDF, which cp866 spends on box drawing, and its last small
+    // letters in 0xF2-0xFF, where cp866 has rare signs.
     qint64 cp866Letters = 0;
     qint64 cp1251Letters = 0;
     for (qint64 i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(data[i]);
         if (byte >= 0x80 && byte <= 0xAF)
             ++cp866Letters;
-        else if (byte >= 0xC0 && byte <= 0xDF)
+        else if ((byte >= 0xC0 && byte <= 0xDF) || byte >= 0xF2)
             ++cp1251Letters;
     }
     return cp866Letters > cp1251Letters ? cp866() : cp1251();

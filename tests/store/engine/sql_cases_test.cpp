@@ -38,6 +38,16 @@ struct Case
     std::vector<Step> steps;
 };
 
+// Row values may write a carriage return as \r and a line feed as \n.
+QStringList rowValues(const QString& line)
+{
+    QStringList values = line.split(u'|');
+    for (QString& value : values)
+        value.replace(QLatin1String("\\r"), QLatin1String("\r"))
+            .replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return values;
+}
+
 std::vector<Case> readCases()
 {
     std::vector<Case> cases;
@@ -102,7 +112,7 @@ std::vector<Case> readCases()
             } else if (word == QLatin1String("row")) {
                 if (!steps.back().rows)
                     steps.back().rows.emplace();
-                steps.back().rows->push_back(rest.split(u'|'));
+                steps.back().rows->push_back(rowValues(rest));
             } else if (word == QLatin1String("empty")) {
                 steps.back().rows.emplace();
             } else if (word == QLatin1String("error")) {

@@ -1,0 +1,81 @@
+#include "store/engine/TableFiles.h"
+
+#include "store/engine/FileSystem.h"
+#include "store/engine/MemoFile.h"
+
+namespace korvel {
+
+bool TableFiles::exists(const QString& table) const
+{
+    return files_.exists(table);
+}
+
+QString TableFiles::memoOf(const QString& table) const
+{
+    return MemoFile::find(files_, table);
+}
+
+void TableFiles::removeMemoOf(const QString& table)
+{
+    for (QString memo = memoOf(table); !memo.isEmpty(); memo = memoOf(table))
+        files_.remove(memo);
+}
+
+void TableFiles::remove(const QString& table)
+{
+    if (files_.exists(table)) {
+        // Taking the lock first refuses a table another program is using.
+        {
+            const auto lock = files_.lock(table, LockMode::Exclusive);
+        }
+        files_.remove(table);
+    }
+    removeMemoOf(table);
+}
+
+void TableFiles::rename(const QString& from, const QString& to)
+{
+    if (from == to)
+        return;
+    const QString memo = memoOf(from);
+    {
+        const auto lock = files_.lock(from, LockMode::Exclusive);
+    }
+    if (files_.exists(to)) {
+        const auto lock = files_.lock(to, LockMode::Exclusive);
+    }
+    if (memo.isEmpty()) {
+        removeMemoOf(to);
+    } else {
+        const QString memoTo = MemoFile::pathFor(to);
+        // A memo of the target in another letter case would shadow nothing but
+        // confuse other tools; only the new one stays.
+        for (QString stale = memoOf(to); !stale.isEmpty() && stale != memoTo && stale != memo;
+             stale = memoOf(to))
+            files_.remove(stale);
+        files_.rename(memo, memoTo);
+    }
+    files_.rename(from, to);
+}
+
+void TableFiles::copy(const QString& from, const QString& to)
+{
+    if (from == to)
+        return;
+    const QString memo = memoOf(from);
+    const auto lock = files_.lock(from, LockMode::Shared);
+    if (files_.exists(to)) {
+        const auto targetLock = files_.lock(to, LockMode::Exclusive);
+    }
+    if (memo.isEmpty()) {
+        removeMemoOf(to);
+    } else {
+        const QString memoTo = MemoFile::pathFor(to);
+        for (QString stale = memoOf(to); !stale.isEmpty() && stale != memoTo; stale = memoOf(to))
+            files_.remove(stale);
+        files_.copy(memo, memoTo);
+    }
+    files_.copy(from, to);
+}
+
+} // namespace korvel
