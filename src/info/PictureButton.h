@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QLabel>
+
+namespace korvel {
+
+// A small picture that acts on a click, with the hand cursor and a hint.
+class PictureButton : public QLabel
+{
+    Q_OBJECT
+
+public:
+    PictureButton(const QPixmap& picture, const QString& hint, QWidget* parent);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
+} // namespace korvel

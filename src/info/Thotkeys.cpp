@@ -1,0 +1,65 @@
+#include "info/Thotkeys.h"
+
+#include <QGroupBox>
+#include <QLabel>
+
+#include "shell/PanelButton.h"
+#include "shell/Tmain.h"
+
+namespace korvel {
+
+namespace {
+const QString Caption = QStringLiteral("Горячие клавиши");
+constexpr int LineTop = 22;
+constexpr int LineStep = 23;
+} // namespace
+
+const QStringList& Thotkeys::lines()
+{
+    static const QStringList list{
+        QStringLiteral("Ctrl+A - Добавить диск"),
+        QStringLiteral("Ctrl+D - Удалить диск"),
+        QStringLiteral("Ctrl+E - Редактировать запись"),
+        QStringLiteral("Ctrl+G - Отдать диск"),
+        QStringLiteral("Ctrl+B - Вернуть диск"),
+        QStringLiteral("F1 - Справка"),
+        QStringLiteral("F2 - Окно настроек программы"),
+        QStringLiteral("F3 - Поиск дисков"),
+        QStringLiteral("F4 - Показать все диски"),
+        QStringLiteral("F5 - Показать свои диски"),
+        QStringLiteral("F6 - Показать чужие диски"),
+        QStringLiteral("F7 - Показать отданные диски"),
+        QStringLiteral("F8 - Показать просроченные диски"),
+        QStringLiteral("F10 - Выход из программы"),
+    };
+    return list;
+}
+
+Thotkeys::Thotkeys(AppState&, Tmain& main) : ChromeDialog(Caption, QSize(233, 409), &main)
+{
+    setObjectName(QStringLiteral("Thotkeys"));
+
+    GroupBox1 = new QGroupBox(Caption, this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(8, 8, 217, LineTop + LineStep * lines().size() + 4);
+    for (int i = 0; i < lines().size(); ++i) {
+        auto* line = new QLabel(lines()[i], GroupBox1);
+        line->setObjectName(QStringLiteral("line%1").arg(i + 1));
+        line->setGeometry(12, LineTop + LineStep * i, 197, 17);
+        // Moves and presses over a line count as over the box.
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    addResetSurface(GroupBox1);
+    addDragSurface(GroupBox1);
+
+    closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Закрыть"), {80, 376});
+    closebtn->setFocusPolicy(Qt::StrongFocus);
+    connect(closebtn, &PanelButton::clicked, this, &Thotkeys::closebtnClick);
+}
+
+void Thotkeys::closebtnClick()
+{
+    reject();
+}
+
+} // namespace korvel

@@ -1,0 +1,48 @@
+#include <QUrl>
+
+#include "info/Tabout.h"
+#include "info/Thotkeys.h"
+#include "info/Tupdater.h"
+#include "shell/Tmain.h"
+#include "shell/Windows.h"
+#include "store/BuildSettings.h"
+#include "store/UrlOpener.h"
+
+// The main window's handlers for the "?" menu: help, the web site, the update
+// check, the hotkeys list and the about box.
+
+namespace korvel {
+
+// Help and the site need no catalogue, so these run whatever is loaded.
+void Tmain::N73Click()
+{
+    state_.urls->open(QUrl(build::siteAddress() + QStringLiteral("/reference.htm")));
+}
+
+void Tmain::Korvel1Click()
+{
+    state_.urls->open(QUrl(build::siteAddress()));
+}
+
+void Tmain::N45Click()
+{
+    setPanelText(0, QStringLiteral("Поиск обновлений Korvel в интернете"));
+    windows().updater->exec();
+    state_.StatusNote = 0;
+}
+
+void Tmain::N3Click()
+{
+    setPanelText(0, QStringLiteral("Просмотр Горячих Клавиш"));
+    windows().hotkeys->exec();
+    state_.StatusNote = 0;
+}
+
+void Tmain::N28Click()
+{
+    setPanelText(0, QStringLiteral("Информация о программе"));
+    windows().about->exec();
+    state_.StatusNote = 0;
+}
+
+} // namespace korvel

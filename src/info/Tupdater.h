@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QTimer>
+#include <memory>
+
+#include "shell/ChromeDialog.h"
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace korvel {
+
+struct AppState;
+class HttpFetcher;
+class PanelButton;
+class Tmain;
+
+// "Поиск обновлений": each showing asks the program's web site whether a newer
+// version is published. Created once at start-up (see shell/Windows.h) and reused;
+// the status line and the memo keep the last result until the next check.
+class Tupdater : public ChromeDialog
+{
+    Q_OBJECT
+
+public:
+    Tupdater(AppState& state, Tmain& main);
+    ~Tupdater() override;
+
+    // The client the check downloads with (tests give one with a short stall limit).
+    void setFetcher(std::unique_ptr<HttpFetcher> fetcher);
+
+    void FormActivate(); // the check; runs by itself once the window is on screen
+    void loadbtnClick();
+    void closebtnClick();
+
+    QLabel* Label2;        // the status line
+    QPlainTextEdit* Memo1; // the details
+    PanelButton* loadbtn;  // "Загрузить", enabled only after a newer version was found
+    PanelButton* closebtn; // "Закрыть"
+
+signals:
+    void checkFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showStatus(const QString& text);
+    void startPendingCheck();
+
+    AppState& state_;
+    std::unique_ptr<HttpFetcher> fetcher_;
+    bool checking_ = false;
+    bool checkPending_ = false;
+    QTimer notExposedTimer_;
+};
+
+} // namespace korvel
