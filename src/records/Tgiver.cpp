@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QKeyEvent>
 
 #include "records/DiscForm.h"
 #include "records/RecordRows.h"
@@ -55,17 +54,6 @@ void Tgiver::showEvent(QShowEvent* event)
 {
     ChromeDialog::showEvent(event);
     FormActivate();
-}
-
-void Tgiver::keyPressEvent(QKeyEvent* event)
-{
-    // Without a default or cancel button Enter and Esc do nothing of their own.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    ChromeDialog::keyPressEvent(event);
 }
 
 void Tgiver::FormActivate()

@@ -1,0 +1,156 @@
+#pragma once
+
+// A catalogue in a temporary program folder, the real windows over it, and the
+// fakes in place of the user. The main data set is opened on the table as the
+// activation would open it, so the record commands run as they do in the program.
+
+#include <QCoreApplication>
+#include <QMap>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "records/RecordRows.h"
+#include "shell/AppState.h"
+#include "shell/Tmain.h"
+#include "shell/Windows.h"
+#include "store/SettingsFile.h"
+#include "store/engine/Connection.h"
+#include "store/engine/Query.h"
+#include "store/engine/ShortDate.h"
+#include "support/Fakes.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace korvel::test {
+
+using Row = QMap<QString, QString>;
+
+class RecordsFixture : public ::testing::Test
+{
+protected:
+    static inline const QString Table = QStringLiteral("discs.dbf");
+    static inline const QDate Today{2024, 5, 15};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ShortDate::setFormatForTesting(QStringLiteral("dd.MM.yyyy"));
+        state.prompter = &prompter;
+        state.clock = &clock;
+        state.pause = &pause;
+        state.urls = &urls;
+        state.ender = &ender;
+        state.ProgramDir = dir_.path() + QLatin1Char('/');
+        state.BaseDir = state.ProgramDir;
+        state.BaseFile = Table;
+
+        run(QStringLiteral("create table ") + Table,
+            QStringLiteral("( NAM char(100), TYP char(100), GEN char(100), OWN char(100), "
+                           "WHER char(100), DAT date, DAT2 date, COMM memo)"));
+        settings().writeText(settings::BaseDir, state.BaseDir);
+        settings().writeText(settings::BaseFile, Table);
+        settings().writeText(settings::Owner, QStringLiteral("Анна"));
+        state.Owner = QStringLiteral("Анна");
+
+        windows = createWindows(state);
+        Tmain& m = main();
+        m.connection().setConnectionText(Connection::connectionTextFor(state.BaseDir));
+        m.connection().connect();
+        m.mainQuery().addLine(QStringLiteral("select * from ") + Table);
+        m.bindComment(true);
+        state.Loaded = true;
+    }
+
+    void TearDown() override
+    {
+        windows.reset();
+        ShortDate::setFormatForTesting(QString());
+    }
+
+    Tmain& main() { return *windows->main; }
+    Query& grid() { return main().mainQuery(); }
+    SettingsFile settings() const { return state.settings(); }
+
+    // A statement on a connection of the test's own, as another writer would run it.
+    void run(const QString& line, const QString& second = QString())
+    {
+        Connection connection;
+        connection.setConnectionText(Connection::connectionTextFor(state.ProgramDir));
+        connection.connect();
+        Query query(connection);
+        query.addLine(line);
+        if (!second.isEmpty())
+            query.addLine(second);
+        query.execute();
+    }
+
+    void insert(const QString& title, const QString& owner, const QString& holder,
+                const QString& comment = QString(), const QString& due = QString())
+    {
+        QString columns = QStringLiteral("nam, typ, gen, own, wher, dat");
+        QString values = QStringLiteral("'%1', 'Игры', 'RPG', '%2', '%3', '01.01.2024'")
+                             .arg(title, owner, holder);
+        if (!due.isEmpty()) {
+            columns += QStringLiteral(", dat2");
+            values += QStringLiteral(", '%1'").arg(due);
+        }
+        if (!comment.isEmpty()) {
+            columns += QStringLiteral(", comm");
+            values += QStringLiteral(", '%1'").arg(comment);
+        }
+        run(QStringLiteral("insert into %1 (%2) values(%3)").arg(Table, columns, values));
+    }
+
+    // Opens the main data set as the activation does.
+    void openGrid() { records::reopen(grid()); }
+
+    // Every row on disk, in file order.
+    std::vector<Row> rowsOnDisk() const
+    {
+        Connection connection;
+        connection.setConnectionText(Connection::connectionTextFor(state.ProgramDir));
+        connection.connect();
+        Query query(connection);
+        query.addLine(QStringLiteral("select * from ") + Table);
+        query.open();
+        std::vector<Row> rows;
+        for (query.first(); !query.eof(); query.next()) {
+            Row row;
+            for (const char* column : {"NAM", "TYP", "GEN", "OWN", "WHER", "DAT", "DAT2", "COMM"})
+                row[QLatin1String(column)] = query.field(QLatin1String(column));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // Runs body once the modal dialog is up, then closes it if body left it open.
+    template <typename Dialog, typename Body> void whileShown(Dialog* dialog, Body body)
+    {
+        QMetaObject::invokeMethod(
+            dialog,
+            [dialog, body] {
+                body();
+                if (dialog->isVisible())
+                    dialog->reject();
+            },
+            Qt::QueuedConnection);
+    }
+
+    FakePrompter prompter;
+    FakeClock clock;
+    FakePause pause;
+    FakeUrlOpener urls;
+    FakeProgramEnd ender;
+    AppState state;
+    std::unique_ptr<Windows> windows;
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace korvel::test
