@@ -1,23 +1,19 @@
 #pragma once
 
-#include <QDialog>
+#include "view/ValuePicker.h"
 
 namespace korvel {
 
-struct AppState;
 class Tmain;
 
-// Created once at start-up (see shell/Windows.h) and reused for the whole run.
-class Tsel_dat2 : public QDialog
+// The picker of a return date for the "Отбор" menu; created once at start-up
+// (see shell/Windows.h) and reused for the whole run.
+class Tsel_dat2 : public ValuePicker
 {
     Q_OBJECT
 
 public:
     Tsel_dat2(AppState& state, Tmain& main);
-
-private:
-    AppState& state_;
-    Tmain& main_;
 };
 
 } // namespace korvel

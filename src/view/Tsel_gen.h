@@ -1,23 +1,19 @@
 #pragma once
 
-#include <QDialog>
+#include "view/ValuePicker.h"
 
 namespace korvel {
 
-struct AppState;
 class Tmain;
 
-// Created once at start-up (see shell/Windows.h) and reused for the whole run.
-class Tsel_gen : public QDialog
+// The picker of a genre for the "Отбор" menu; created once at start-up
+// (see shell/Windows.h) and reused for the whole run.
+class Tsel_gen : public ValuePicker
 {
     Q_OBJECT
 
 public:
     Tsel_gen(AppState& state, Tmain& main);
-
-private:
-    AppState& state_;
-    Tmain& main_;
 };
 
 } // namespace korvel

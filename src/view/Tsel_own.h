@@ -1,23 +1,19 @@
 #pragma once
 
-#include <QDialog>
+#include "view/ValuePicker.h"
 
 namespace korvel {
 
-struct AppState;
 class Tmain;
 
-// Created once at start-up (see shell/Windows.h) and reused for the whole run.
-class Tsel_own : public QDialog
+// The picker of an owner for the "Отбор" menu; created once at start-up
+// (see shell/Windows.h) and reused for the whole run.
+class Tsel_own : public ValuePicker
 {
     Q_OBJECT
 
 public:
     Tsel_own(AppState& state, Tmain& main);
-
-private:
-    AppState& state_;
-    Tmain& main_;
 };
 
 } // namespace korvel
