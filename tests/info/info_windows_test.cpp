@@ -17,6 +17,7 @@
 #include "info/Tabout.h"
 #include "info/Thotkeys.h"
 #include "info/Tupdater.h"
+#include "prefs/Toptions.h"
 #include "shell/PanelButton.h"
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
@@ -265,6 +266,47 @@ TEST_F(InfoWindowsTest, creditsScrollWhileShownAndAClickToggles)
                },
                [&] { QTest::mouseClick(about().closebtn, Qt::LeftButton); });
     EXPECT_FALSE(credits.animate());
+}
+
+// The width of what a credits line leaves on the widget, in pixels.
+int inkWidth(const QString& line)
+{
+    ScrollingCredits credits;
+    credits.resize(291, 213);
+    credits.setLines({line});
+    for (int i = 0; i < 100; ++i)
+        credits.step();
+    const QImage image = credits.grab().toImage();
+    const QRgb face = image.pixel(5, 5);
+    int left = image.width();
+    int right = -1;
+    for (int y = 1; y < image.height() - 1; ++y)
+        for (int x = 1; x < image.width() - 1; ++x)
+            if (image.pixel(x, y) != face) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right - left + 1;
+}
+
+TEST(ScrollingCredits, boldMarkerIsDrawnAsBoldWithoutTheMarker)
+{
+    const int plain = inkWidth("Korvel 3.3");
+    const int marked = inkWidth("&bKorvel 3.3");
+    const int markerDrawn = inkWidth(" &bKorvel 3.3"); // not at the start: plain text
+    EXPECT_GT(marked, plain);
+    EXPECT_LT(marked, markerDrawn);
+}
+
+TEST_F(InfoWindowsTest, settingsItemOpensTheOptionsDialog)
+{
+    EXPECT_EQ(main().N49->shortcut(), QKeySequence(Qt::Key_F2));
+    Toptions& options = *program.windows->options;
+    bool shown = false;
+    whileModal([&] { main().N49->trigger(); }, [&] { shown = options.isVisible(); },
+               [&] { options.reject(); });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(options.isVisible());
 }
 
 TEST_F(InfoWindowsTest, aboutPicturesReachTheAuthor)
