@@ -458,7 +458,7 @@ void Toptions::selectScheme(const QString& value)
         if (state_.ender && state_.ender->ended())
             return;
         main_.setPanelText(0, statusText());
-        if (record > 0 && data.isOpen() && record <= data.rowCount())
+        if (record > 0 && data.isOpen() && record <= data.rowCount() && data.position() != record)
             data.moveTo(record);
     });
 }

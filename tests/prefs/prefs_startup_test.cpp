@@ -1,0 +1,85 @@
+#include <QHeaderView>
+#include <QStatusBar>
+
+#include "prefs/PrefsFixture.h"
+#include "view/CatalogueGrid.h"
+#include "view/CatalogueModel.h"
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+class StoredLook : public PrefsFixture
+{
+};
+
+} // namespace
+
+TEST_F(StoredLook, StoredFontsAndCustomColoursAreAppliedAtStartUp)
+{
+    writeSetting(settings::TableFont, QStringLiteral("255|-13|DejaVu Serif|0|96|10|nnynn"));
+    writeSetting(settings::TableTitleFont, QStringLiteral("16777215|-9|DejaVu Sans|0|96|7|nynnn"));
+    writeSetting(settings::StatusBarFont,
+                 QStringLiteral("8388608|-12|DejaVu Sans Mono|0|96|9|nnnnn"));
+    writeSetting(settings::Color, QStringLiteral("custom"));
+    writeSetting(settings::ColorTable, QStringLiteral("clWhite"));
+    writeSetting(settings::ColorTableTitle, QStringLiteral("$00D2D0C8"));
+    writeSetting(settings::ColorStatusBar, QStringLiteral("clnavy"));
+    start();
+
+    CatalogueModel* model = main().t1->catalogue();
+    for (int column = 0; column < CatalogueModel::ColumnCount; ++column)
+        EXPECT_EQ(model->cellFont(column).family(), QStringLiteral("DejaVu Serif")) << column;
+    EXPECT_TRUE(model->cellFont(1).italic());
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::ForegroundRole).value<QColor>(),
+              QColor(255, 0, 0));
+    EXPECT_EQ(model->titleFont().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(model->titleFont().bold());
+    EXPECT_EQ(main().bar1->font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(main().bar1->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+
+    EXPECT_EQ(main().t1->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(main().t1->horizontalHeader()->palette().color(QPalette::Button),
+              QColor(200, 208, 210));
+    EXPECT_EQ(main().bar1->palette().color(QPalette::Window), QColor(0, 0, 128));
+    EXPECT_EQ(program.state.ColorStatusBar, QStringLiteral("clnavy"));
+    EXPECT_TRUE(prompter.asked().empty());
+}
+
+TEST_F(StoredLook, ABadStoredFontOrColourTextTakesTheStartUpErrorPath)
+{
+    struct Case
+    {
+        SettingsKey key;
+        QString text;
+    };
+    const Case cases[] = {
+        // The text ends after the name: the pitch field is missing.
+        {settings::TableFont, QStringLiteral("8388608|-11|Verdana")},
+        {settings::StatusBarFont, QStringLiteral("navy|-11|Verdana|0|96|8|nnnnn")},
+        {settings::ColorTable, QStringLiteral("light grey")},
+    };
+    for (const Case& c : cases) {
+        ProgramFixture run;
+        StartRecordingPrompter answers;
+        run.state.prompter = &answers;
+        std::vector<DiscRow> rows(1);
+        rows[0].nam = QStringLiteral("Alpha");
+        run.folder.createCatalogue(QStringLiteral("discs.dbf"), rows);
+        run.folder.useCatalogue(QStringLiteral("discs.dbf"));
+        run.folder.settings().writeText(settings::Color, QStringLiteral("custom"));
+        run.folder.settings().writeText(c.key, c.text);
+        answers.answer(Answer::No); // no report mailed
+
+        run.start();
+
+        EXPECT_TRUE(run.ended()) << c.text.toStdString();
+        ASSERT_EQ(answers.messageTexts().size(), 1) << c.text.toStdString();
+        EXPECT_TRUE(
+            answers.messageTexts()[0].startsWith(QStringLiteral("Error 3204 @ MainActivate")))
+            << answers.messageTexts()[0].toStdString();
+        EXPECT_EQ(run.folder.settings().readText(settings::BaseFile, QStringLiteral("<none>")),
+                  QString());
+    }
+}
