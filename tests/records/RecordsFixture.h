@@ -14,6 +14,7 @@
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
 #include "store/SettingsFile.h"
+#include "store/SqlText.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
@@ -89,21 +90,24 @@ protected:
         query.execute();
     }
 
+    // A row as the add dialog would write it, every value quoted.
     void insert(const QString& title, const QString& owner, const QString& holder,
                 const QString& comment = QString(), const QString& due = QString())
     {
         QString columns = QStringLiteral("nam, typ, gen, own, wher, dat");
-        QString values = QStringLiteral("'%1', 'Игры', 'RPG', '%2', '%3', '01.01.2024'")
-                             .arg(title, owner, holder);
+        QStringList values{sql::quote(title),       QStringLiteral("'Игры'"),
+                           QStringLiteral("'RPG'"), sql::quote(owner),
+                           sql::quote(holder),      QStringLiteral("'01.01.2024'")};
         if (!due.isEmpty()) {
             columns += QStringLiteral(", dat2");
-            values += QStringLiteral(", '%1'").arg(due);
+            values << sql::quote(due);
         }
         if (!comment.isEmpty()) {
             columns += QStringLiteral(", comm");
-            values += QStringLiteral(", '%1'").arg(comment);
+            values << sql::quote(comment);
         }
-        run(QStringLiteral("insert into %1 (%2) values(%3)").arg(Table, columns, values));
+        run(QStringLiteral("insert into %1 (%2) values(%3)")
+                .arg(Table, columns, values.join(QStringLiteral(", "))));
     }
 
     // Opens the main data set as the activation does.
