@@ -56,4 +56,7 @@ void whenModal(std::function<void(QWidget* dialog)> action, int timeoutMs = 5000
 // Lets queued calls and posted events run.
 void processEvents();
 
+// Runs the event loop until condition holds or timeoutMs pass; returns the condition.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000);
+
 } // namespace korvel::test

@@ -1,0 +1,335 @@
+// The first activation of the main window: first run, a stored catalogue that
+// cannot be found, one that fails to open, one that opens, and the reminder.
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include "shell/PanelButton.h"
+#include "shell/Tmain.h"
+#include "shell/Tstart.h"
+#include "store/SettingsKeys.h"
+#include "store/engine/ShortDate.h"
+#include "support/ProgramFixture.h"
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+const QString NotFoundText = QStringLiteral(
+    "Error 3215 @ MainActivate - Ошибка загрузки БД! База данных не найдена или в \rini-файле "
+    "программы содержится неверная информация. Создайте или загрузите БД.");
+
+// The commands switched by MenuEnable and MenuDisable.
+std::vector<QAction*> catalogueCommands(Tmain& m)
+{
+    return {m.saveAsItem, m.nameItem, m.clearItem, m.addItem, m.deleteItem, m.editItem, m.giveItem,
+            m.returnItem, m.N21,      m.N22,       m.N50,     m.N34,        m.N70,      m.N35,
+            m.N71,        m.N44,      m.N9,        m.N11,     m.N12,        m.J1,       m.N37,
+            m.N15,        m.N14,      m.N16,       m.N17,     m.CD1,        m.N33,      m.N48,
+            m.N68,        m.N19,      m.N60,       m.N23,     m.N69,        m.N49,      m.N65,
+            m.N56,        m.N29,      m.N53,       m.N47,     m.N46,        m.save,     m.addcd,
+            m.delcd,      m.givecd,   m.returncd,  m.editcd,  m.search,     m.showall,  m.opt};
+}
+
+std::vector<QAction*> alwaysAvailable(Tmain& m)
+{
+    return {m.createItem, m.loadItem, m.exitItem, m.N73,  m.Korvel1,
+            m.N45,        m.N3,       m.N28,      m.load, m.quitcd};
+}
+
+void expectCatalogueCommands(Tmain& m, bool enabled)
+{
+    for (QAction* action : catalogueCommands(m))
+        EXPECT_EQ(action->isEnabled(), enabled) << action->objectName().toStdString();
+    for (QAction* action : alwaysAvailable(m))
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+}
+
+std::vector<DiscRow> twoDiscs()
+{
+    return {{QStringLiteral("Doom"),
+             QStringLiteral("Игры"),
+             QStringLiteral("Шутер"),
+             QStringLiteral("Я"),
+             QStringLiteral("Я"),
+             QDate(2024, 5, 1),
+             {},
+             {}},
+            {QStringLiteral("Abba Gold"), QStringLiteral("Аудио CD"), QStringLiteral("Поп"),
+             QStringLiteral("Я"), QStringLiteral("Борис"), QDate(2024, 5, 2), QDate(2024, 6, 1),
+             QStringLiteral("подарок")}};
+}
+
+} // namespace
+
+TEST(Startup, FirstRunExplainsAsksForTheNameAndLeavesCommandsOff)
+{
+    ProgramFixture program;
+    whenModal([&](QWidget* dialog) {
+        auto* start = qobject_cast<Tstart*>(dialog);
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(program.main().panelText(0),
+                  QStringLiteral("Ваше имя необходимо для того, чтобы программа могла определять "
+                                 "хозяина и показывать \"свои диски\""));
+        start->Edit1->setText(QStringLiteral("Анна"));
+        start->okbtn->click();
+    });
+    program.start();
+
+    ASSERT_EQ(program.prompter.asked().size(), 1u);
+    const Asked& hint = program.prompter.asked()[0];
+    EXPECT_EQ(hint.caption, QStringLiteral("Подсказка"));
+    EXPECT_EQ(hint.icon, MessageIcon::Information);
+    EXPECT_EQ(hint.text,
+              QStringLiteral("Файл конфигурации не найден...\rПохоже, что это первый запуск "
+                             "программы.\rДля создания и загрузки базы данных используйте меню "
+                             "\"Файл\".\rНа строке состояния (внизу) будут отображаться краткие "
+                             "подсказки."));
+    EXPECT_FALSE(program.state.Loaded);
+    EXPECT_EQ(program.state.StatusNote, 1);
+    EXPECT_FALSE(program.ended());
+    expectCatalogueCommands(program.main(), false);
+    EXPECT_EQ(program.folder.settings().readText(settings::Owner, QString()),
+              QStringLiteral("Анна"));
+}
+
+TEST(Startup, FirstRunExitButtonEndsAtOnceAndWritesNothing)
+{
+    ProgramFixture program;
+    whenModal([](QWidget* dialog) { qobject_cast<Tstart*>(dialog)->closebtn->click(); });
+    program.start();
+
+    EXPECT_TRUE(program.ended());
+    EXPECT_FALSE(program.folder.hasSettings()); // the next start is a first run again
+    EXPECT_TRUE(program.pause.waits.empty());   // no exit splash
+}
+
+struct NotFoundCase
+{
+    const char* name;
+    std::function<void(TempProgramFolder&)> prepare;
+};
+
+class StartupNotFound : public ::testing::TestWithParam<NotFoundCase>
+{
+};
+
+TEST_P(StartupNotFound, Shows3215AndStaysOpenWithoutCatalogue)
+{
+    ProgramFixture program;
+    GetParam().prepare(program.folder);
+    program.start();
+
+    ASSERT_EQ(program.prompter.messageTexts(), QStringList{NotFoundText});
+    EXPECT_EQ(program.prompter.lastMessage()->caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(program.prompter.lastMessage()->icon, MessageIcon::Warning);
+    EXPECT_FALSE(program.ended());
+    EXPECT_FALSE(program.state.Loaded);
+    EXPECT_EQ(program.state.StatusNote, 2);
+    expectCatalogueCommands(program.main(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, StartupNotFound,
+    ::testing::Values(
+        NotFoundCase{"OnlyTheName",
+                     [](TempProgramFolder& f) {
+                         f.settings().writeText(settings::Owner, QStringLiteral("Я"));
+                     }},
+        NotFoundCase{"BlankInTheFileName",
+                     [](TempProgramFolder& f) {
+                         f.createCatalogue(QStringLiteral("discs.dbf"));
+                         QFile::copy(f.catalogueDir() + QStringLiteral("discs.dbf"),
+                                     f.catalogueDir() + QStringLiteral("my discs.dbf"));
+                         f.useCatalogue(QStringLiteral("my discs.dbf"));
+                     }},
+        NotFoundCase{"MissingFile",
+                     [](TempProgramFolder& f) { f.useCatalogue(QStringLiteral("gone.dbf")); }},
+        NotFoundCase{"EmptyBaseFile",
+                     [](TempProgramFolder& f) {
+                         f.createCatalogue(QStringLiteral("discs.dbf"));
+                         f.useCatalogue(QString());
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Startup, StoredCatalogueOpensWithCommandsOnAndTheSummaryInTheStatusBar)
+{
+    ProgramFixture program;
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), twoDiscs());
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"), QStringLiteral("Я"));
+    program.start();
+
+    Tmain& m = program.main();
+    EXPECT_TRUE(program.prompter.asked().empty());
+    EXPECT_TRUE(program.state.Loaded);
+    EXPECT_EQ(program.state.StatusNote, 0);
+    EXPECT_EQ(program.state.FilterCode, 0);
+    EXPECT_EQ(program.state.UpgradePending, 2);
+    EXPECT_EQ(program.state.ReminderPending, 2);
+    expectCatalogueCommands(m, true);
+    EXPECT_EQ(m.panelText(0), QStringLiteral("Загружена база данных: ") +
+                                  program.folder.catalogueDir() +
+                                  QStringLiteral("discs.dbf   Текущий пользователь: Я"));
+    EXPECT_EQ(m.panelText(1), QStringLiteral("Все диски"));
+    EXPECT_EQ(m.panelText(2), QStringLiteral("Количество дисков: 2"));
+    EXPECT_EQ(m.mainQuery().rowCount(), 2);
+    EXPECT_EQ(m.windowState() & Qt::WindowMaximized, 0);
+}
+
+TEST(Startup, ModeOtherThanWindowedMaximizesAndDoubleClickFollowsTheSetting)
+{
+    ProgramFixture program;
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), twoDiscs());
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    program.folder.settings().writeText(settings::Mode, QStringLiteral("fullscreen"));
+    program.folder.settings().writeText(settings::OnDblClick, QStringLiteral("comment"));
+    program.start();
+
+    Tmain& m = program.main();
+    EXPECT_TRUE(m.windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(m.doubleClickEdits());
+    EXPECT_EQ(m.PopupMenu1->defaultAction(), m.N65);
+}
+
+TEST(Startup, CatalogueThatFailsToOpenShows3204ForgetsItAndEnds)
+{
+    for (const bool report : {true, false}) {
+        SCOPED_TRACE(report ? "report" : "no report");
+        ProgramFixture program;
+        QFile damaged(program.folder.catalogueDir() + QStringLiteral("discs.dbf"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("this is not a dBase table at all");
+        damaged.close();
+        program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+        // The rebuild at start may report its own error first; answer both alike.
+        program.prompter.allowErrors(true);
+        const Answer answer = report ? Answer::Yes : Answer::No;
+        program.prompter.answer(answer).answer(answer);
+        program.start();
+
+        const QStringList texts = program.prompter.messageTexts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.last().startsWith(
+            QStringLiteral("Error 3204 @ MainActivate - Ошибка загрузки БД!")));
+        EXPECT_TRUE(program.ended());
+        EXPECT_EQ(program.folder.settings().readText(settings::BaseFile, QStringLiteral("?")),
+                  QString());
+        bool mailed = false;
+        for (const QUrl& url : program.urls.urls)
+            mailed |= url.toString(QUrl::FullyEncoded)
+                          .endsWith(QStringLiteral("?subject=KORVEL%20ERROR%203204"));
+        EXPECT_EQ(mailed, report);
+        EXPECT_TRUE(program.pause.waits.empty());
+    }
+}
+
+namespace {
+
+std::vector<DiscRow> oneOverdue()
+{
+    return {{QStringLiteral("Late"),
+             QStringLiteral("Игры"),
+             {},
+             QStringLiteral("Я"),
+             QStringLiteral("Борис"),
+             QDate(2024, 4, 1),
+             QDate(2024, 5, 14),
+             {}},
+            {QStringLiteral("Due today"),
+             QStringLiteral("Софт"),
+             {},
+             QStringLiteral("Я"),
+             QStringLiteral("Борис"),
+             QDate(2024, 4, 1),
+             QDate(2024, 5, 15),
+             {}},
+            {QStringLiteral("Home"),
+             QStringLiteral("Видео"),
+             {},
+             QStringLiteral("Я"),
+             QStringLiteral("Я"),
+             QDate(2024, 4, 1),
+             {},
+             {}}};
+}
+
+const QString ReminderText = QStringLiteral(
+    "Внимание! В базе данных обнаружены не возвращенные вовремя диски!\rПоказать список этих "
+    "дисков?");
+
+} // namespace
+
+TEST(Reminder, AskedOnceAndYesShowsTheOverdueDiscs)
+{
+    ProgramFixture program;
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), oneOverdue());
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    program.prompter.answer(Answer::Yes);
+    program.start();
+
+    ASSERT_EQ(program.prompter.messageTexts(), QStringList{ReminderText});
+    const Asked& asked = *program.prompter.lastMessage();
+    EXPECT_EQ(asked.caption, QStringLiteral("Напоминание"));
+    EXPECT_EQ(asked.icon, MessageIcon::Question);
+    EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(program.state.TodayText, ShortDate::toText(QDate(2024, 5, 15)));
+    Tmain& m = program.main();
+    EXPECT_TRUE(m.N68->isChecked());
+    EXPECT_EQ(program.state.FilterCode, 24);
+    EXPECT_EQ(m.mainQuery().rowCount(), 1); // strictly before today
+    EXPECT_EQ(m.panelText(1), QStringLiteral("Просроченные диски"));
+
+    // A later activation (the options dialog's) never asks again.
+    m.ActivationSequence();
+    EXPECT_EQ(program.prompter.messageTexts().size(), 1);
+}
+
+TEST(Reminder, NoLeavesTheWholeList)
+{
+    ProgramFixture program;
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), oneOverdue());
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    program.prompter.answer(Answer::No);
+    program.start();
+
+    EXPECT_EQ(program.prompter.messageTexts(), QStringList{ReminderText});
+    EXPECT_FALSE(program.main().N68->isChecked());
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 3);
+}
+
+TEST(Reminder, NotAskedWhenSwitchedOffOrNothingIsOverdue)
+{
+    {
+        ProgramFixture program; // an unexpected question fails the test
+        program.folder.createCatalogue(QStringLiteral("discs.dbf"), oneOverdue());
+        program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+        program.folder.settings().writeSwitch(settings::RememberOnDateOff, false);
+        program.start();
+        EXPECT_TRUE(program.prompter.asked().empty());
+        EXPECT_EQ(program.state.ReminderPending, 1);
+    }
+    {
+        ProgramFixture program;
+        program.clock.setToday(QDate(2024, 5, 14)); // the earliest return date is today
+        program.folder.createCatalogue(QStringLiteral("discs.dbf"), oneOverdue());
+        program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+        program.start();
+        EXPECT_TRUE(program.prompter.asked().empty());
+        EXPECT_EQ(program.state.ReminderPending, 2);
+    }
+}
+
+TEST(Startup, MenuDisableAndMenuEnableSwitchExactlyTheCatalogueCommands)
+{
+    ProgramFixture program;
+    program.createWindows();
+    Tmain& m = program.main();
+    m.MenuDisable();
+    expectCatalogueCommands(m, false);
+    m.MenuEnable();
+    expectCatalogueCommands(m, true);
+}

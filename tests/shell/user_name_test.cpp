@@ -1,0 +1,105 @@
+// The user-name dialog Tstart.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "shell/PanelButton.h"
+#include "shell/Tmain.h"
+#include "shell/Tstart.h"
+#include "store/SettingsKeys.h"
+#include "support/ProgramFixture.h"
+
+using namespace korvel;
+using namespace korvel::test;
+
+TEST(UserName, EmptyNameIsRefusedAndTheDialogStays)
+{
+    ProgramFixture program;
+    program.createWindows();
+    Tstart& start = *program.windows->start;
+    bool stillOpen = false;
+    whenModal([&](QWidget*) {
+        start.okbtn->click();
+        stillOpen = start.isVisible();
+        start.Edit1->setText(QStringLiteral("  ")); // blanks count as a name
+        start.okbtn->click();
+    });
+    start.exec();
+
+    ASSERT_EQ(program.prompter.messageTexts(),
+              QStringList{QStringLiteral("Вы не указали свое имя.")});
+    EXPECT_EQ(program.prompter.lastMessage()->caption, QStringLiteral("Авторизация"));
+    EXPECT_EQ(program.prompter.lastMessage()->icon, MessageIcon::Warning);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(start.isVisible());
+    EXPECT_EQ(program.state.Owner, QStringLiteral("  "));
+}
+
+TEST(UserName, ChooseNameShowsTheCurrentUserKeepsTheTypedTextAndResetsTheNote)
+{
+    ProgramFixture program;
+    program.createWindows();
+    Tmain& m = program.main();
+    Tstart& start = *program.windows->start;
+    program.state.Owner = QStringLiteral("Анна");
+    program.state.StatusNote = 2;
+
+    QString panelWhileOpen;
+    whenModal([&](QWidget*) {
+        panelWhileOpen = m.panelText(0);
+        start.Edit1->setText(QStringLiteral("Борис"));
+        start.okbtn->click();
+    });
+    m.nameItemClick();
+    EXPECT_EQ(panelWhileOpen,
+              QStringLiteral("Текущий пользователь: Анна   Введите новое имя пользователя"));
+    EXPECT_EQ(program.state.StatusNote, 0);
+    EXPECT_EQ(program.folder.settings().readText(settings::Owner, QString()),
+              QStringLiteral("Борис"));
+
+    // The second opening shows what was typed, not the stored name.
+    program.folder.settings().writeText(settings::Owner, QStringLiteral("Вера"));
+    QString shown;
+    whenModal([&](QWidget*) {
+        shown = start.Edit1->text();
+        start.okbtn->click();
+    });
+    m.nameItemClick();
+    EXPECT_EQ(shown, QStringLiteral("Борис"));
+}
+
+TEST(UserName, HelpToggleCoversTheTextAndDisablesOk)
+{
+    ProgramFixture program;
+    program.createWindows();
+    Tstart& start = *program.windows->start;
+    start.show();
+
+    start.hlpbtn->click();
+    EXPECT_TRUE(start.Memo1->isVisible());
+    EXPECT_TRUE(start.Memo1->text().startsWith(QStringLiteral("Ваше имя необходимо \n")));
+    EXPECT_FALSE(start.okbtn->isEnabled());
+    EXPECT_TRUE(start.hlpbtn->isLit());
+    start.resetPanels();  // a pointer move over the frame keeps "?" lit while the help shows
+    start.okbtn->click(); // disabled: nothing happens
+    EXPECT_TRUE(program.prompter.asked().empty());
+
+    start.hlpbtn->click();
+    EXPECT_FALSE(start.Memo1->isVisible());
+    EXPECT_TRUE(start.okbtn->isEnabled());
+    EXPECT_FALSE(start.hlpbtn->isLit());
+    start.hide();
+}
+
+TEST(UserName, ExitButtonEndsTheProgramAtOnce)
+{
+    ProgramFixture program;
+    program.createWindows();
+    Tstart& start = *program.windows->start;
+    whenModal([&](QWidget*) { start.closebtn->click(); });
+    start.exec();
+    EXPECT_TRUE(program.ended());
+    EXPECT_FALSE(program.folder.hasSettings());
+    EXPECT_TRUE(program.pause.waits.empty());
+}
