@@ -5,6 +5,7 @@
 // activation would open it, so the record commands run as they do in the program.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -53,8 +54,7 @@ protected:
         run(QStringLiteral("create table ") + Table,
             QStringLiteral("( NAM char(100), TYP char(100), GEN char(100), OWN char(100), "
                            "WHER char(100), DAT date, DAT2 date, COMM memo)"));
-        settings().writeText(settings::BaseDir, state.BaseDir);
-        settings().writeText(settings::BaseFile, Table);
+        freshSettings();
         settings().writeText(settings::Owner, QStringLiteral("Анна"));
         state.Owner = QStringLiteral("Анна");
 
@@ -71,6 +71,14 @@ protected:
     {
         windows.reset();
         ShortDate::setFormatForTesting(QString());
+    }
+
+    // A base.ini that names only the catalogue (the status bar re-reads it).
+    void freshSettings()
+    {
+        QFile::remove(state.ProgramDir + QStringLiteral("base.ini"));
+        settings().writeText(settings::BaseDir, state.BaseDir);
+        settings().writeText(settings::BaseFile, Table);
     }
 
     Tmain& main() { return *windows->main; }
