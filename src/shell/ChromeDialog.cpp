@@ -67,6 +67,8 @@ PanelButton* ChromeDialog::addPanel(const QString& objectName, const QString& ca
     panel->outline()->setObjectName(objectName + QStringLiteral("Outline"));
     panel->placeAt(pos.x(), pos.y(), size.width(), size.height());
     registerPanel(panel);
+    panel->show();
+    panel->outline()->show();
     return panel;
 }
 
@@ -115,6 +117,7 @@ QPushButton* ChromeDialog::addKeyboardButton(PanelButton* host, const QString& o
     button->setDefault(isDefault);
     button->setProperty("korvelCancel", !isDefault);
     connect(button, &QPushButton::clicked, host, &PanelButton::click);
+    button->show(); // 0 x 0, but visible: Enter and Escape reach only visible buttons
     return button;
 }
 

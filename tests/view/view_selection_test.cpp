@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "store/SqlText.h"
+#include "store/engine/ShortDate.h"
+#include "store/engine/StoreError.h"
+#include "view/ViewSelection.h"
+
+namespace korvel {
+namespace {
+
+class ViewSelectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ShortDate::setFormatForTesting(QStringLiteral("dd.MM.yyyy")); }
+    void TearDown() override { ShortDate::setFormatForTesting(QString()); }
+
+    QStringList lines(const ViewSelection& selection, const QString& owner = QStringLiteral("Я"))
+    {
+        return buildViewQuery(selection, QStringLiteral("discs.dbf"), sql::quote(owner), today)
+            .lines;
+    }
+
+    const QDate today{2024, 5, 15};
+};
+
+struct Combination
+{
+    std::optional<FilterItem> filter;
+    std::optional<SortItem> sort;
+    QStringList expected;
+};
+
+TEST_F(ViewSelectionTest, StatementLinesForFilterAndSortCombinations)
+{
+    const std::vector<Combination> cases{
+        {{}, {}, {"select * from discs.dbf"}},
+        {FilterItem::Games,
+         SortItem::ByGenre,
+         {"select * from discs.dbf", "where typ='Игры'", "order by gen"}},
+        {FilterItem::OwnDiscs, {}, {"select * from discs.dbf", "where own='Я'"}},
+        {FilterItem::OthersDiscs,
+         SortItem::ByTitle,
+         {"select * from discs.dbf", "where own <> 'Я'", "order by nam"}},
+        {FilterItem::LentDiscs, {}, {"select * from discs.dbf", "where wher <> 'Я'"}},
+        {FilterItem::AudioCd,
+         SortItem::ByReturnDate,
+         {"select * from discs.dbf", "where typ='Аудио CD'", "order by dat2"}},
+        {FilterItem::Software, {}, {"select * from discs.dbf", "where typ='Софт'"}},
+        {FilterItem::Video, {}, {"select * from discs.dbf", "where typ='Видео'"}},
+        {FilterItem::Music,
+         SortItem::ByUser,
+         {"select * from discs.dbf", "where typ='Музыка'", "order by wher"}},
+        {FilterItem::Overdue,
+         SortItem::ByOwner,
+         {"select * from discs.dbf", "where dat2<:pd", "order by own"}},
+        {{}, SortItem::ByType, {"select * from discs.dbf", "order by typ"}},
+        {{}, SortItem::ByRecordDate, {"select * from discs.dbf", "order by dat"}},
+    };
+    for (const auto& c : cases) {
+        ViewSelection selection;
+        selection.filter = c.filter;
+        selection.sort = c.sort;
+        EXPECT_EQ(lines(selection), c.expected)
+            << c.expected.join(QStringLiteral(" / ")).toStdString();
+    }
+}
+
+TEST_F(ViewSelectionTest, ChosenValuesEnterTheStatementAsStored)
+{
+    ViewSelection selection;
+    selection.OwnerValue = sql::quote(QStringLiteral("Анна"));
+    selection.UserValue = sql::quote(QStringLiteral("O'Hara"));
+    selection.TypeValue = QStringLiteral("'Игры'");
+    selection.GenreValue = QStringLiteral("''");
+    selection.sort = SortItem::ByRecordDate;
+
+    selection.filter = FilterItem::ChooseOwner;
+    EXPECT_EQ(lines(selection),
+              (QStringList{"select * from discs.dbf", "where own='Анна'", "order by dat"}));
+    selection.filter = FilterItem::ChooseUser;
+    EXPECT_EQ(lines(selection)[1], QStringLiteral("where wher='O''Hara'"));
+    selection.filter = FilterItem::ChooseType;
+    EXPECT_EQ(lines(selection)[1], QStringLiteral("where typ='Игры'"));
+    selection.filter = FilterItem::ChooseGenre;
+    EXPECT_EQ(lines(selection)[1], QStringLiteral("where gen=''"));
+}
+
+TEST_F(ViewSelectionTest, CurrentUserWithAnApostropheIsQuoted)
+{
+    ViewSelection selection;
+    selection.filter = FilterItem::OwnDiscs;
+    EXPECT_EQ(lines(selection, QStringLiteral("O'Hara"))[1], QStringLiteral("where own='O''Hara'"));
+}
+
+TEST_F(ViewSelectionTest, OverdueComparesWithTodayAsText)
+{
+    ViewSelection selection;
+    selection.filter = FilterItem::Overdue;
+    const ViewQuery query =
+        buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("'x'"), today);
+    ASSERT_TRUE(query.pd.has_value());
+    ASSERT_TRUE(std::holds_alternative<QString>(*query.pd));
+    EXPECT_EQ(std::get<QString>(*query.pd), QStringLiteral("15.05.2024"));
+    EXPECT_EQ(query.todayText, QStringLiteral("15.05.2024"));
+}
+
+TEST_F(ViewSelectionTest, DateFiltersPassTheChosenDayAsADate)
+{
+    ViewSelection selection;
+    selection.RecordDateValue = QStringLiteral("01.05.2024");
+    selection.ReturnDateValue = QStringLiteral("20.06.2024");
+
+    selection.filter = FilterItem::ChooseRecordDate;
+    ViewQuery query =
+        buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("'x'"), today);
+    EXPECT_EQ(query.lines[1], QStringLiteral("where dat=:pd"));
+    ASSERT_TRUE(query.pd && std::holds_alternative<QDate>(*query.pd));
+    EXPECT_EQ(std::get<QDate>(*query.pd), QDate(2024, 5, 1));
+    EXPECT_TRUE(query.todayText.isEmpty());
+
+    selection.filter = FilterItem::ChooseReturnDate;
+    query = buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("'x'"), today);
+    EXPECT_EQ(query.lines[1], QStringLiteral("where dat2=:pd"));
+    EXPECT_EQ(std::get<QDate>(*query.pd), QDate(2024, 6, 20));
+
+    selection.filter = FilterItem::Games;
+    EXPECT_FALSE(
+        buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("'x'"), today).pd);
+}
+
+TEST_F(ViewSelectionTest, AChosenTextThatIsNotADateIsAnError)
+{
+    ViewSelection selection;
+    selection.filter = FilterItem::ChooseReturnDate;
+    selection.ReturnDateValue = QStringLiteral("завтра");
+    EXPECT_THROW(buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("'x'"), today),
+                 StoreError);
+}
+
+TEST_F(ViewSelectionTest, CaptionsForEveryFilterCode)
+{
+    ViewSelection selection;
+    selection.OwnerValue = QStringLiteral("'O''Hara'");
+    selection.UserValue = QStringLiteral("''");
+    selection.TypeValue = QStringLiteral("'Игры'");
+    selection.GenreValue = QStringLiteral("'RPG'");
+    selection.RecordDateValue = QStringLiteral("01.05.2024");
+    selection.ReturnDateValue = QStringLiteral("20.06.2024");
+    const std::vector<std::pair<int, QString>> cases{
+        {0, "Все диски"},
+        {3, "Игровые диски"},
+        {4, "Диски с СОФТом"},
+        {5, "Видео диски"},
+        {6, "MP3/WMA диски"},
+        {7, "Аудио диски"},
+        {10, "Владелец: 'O''Hara'"},
+        {11, "Пользователь: ''"},
+        {12, "Тип: 'Игры'"},
+        {13, "Дата записи: 01.05.2024"},
+        {14, "Дата возврата: 20.06.2024"},
+        {15, "Жанр: 'RPG'"},
+        {21, "Свои диски"},
+        {22, "Чужие диски"},
+        {23, "Отданные диски"},
+        {24, "Просроченные диски"},
+    };
+    for (const auto& [code, caption] : cases)
+        EXPECT_EQ(filterCaption(code, selection), caption) << code;
+    for (int unknown : {1, 2, 8, 9, 16, 20, 25, -1})
+        EXPECT_FALSE(filterCaption(unknown, selection)) << unknown;
+}
+
+TEST_F(ViewSelectionTest, EveryFilterItemHasItsOwnCodeAndEverySortItsColumn)
+{
+    std::set<int> codes;
+    for (const auto& info : filterItems())
+        codes.insert(info.filterCode);
+    EXPECT_EQ(codes.size(), 15u);
+    EXPECT_EQ(filterInfo(FilterItem::OwnDiscs).caption.at(0), QLatin1Char('C')); // Latin C
+    EXPECT_EQ(filterInfo(FilterItem::ChooseReturnDate).hint,
+              QStringLiteral("Показать только диски с выбранной датой  возврата"));
+    for (int column = 1; column <= 7; ++column) {
+        const auto item = sortItemForColumn(column);
+        ASSERT_TRUE(item) << column;
+        EXPECT_EQ(sortInfo(*item).column, column);
+        EXPECT_EQ(sortInfo(*item).markedTitle, plainTitles()[column] + QStringLiteral(" *"));
+    }
+    EXPECT_FALSE(sortItemForColumn(0));
+    EXPECT_FALSE(sortItemForColumn(8));
+}
+
+} // namespace
+} // namespace korvel
