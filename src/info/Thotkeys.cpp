@@ -41,11 +41,11 @@ Thotkeys::Thotkeys(AppState&, Tmain& main) : ChromeDialog(Caption, QSize(233, 40
 
     GroupBox1 = new QGroupBox(Caption, this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 8, 217, LineTop + LineStep * lines().size() + 4);
+    GroupBox1->setGeometry(4, 8, 225, LineTop + LineStep * lines().size() + 4);
     for (int i = 0; i < lines().size(); ++i) {
         auto* line = new QLabel(lines()[i], GroupBox1);
         line->setObjectName(QStringLiteral("line%1").arg(i + 1));
-        line->setGeometry(12, LineTop + LineStep * i, 197, 17);
+        line->setGeometry(8, LineTop + LineStep * i, 213, 17);
         // Moves and presses over a line count as over the box.
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
