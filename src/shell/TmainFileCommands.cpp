@@ -336,19 +336,28 @@ void Tmain::clearItemClick()
 
 void Tmain::BaseUpgrade()
 {
+    const QString table = state_.BaseFile;
     try {
-        table_upgrade::run(mainQuery_, state_.BaseFile);
+        table_upgrade::run(mainQuery_, table);
         bindComment(true);
         ColResize();
         TableClr();
     } catch (const StoreError&) {
-        // The old table is still in place (the rebuild swaps only a complete,
-        // counted copy in); the caller goes on and opens it by its name.
         try {
             state_.settings().writeText(settings::BaseFile, QString());
         } catch (const StoreError&) {
         }
         numbered_errors::show(3201, *state_.prompter, *state_.urls);
+        // The rebuild swaps only a complete, counted copy in, so the old table
+        // is still there: name it again. Left empty, the next status refresh
+        // would read the empty name and the caller's view query would fail on
+        // it, ending the program instead of going on.
+        state_.BaseFile = table;
+        try {
+            if (connection_.files().exists(connection_.folder() + table))
+                state_.settings().writeText(settings::BaseFile, table);
+        } catch (const StoreError&) {
+        }
     }
 }
 

@@ -219,6 +219,19 @@ TEST_F(TableRebuild, TableLockedElsewhereFailsAndIsLeftAsItWas)
     EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
 }
 
+TEST_F(TableRebuild, TableReadElsewhereIsNotReplacedAndStaysReadable)
+{
+    const std::vector<Disc> before = makeCurrent(QStringLiteral("discs.dbf"));
+    RealFileSystem real;
+    const QByteArray table = real.read(folder + QStringLiteral("discs.dbf"), 0, -1);
+    const auto reader = real.lock(folder + QStringLiteral("discs.dbf"), LockMode::Shared);
+    Catalogue c(folder);
+    EXPECT_THROW(table_upgrade::run(c.query, QStringLiteral("discs.dbf")), StoreError);
+    EXPECT_EQ(real.read(folder + QStringLiteral("discs.dbf"), 0, -1), table);
+    EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
+}
+
 TEST_F(TableRebuild, KeepsTheLanguageDriverAndTheBytesOfACp866Table)
 {
     for (std::uint8_t driver : {dbf::LdidCp866Vfp, dbf::LdidCp866, dbf::LdidNone}) {
