@@ -30,11 +30,25 @@ namespace {
 
 const QRect PageRect(160, 16, 257, 161);
 
+// The texts keep their line breaks; where the style's face is wider than the
+// design's, a text steps down in size until it fits its place.
+void fitWidth(QLabel* label, int width)
+{
+    label->adjustSize();
+    QFont font = label->font();
+    const int designSize = font.pixelSize();
+    for (int size = designSize - 1; label->width() > width && size >= 8; --size) {
+        font.setPixelSize(size);
+        label->setFont(font);
+        label->adjustSize();
+    }
+}
+
 QLabel* addText(QWidget* page, const QStringList& lines, int y)
 {
     auto* label = new QLabel(lines.join(QLatin1Char('\n')), page);
-    label->move(12, y);
-    label->adjustSize();
+    label->move(10, y);
+    fitWidth(label, page->width() - 16);
     return label;
 }
 
@@ -158,11 +172,11 @@ void Toptions::buildFontsPage()
     PanelButton* buttons[3];
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(rows[i], lfont);
-        label->move(12, 30 + i * 40);
-        label->adjustSize();
+        label->move(10, 30 + i * 40);
+        fitWidth(label, 164);
         buttons[i] = new PanelButton(QStringLiteral("Изменить"), lfont);
         buttons[i]->setObjectName(QString::fromLatin1(names[i]));
-        buttons[i]->placeAt(172, 26 + i * 40);
+        buttons[i]->placeAt(177, 26 + i * 40);
         registerPanel(buttons[i]);
     }
     editbtn = buttons[0];
@@ -198,7 +212,7 @@ void Toptions::buildColourPage()
 
     coledit = new PanelButton(QStringLiteral("Изменить"), lcolor);
     coledit->setObjectName(QStringLiteral("coledit"));
-    coledit->placeAt(172, 114);
+    coledit->placeAt(177, 114);
     registerPanel(coledit);
     connect(coledit, &PanelButton::clicked, this, &Toptions::coleditClick);
     addResetSurface(lcolor, {coledit});
