@@ -1,5 +1,6 @@
 #include "shell/Tstart.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -12,6 +13,22 @@
 #include "store/engine/StoreError.h"
 
 namespace korvel {
+
+namespace {
+
+// The design font may be wider here than where the dialog was drawn; shrink the
+// font until the line fits, since the dialog's size is fixed.
+void fitWidth(QLabel* label, const QString& line)
+{
+    QFont font = label->font();
+    if (font.pixelSize() <= 0)
+        font.setPixelSize(11);
+    while (QFontMetrics(font).horizontalAdvance(line) > label->width() - 2 && font.pixelSize() > 7)
+        font.setPixelSize(font.pixelSize() - 1);
+    label->setFont(font);
+}
+
+} // namespace
 
 Tstart::Tstart(AppState& state, Tmain& main)
     : ChromeDialog(QStringLiteral("Авторизация"), QSize(257, 173), &main), state_(state)
@@ -27,8 +44,9 @@ Tstart::Tstart(AppState& state, Tmain& main)
     for (int i = 0; i < lines.size(); ++i) {
         auto* label = new QLabel(lines[i], this);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        label->setGeometry(8, 12 + i * 16, 241, 16);
+        label->setGeometry(2, 12 + i * 18, 253, 18);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        fitWidth(label, lines[i]);
     }
 
     Memo1 = new QLabel(this);
@@ -41,7 +59,9 @@ Tstart::Tstart(AppState& state, Tmain& main)
                                   "введенное в этой форме."));
     Memo1->setAlignment(Qt::AlignCenter);
     Memo1->setAutoFillBackground(true);
-    Memo1->setGeometry(4, 4, 249, 100);
+    Memo1->setGeometry(2, 2, 253, 102);
+    for (const QString& line : Memo1->text().split(QLatin1Char('\n')))
+        fitWidth(Memo1, line);
     Memo1->hide();
 
     Edit1 = new QLineEdit(this);
