@@ -11,7 +11,8 @@ namespace korvel {
 ShortcutFolders ShortcutFolders::standard()
 {
     return {QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-            QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)};
+            QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation),
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
 }
 
 QString ShortcutFolders::folder(ShortcutPlace place) const

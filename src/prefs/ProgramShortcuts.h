@@ -15,6 +15,7 @@ struct ShortcutFolders
 {
     QString desktop;
     QString applications;
+    QString icons; // where the entries' icon file is kept
 
     static ShortcutFolders standard();
     QString folder(ShortcutPlace place) const;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -561,6 +562,20 @@ ProgramShortcuts Toptions::shortcuts() const
                             QStringLiteral("korvel"));
 }
 
+QString Toptions::programIconFile() const
+{
+    // The entries show the main window's own icon, kept as a file because a
+    // desktop entry names its icon by a file or a theme name. Without the file
+    // the entry falls back to the installed theme icon "korvel".
+    const QString folder = shortcutFolders_.icons;
+    if (folder.isEmpty() || main_.windowIcon().isNull() || !QDir().mkpath(folder))
+        return QStringLiteral("korvel");
+    const QString file = QDir(folder).filePath(QStringLiteral("korvel.png"));
+    if (!main_.windowIcon().pixmap(64, 64).save(file, "PNG"))
+        return QStringLiteral("korvel");
+    return file;
+}
+
 void Toptions::setShortcutFolders(const ShortcutFolders& folders)
 {
     shortcutFolders_ = folders;
@@ -580,11 +595,12 @@ void Toptions::placeOrRemove(QCheckBox* box, ShortcutPlace place)
 {
     if (filling_)
         return;
-    const ProgramShortcuts links = shortcuts();
     if (box->isChecked())
-        links.place(place);
+        ProgramShortcuts(shortcutFolders_, QCoreApplication::applicationFilePath(),
+                         programIconFile())
+            .place(place);
     else
-        links.remove(place);
+        shortcuts().remove(place);
 }
 
 void Toptions::closebtnClick()

@@ -78,6 +78,9 @@ public:
     // unless a test says otherwise).
     void setShortcutFolders(const ShortcutFolders& folders);
     ProgramShortcuts shortcuts() const;
+    // The icon the entries name: a file of the main window's icon, written on
+    // demand in the icons folder.
+    QString programIconFile() const;
 
     // --- Handlers ------------------------------------------------------------
     void FormActivate();

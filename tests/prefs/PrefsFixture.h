@@ -70,8 +70,9 @@ protected:
     {
         program.start();
         ASSERT_FALSE(program.ended());
-        options().setShortcutFolders(
-            {home.filePath(QStringLiteral("Desktop")), home.filePath(QStringLiteral("apps"))});
+        options().setShortcutFolders({home.filePath(QStringLiteral("Desktop")),
+                                      home.filePath(QStringLiteral("apps")),
+                                      home.filePath(QStringLiteral("icons"))});
     }
     Tmain& main() { return program.main(); }
     Toptions& options() { return *program.windows->options; }

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -250,6 +251,10 @@ TEST_F(OptionsDialog, ShortcutBoxesCreateRemoveAndReflectTheEntries)
     EXPECT_TRUE(lines.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() +
                                QLatin1Char('"')));
     EXPECT_TRUE(lines.contains(QStringLiteral("Path=") + QCoreApplication::applicationDirPath()));
+    // The entry shows the main window's icon, kept as a file.
+    const QString iconFile = home.filePath(QStringLiteral("icons/korvel.png"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Icon=") + iconFile));
+    EXPECT_FALSE(QImage(iconFile).isNull());
 
     options().ondesktop->click();
     EXPECT_FALSE(links.exists(ShortcutPlace::Desktop));

@@ -21,7 +21,8 @@ struct ShortcutsFixture : ::testing::Test
 {
     QTemporaryDir home;
     ShortcutFolders folders{home.filePath(QStringLiteral("Desktop")),
-                            home.filePath(QStringLiteral(".local/share/applications"))};
+                            home.filePath(QStringLiteral(".local/share/applications")),
+                            {}};
     // A program folder with a blank, so the quoting is exercised.
     QString program = home.filePath(QStringLiteral("Мои программы/korvel"));
     ProgramShortcuts shortcuts{folders, program, QStringLiteral("korvel")};
@@ -77,7 +78,7 @@ TEST_F(ShortcutsFixture, PlacingWhereNothingCanBeWrittenIsSilent)
     QFile blocker(home.filePath(QStringLiteral("blocked")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ProgramShortcuts blocked({blocker.fileName(), blocker.fileName()}, program, {});
+    ProgramShortcuts blocked({blocker.fileName(), blocker.fileName(), {}}, program, {});
     blocked.place(ShortcutPlace::Desktop);
     EXPECT_FALSE(blocked.exists(ShortcutPlace::Desktop));
 }
