@@ -46,6 +46,7 @@ TEST_F(ColourSchemes, VelmoraWritesItsColourAndFontsReappliesAndKeepsTheCurrentR
     writeSetting(settings::StatusBarFont, StatusFontBefore);
     writeSetting(settings::Mode, QStringLiteral("fullscreen"));
     start();
+    ASSERT_TRUE(main().isMaximized());
     main().mainQuery().moveTo(2);
     showOptions();
     // The window mode chosen in the dialog takes effect at the re-run activation.

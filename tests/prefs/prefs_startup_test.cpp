@@ -1,5 +1,8 @@
+#include <QFile>
 #include <QHeaderView>
 #include <QStatusBar>
+
+#include "shell/PanelButton.h"
 
 #include "prefs/PrefsFixture.h"
 #include "view/CatalogueGrid.h"
@@ -82,4 +85,29 @@ TEST_F(StoredLook, ABadStoredFontOrColourTextTakesTheStartUpErrorPath)
         EXPECT_EQ(run.folder.settings().readText(settings::BaseFile, QStringLiteral("<none>")),
                   QString());
     }
+}
+
+TEST_F(StoredLook, AStatusBarFontChosenInTheDialogIsShownAfterARestart)
+{
+    start();
+    showOptions();
+    QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+    chosen.setPointSize(10);
+    chosen.setUnderline(true);
+    prompter.font(chosen);
+    options().editbtn3->click();
+    options().close();
+
+    // The next run of the program, on the same settings file.
+    ProgramFixture next;
+    StartRecordingPrompter nextPrompter;
+    next.state.prompter = &nextPrompter;
+    QFile::remove(next.folder.settingsPath());
+    ASSERT_TRUE(QFile::copy(program.folder.settingsPath(), next.folder.settingsPath()));
+    next.start();
+    ASSERT_FALSE(next.ended());
+    const QFont shown = next.main().bar1->font();
+    EXPECT_EQ(shown.family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_TRUE(shown.underline());
+    EXPECT_EQ(shown.pixelSize(), main().bar1->font().pixelSize());
 }
