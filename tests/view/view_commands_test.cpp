@@ -1,0 +1,236 @@
+#include <QFile>
+#include <QHeaderView>
+#include <QTest>
+
+#include "ViewFixture.h"
+#include "store/SettingsKeys.h"
+#include "view/ViewCommands.h"
+#include "view/ViewSelection.h"
+
+namespace korvel::test {
+namespace {
+
+class ViewCommands : public ViewFixture
+{
+protected:
+    QStringList statement() { return main().mainQuery().lines(); }
+    QStringList checkedItems()
+    {
+        QStringList names;
+        for (const auto& info : filterItems())
+            if (filterAction(main(), info.item)->isChecked())
+                names << filterAction(main(), info.item)->objectName();
+        for (const auto& info : sortItems())
+            if (sortAction(main(), info.item)->isChecked())
+                names << sortAction(main(), info.item)->objectName();
+        names.sort();
+        return names;
+    }
+};
+
+TEST_F(ViewCommands, StartShowsEveryDiscInFileOrderWithPlainTitles)
+{
+    EXPECT_EQ(statement(), QStringList{"select * from discs.dbf"});
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Все диски"));
+    EXPECT_EQ(headerTitles(), (QStringList{"#", "Название CD", "Тип", "Жанр", "Владелец",
+                                           "У кого диск", "Дата записи", "Дата возврата"}));
+    EXPECT_EQ(shownTitles().first(), QStringLiteral("Мафия"));
+    EXPECT_TRUE(checkedItems().isEmpty());
+}
+
+TEST_F(ViewCommands, GamesWhileSortedByGenre)
+{
+    main().N50->trigger();
+    main().N15->trigger();
+    EXPECT_EQ(statement(),
+              (QStringList{"select * from discs.dbf", "where typ='Игры'", "order by gen"}));
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Игровые диски"));
+    EXPECT_EQ(shownTitles(), (QStringList{"Мафия", "Doom"}));
+    EXPECT_EQ(model().index(0, 0).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(model().index(1, 0).data().toString(), QStringLiteral("2"));
+    EXPECT_EQ(main().panelText(2), QStringLiteral("Количество дисков: 2"));
+    EXPECT_EQ(checkedItems(), (QStringList{"N15", "N50"}));
+    EXPECT_EQ(headerTitles()[3], QStringLiteral("Жанр *"));
+    EXPECT_EQ(currentRow(), 1);
+}
+
+TEST_F(ViewCommands, ChoosingAFixedFilterAgainKeepsIt)
+{
+    main().N15->trigger();
+    main().N15->trigger(); // Qt unchecks the item on the click; the command checks it again
+    EXPECT_EQ(checkedItems(), QStringList{"N15"});
+    EXPECT_EQ(main().state().FilterCode, 3);
+    EXPECT_EQ(shownTitles().size(), 2);
+}
+
+TEST_F(ViewCommands, ASortItemIsAToggle)
+{
+    main().N21->trigger();
+    EXPECT_EQ(statement().last(), QStringLiteral("order by nam"));
+    EXPECT_EQ(headerTitles()[1], QStringLiteral("Название CD *"));
+    EXPECT_TRUE(main().N21->isChecked());
+    EXPECT_EQ(shownTitles().mid(0, 3), (QStringList{"Doom", "Word", "Марс"}));
+    EXPECT_EQ(currentRow(), 1);
+
+    main().N22->trigger(); // another sort replaces the first, titles follow
+    EXPECT_EQ(headerTitles()[1], QStringLiteral("Название CD"));
+    EXPECT_EQ(headerTitles()[2], QStringLiteral("Тип *"));
+    EXPECT_EQ(checkedItems(), QStringList{"N22"});
+
+    main().N22->trigger();
+    EXPECT_EQ(statement(), QStringList{"select * from discs.dbf"});
+    EXPECT_EQ(headerTitles()[2], QStringLiteral("Тип"));
+    EXPECT_TRUE(checkedItems().isEmpty());
+}
+
+TEST_F(ViewCommands, TitleClicksSortAndTheNumberColumnDoesNothing)
+{
+    main().N9->trigger();
+    main().t1TitleClick(0);
+    EXPECT_EQ(statement().size(), 2);
+    main().t1TitleClick(4);
+    EXPECT_EQ(statement().last(), QStringLiteral("order by own"));
+    EXPECT_EQ(headerTitles()[4], QStringLiteral("Владелец *"));
+    main().t1TitleClick(4);
+    EXPECT_EQ(statement(), (QStringList{"select * from discs.dbf", "where own='Я'"}));
+    EXPECT_EQ(headerTitles()[4], QStringLiteral("Владелец"));
+
+    // A real click on a title goes the same way.
+    QHeaderView* header = main().t1->horizontalHeader();
+    const int x = header->sectionViewportPosition(7) + 5;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, {x, 5});
+    EXPECT_EQ(statement().last(), QStringLiteral("order by dat2"));
+}
+
+TEST_F(ViewCommands, EachCancelKeepsTheOther)
+{
+    main().N35->trigger();
+    main().J1->trigger();
+    main().N23->trigger(); // cancel the filter
+    EXPECT_EQ(statement(), (QStringList{"select * from discs.dbf", "order by dat"}));
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Все диски"));
+    EXPECT_EQ(checkedItems(), QStringList{"N35"});
+
+    main().N11->trigger();
+    main().N44->trigger(); // cancel the sort
+    EXPECT_EQ(statement(), (QStringList{"select * from discs.dbf", "where own <> 'Я'"}));
+    EXPECT_EQ(headerTitles()[6], QStringLiteral("Дата записи"));
+    EXPECT_EQ(checkedItems(), QStringList{"N11"});
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Чужие диски"));
+
+    main().showall->trigger();
+    EXPECT_EQ(statement(), QStringList{"select * from discs.dbf"});
+}
+
+TEST_F(ViewCommands, OverdueIsStrictlyBeforeTodayAndNeverWithoutADate)
+{
+    main().N68->trigger();
+    EXPECT_EQ(shownTitles(), (QStringList{"Мафия", "мастер"}));
+    EXPECT_EQ(main().state().TodayText, QStringLiteral("15.05.2024"));
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Просроченные диски"));
+    program.clock.setToday({2024, 5, 16}); // the statement compares with the current day
+    main().N68->trigger();
+    EXPECT_EQ(shownTitles(), (QStringList{"Мафия", "Word", "мастер"}));
+}
+
+TEST_F(ViewCommands, OwnOthersAndLentCompareWithTheCurrentUser)
+{
+    main().N9->trigger();
+    EXPECT_EQ(shownTitles(), (QStringList{"Doom", "мастер"}));
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Свои диски"));
+    main().J1->trigger();
+    EXPECT_EQ(shownTitles(), (QStringList{"Мафия", "Матрица", "Марс", "мастер"}));
+
+    // A changed name counts at the next view query; no name at all reads "none".
+    program.folder.settings().writeText(settings::Owner, QStringLiteral("O'Hara"));
+    main().N9->trigger();
+    EXPECT_EQ(statement()[1], QStringLiteral("where own='O''Hara'"));
+    EXPECT_EQ(shownTitles(), QStringList{"Word"});
+    EXPECT_EQ(main().state().Owner, QStringLiteral("O'Hara"));
+}
+
+TEST_F(ViewCommands, PopupCaptionsAndCommandsFollowTheCurrentDisc)
+{
+    main().mainQuery().moveTo(1); // Мафия: Анна's, lent to Борис
+    main().PopupMenu1Popup();
+    EXPECT_EQ(main().N47->text(), QStringLiteral("Диски Анна"));
+    EXPECT_EQ(main().N47->statusTip(), QStringLiteral("Показать все диски Анна"));
+    EXPECT_EQ(main().N46->text(), QStringLiteral("Диски у Борис"));
+    EXPECT_EQ(main().N46->statusTip(), QStringLiteral("Показать все диски находящиеся у Борис"));
+
+    main().N21->trigger();
+    ASSERT_TRUE(main().mainQuery().locateTitlePrefix(QStringLiteral("маст")));
+    main().N47->trigger();
+    EXPECT_EQ(main().viewSelection().OwnerValue, QStringLiteral("'Я'"));
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Владелец: 'Я'"));
+    EXPECT_EQ(checkedItems(), (QStringList{"N12", "N21"}));
+    EXPECT_EQ(shownTitles(), (QStringList{"Doom", "мастер"}));
+    EXPECT_EQ(currentRow(), 1);
+}
+
+TEST_F(ViewCommands, PopupOnADiscWithNoHolderFiltersByTheEmptyValue)
+{
+    main().mainQuery().moveTo(5); // Марс, WHER empty
+    main().N46->trigger();
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Пользователь: ''"));
+    EXPECT_EQ(statement()[1], QStringLiteral("where wher=''"));
+    EXPECT_EQ(shownTitles(), QStringList{"Марс"});
+}
+
+TEST_F(ViewCommands, NothingHappensOnTheGridWithoutACatalogue)
+{
+    program.state.Loaded = false;
+    main().t1TitleClick(1);
+    EXPECT_EQ(statement(), QStringList{"select * from discs.dbf"});
+    EXPECT_EQ(model().index(0, 0).data().toString(), QString()); // no row numbers
+    main().t1->setColumnWidth(1, 333);
+    main().t1MouseMove();
+    EXPECT_FALSE(program.folder.settings().readText(QStringLiteral("Column Width"),
+                                                    QStringLiteral("1"),
+                                                    QStringLiteral("-")) != QStringLiteral("-"));
+}
+
+TEST_F(ViewCommands, PointerMovesRememberTheColumnWidths)
+{
+    main().t1->setColumnWidth(1, 150);
+    QTest::mouseMove(main().t1->viewport(), {50, 50});
+    const double width = main().t1->width();
+    const SettingsFile settings = program.folder.settings();
+    EXPECT_NEAR(settings.readNumber(QStringLiteral("Column Width"), QStringLiteral("1"), 0),
+                150 / width, 1e-9);
+    EXPECT_NEAR(program.state.ColumnWidths[1], 150 / width, 1e-12);
+    // Restored at the next layout, column 1 at 300 pixels again.
+    main().t1->setColumnWidth(1, 50);
+    main().ColResize();
+    EXPECT_EQ(main().t1->columnWidth(1), 150);
+}
+
+TEST_F(ViewCommands, ACellClickShowsTheCommentAsTooltip)
+{
+    EXPECT_TRUE(main().t1->toolTip().isEmpty());
+    const QRect cell = main().t1->visualRect(model().index(0, 2));
+    QTest::mouseClick(main().t1->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(currentRow(), 1);
+    EXPECT_EQ(main().t1->toolTip(), QStringLiteral("про мафию"));
+    // Moving with the keyboard leaves it; another click replaces it.
+    main().mainQuery().moveTo(2);
+    EXPECT_EQ(main().t1->toolTip(), QStringLiteral("про мафию"));
+    const QRect other = main().t1->visualRect(model().index(2, 2));
+    QTest::mouseClick(main().t1->viewport(), Qt::LeftButton, {}, other.center());
+    EXPECT_TRUE(main().t1->toolTip().isEmpty());
+}
+
+TEST_F(ViewCommands, AStoreErrorIsShownAndTheProgramGoesOn)
+{
+    program.prompter.allowErrors(true);
+    ASSERT_TRUE(QFile::remove(program.folder.catalogueDir() + QStringLiteral("discs.dbf")));
+    main().N16->trigger();
+    EXPECT_EQ(program.prompter.errorTexts().size(), 1);
+    EXPECT_FALSE(program.ended());
+    EXPECT_EQ(checkedItems(), QStringList{"N16"});
+    EXPECT_EQ(main().state().FilterCode, 5);
+    EXPECT_EQ(model().rowCount(), 0);
+}
+
+} // namespace
+} // namespace korvel::test
