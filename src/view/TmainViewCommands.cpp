@@ -103,12 +103,25 @@ QDialog* pickerFor(Tmain& main, FilterItem item)
     }
 }
 
+// The check marks show the selection. A click on a checkable item toggles its
+// mark before the command runs, so a command that changes nothing puts it back.
+void showChecks(Tmain& main)
+{
+    const ViewSelection& selection = main.viewSelection();
+    for (const auto& info : filterItems())
+        filterAction(main, info.item)->setChecked(selection.filter == info.item);
+    for (const auto& info : sortItems())
+        sortAction(main, info.item)->setChecked(selection.sort == info.item);
+}
+
 // A value filter: a prompt in panel 0, then the picker; the picker's OK applies it.
 void valueFilter(Tmain& main, FilterItem item)
 {
+    showChecks(main);
     main.setPanelText(0, filterInfo(item).prompt);
     if (QDialog* picker = pickerFor(main, item))
         picker->exec();
+    showChecks(main);
 }
 
 // A sort item is a toggle: the checked one again removes the sort.

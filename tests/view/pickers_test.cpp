@@ -1,0 +1,225 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+#include "ViewFixture.h"
+#include "shell/PanelButton.h"
+#include "store/engine/Query.h"
+#include "view/Tsel_dat.h"
+#include "view/Tsel_dat2.h"
+#include "view/Tsel_gen.h"
+#include "view/Tsel_own.h"
+#include "view/Tsel_typ.h"
+#include "view/Tsel_user.h"
+
+namespace korvel::test {
+namespace {
+
+QStringList listed(QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+class Pickers : public ViewFixture
+{
+protected:
+    // Runs the command; while its picker is shown, step gets it.
+    void withPicker(QAction* command, std::function<void(ValuePicker&)> step)
+    {
+        bool seen = false;
+        whenModal([&](QWidget* dialog) {
+            auto* picker = qobject_cast<ValuePicker*>(dialog);
+            ASSERT_NE(picker, nullptr);
+            seen = true;
+            step(*picker);
+            if (picker->isVisible())
+                picker->closebtnClick();
+        });
+        command->trigger();
+        EXPECT_TRUE(seen);
+    }
+    void choose(ValuePicker& picker, const QString& text)
+    {
+        picker.name->setEditText(text);
+        QTest::mouseClick(picker.okbtn, Qt::LeftButton, {}, {10, 10});
+    }
+};
+
+TEST_F(Pickers, TheSixWindowsDifferOnlyByTheirTable)
+{
+    struct Expected
+    {
+        ValuePicker* picker;
+        const char* caption;
+        QSize size;
+        const char* label;
+    };
+    Windows& w = *program.windows;
+    const std::vector<Expected> cases{
+        {w.selOwn.get(), "Выбор владельца", {177, 88}, "Выберите владельца:"},
+        {w.selUser.get(), "Выбор пользователя", {177, 88}, "Выберите пользователя:"},
+        {w.selTyp.get(), "Выбор типа дисков", {177, 90}, "Выберите тип:"},
+        {w.selGen.get(), "Выбор жанра дисков", {177, 90}, "Выберите жанр:"},
+        {w.selDat.get(), "Выбор даты", {177, 90}, "Выберите дату записи:"},
+        {w.selDat2.get(), "Выбор даты", {177, 90}, "Выберите дату возврата:"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.picker->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(c.picker->size(), c.size);
+        EXPECT_EQ(c.picker->Label1->text(), QString::fromUtf8(c.label));
+        EXPECT_EQ(c.picker->Label1->pos(), QPoint(8, 8));
+        EXPECT_EQ(c.picker->name->geometry(), QRect(8, 24, 161, 21));
+        EXPECT_EQ(c.picker->okbtn->geometry(), QRect(8, 58, 73, 23));
+        EXPECT_EQ(c.picker->closebtn->caption(), QStringLiteral("Назад"));
+        EXPECT_EQ(c.picker->closebtn->outline()->geometry(), QRect(95, 57, 75, 25));
+        EXPECT_TRUE(c.picker->name->isEditable());
+    }
+}
+
+TEST_F(Pickers, OwnersAreListedOnceAndTheChoiceIsStoredQuoted)
+{
+    withPicker(main().N12, [&](ValuePicker& picker) {
+        EXPECT_EQ(main().panelText(0), QStringLiteral("Выберите владельца"));
+        QStringList owners = listed(picker.name);
+        owners.sort();
+        EXPECT_EQ(owners, (QStringList{"O'Hara", "Анна", "Борис", "Я"}));
+        EXPECT_TRUE(picker.name->currentText().isEmpty());
+        choose(picker, QStringLiteral("O'Hara"));
+        EXPECT_FALSE(picker.isVisible());
+    });
+    EXPECT_EQ(main().viewSelection().OwnerValue, QStringLiteral("'O''Hara'"));
+    EXPECT_EQ(main().mainQuery().lines()[1], QStringLiteral("where own='O''Hara'"));
+    EXPECT_EQ(shownTitles(), QStringList{"Word"});
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Владелец: 'O''Hara'"));
+    EXPECT_TRUE(main().N12->isChecked());
+    EXPECT_EQ(program.state.FilterCode, 10);
+    EXPECT_TRUE(main().panelText(0).startsWith(QStringLiteral("Загружена база данных: ")));
+}
+
+TEST_F(Pickers, AnEmptyGenreIsRefusedAndThePickerStaysOpen)
+{
+    withPicker(main().N48, [&](ValuePicker& picker) {
+        EXPECT_TRUE(listed(picker.name).contains(QString()));
+        picker.name->setCurrentIndex(listed(picker.name).indexOf(QString()));
+        QTest::mouseClick(picker.okbtn, Qt::LeftButton, {}, {10, 10});
+        const Asked* asked = program.prompter.lastMessage();
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(asked->text, QStringLiteral("Выберите жанр дисков."));
+        EXPECT_EQ(asked->caption, QStringLiteral("Отбор по жанру"));
+        EXPECT_EQ(asked->icon, MessageIcon::Warning);
+        EXPECT_TRUE(picker.isVisible());
+    });
+    EXPECT_EQ(program.state.FilterCode, 0);
+    EXPECT_FALSE(main().N48->isChecked());
+}
+
+TEST_F(Pickers, AReturnDateListsTheDiscsDueThatDay)
+{
+    withPicker(main().N60, [&](ValuePicker& picker) {
+        EXPECT_TRUE(listed(picker.name).contains(QStringLiteral("20.05.2024")));
+        choose(picker, QStringLiteral("20.05.2024"));
+    });
+    EXPECT_EQ(shownTitles(), QStringList{"Матрица"});
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Дата возврата: 20.05.2024"));
+    withPicker(main().N19,
+               [&](ValuePicker& picker) { choose(picker, QStringLiteral("01.05.2024")); });
+    EXPECT_EQ(shownTitles(), (QStringList{"Мафия", "Word", "Марс"}));
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Дата записи: 01.05.2024"));
+}
+
+TEST_F(Pickers, BackKeepsThePreviousFilter)
+{
+    main().N21->trigger();
+    main().N15->trigger();
+    withPicker(main().N37, [&](ValuePicker& picker) {
+        picker.name->setEditText(QStringLiteral("Анна"));
+        QTest::mouseClick(picker.closebtn, Qt::LeftButton, {}, {10, 10});
+        EXPECT_FALSE(picker.isVisible());
+    });
+    EXPECT_TRUE(main().N15->isChecked());
+    EXPECT_FALSE(main().N37->isChecked());
+    EXPECT_EQ(program.state.FilterCode, 3);
+    EXPECT_TRUE(main().viewSelection().UserValue.isEmpty());
+    EXPECT_EQ(shownTitles(), (QStringList{"Doom", "Мафия"}));
+}
+
+TEST_F(Pickers, EveryShowingStartsEmptyWithAFreshList)
+{
+    withPicker(main().N33, [&](ValuePicker& picker) {
+        EXPECT_FALSE(listed(picker.name).contains(QStringLiteral("Книги")));
+        picker.name->setEditText(QStringLiteral("что-то"));
+    });
+    Query insert(main().connection());
+    insert.addLine(QStringLiteral("insert into discs.dbf (NAM, TYP) values ('Атлас', 'Книги')"));
+    insert.execute();
+    withPicker(main().N33, [&](ValuePicker& picker) {
+        EXPECT_TRUE(picker.name->currentText().isEmpty());
+        EXPECT_TRUE(listed(picker.name).contains(QStringLiteral("Книги")));
+        EXPECT_EQ(listed(picker.name).count(QStringLiteral("Игры")), 1);
+        choose(picker, QStringLiteral("Книги"));
+    });
+    EXPECT_EQ(shownTitles(), QStringList{"Атлас"});
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Тип: 'Книги'"));
+}
+
+TEST_F(Pickers, ATypedTextThatMatchesNothingShowsNoDiscs)
+{
+    withPicker(main().N37, [&](ValuePicker& picker) { choose(picker, QStringLiteral("Никто")); });
+    EXPECT_EQ(model().rowCount(), 0);
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Пользователь: 'Никто'"));
+}
+
+TEST_F(Pickers, ATypedTextThatIsNotADateIsRefusedAndTheViewStays)
+{
+    main().N9->trigger();
+    withPicker(main().N19, [&](ValuePicker& picker) {
+        choose(picker, QStringLiteral("вчера"));
+        EXPECT_TRUE(picker.isVisible());
+        const Asked* asked = program.prompter.lastMessage();
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(asked->caption, QStringLiteral("Отбор по дате"));
+        EXPECT_TRUE(asked->text.contains(QStringLiteral("не является датой")));
+    });
+    EXPECT_TRUE(main().N9->isChecked());
+    EXPECT_EQ(program.state.FilterCode, 21);
+    EXPECT_TRUE(main().viewSelection().RecordDateValue.isEmpty());
+    EXPECT_EQ(shownTitles(), (QStringList{"Doom", "мастер"}));
+    main().N21->trigger(); // and the view goes on working
+    EXPECT_EQ(shownTitles(), (QStringList{"Doom", "мастер"}));
+}
+
+TEST_F(Pickers, EnterAndEscapeMeanNothingInAPicker)
+{
+    withPicker(main().N12, [&](ValuePicker& picker) {
+        picker.name->setEditText(QStringLiteral("Анна"));
+        QTest::keyClick(picker.name, Qt::Key_Escape);
+        EXPECT_TRUE(picker.isVisible());
+        QTest::keyClick(picker.name, Qt::Key_Return);
+        EXPECT_TRUE(picker.isVisible());
+    });
+    EXPECT_EQ(program.state.FilterCode, 0);
+}
+
+TEST_F(Pickers, PanelsFollowThePointer)
+{
+    withPicker(main().N12, [&](ValuePicker& picker) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        // Through the picker's own window: the main window lies under it.
+        auto moveOver = [&](QWidget* widget, QPoint at) {
+            QTest::mouseMove(picker.windowHandle(), widget->mapTo(&picker, at));
+        };
+        moveOver(picker.okbtn, {5, 5});
+        EXPECT_TRUE(picker.okbtn->isLit());
+        moveOver(picker.name, {5, 5});
+        EXPECT_TRUE(picker.okbtn->isLit());
+        moveOver(picker.frame(), {170, 84});
+        EXPECT_FALSE(picker.okbtn->isLit());
+        EXPECT_EQ(picker.frame()->objectName(), QStringLiteral("Shape3"));
+    });
+}
+
+} // namespace
+} // namespace korvel::test
