@@ -1,0 +1,112 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "ViewFixture.h"
+#include "shell/PanelButton.h"
+
+namespace korvel::test {
+namespace {
+
+class QuickSearch : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    }
+    QLineEdit& finder() { return *main().finder; }
+    // Key presses carrying the characters (QTest's key clicks know only ASCII).
+    void type(const QString& text)
+    {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(&finder(), &press);
+        }
+    }
+    void erase(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            QTest::keyClick(&finder(), Qt::Key_Backspace);
+    }
+};
+
+TEST_F(QuickSearch, F3ShowsAndHidesTheFieldAndMovesTheFocus)
+{
+    EXPECT_EQ(finder().width(), 1);
+    QTest::keyClick(&main(), Qt::Key_F3);
+    EXPECT_EQ(finder().width(), 250);
+    EXPECT_EQ(main().search->toolTip(), QStringLiteral("Убрать поле поиска"));
+    EXPECT_EQ(QApplication::focusWidget(), &finder());
+    EXPECT_EQ(finder().palette().color(QPalette::Base), main().palette().color(QPalette::Base));
+
+    type(QStringLiteral("Do"));
+    QTest::keyClick(&finder(), Qt::Key_F3);
+    EXPECT_EQ(finder().width(), 1);
+    EXPECT_EQ(main().search->toolTip(), QStringLiteral("Поиск записей в базе данных [F3]"));
+    EXPECT_EQ(QApplication::focusWidget(), main().t1);
+    EXPECT_EQ(finder().palette().color(QPalette::Base), chrome::faceColor());
+    EXPECT_EQ(finder().text(), QStringLiteral("Do")); // kept while hidden
+
+    // Showing it again does not search until the text changes.
+    main().mainQuery().moveTo(3);
+    main().searchClick();
+    EXPECT_EQ(currentRow(), 3);
+}
+
+TEST_F(QuickSearch, TypingMovesToTheFirstTitleWithThatBeginningInAnyCase)
+{
+    main().searchClick();
+    main().mainQuery().moveTo(4);
+    const int asked = program.prompter.count();
+    type(QStringLiteral("МА"));
+    EXPECT_EQ(currentTitle(), QStringLiteral("Мафия"));
+    EXPECT_EQ(currentRow(), 1);
+    EXPECT_EQ(main().t1->currentIndex().row(), 0);
+    type(QStringLiteral("с")); // narrower: only "мастер"
+    EXPECT_EQ(currentTitle(), QStringLiteral("мастер"));
+    EXPECT_EQ(main().t1->currentIndex().row(), 5);
+    type(QStringLiteral("q")); // nothing begins so: the row stays
+    EXPECT_EQ(currentTitle(), QStringLiteral("мастер"));
+    EXPECT_EQ(program.prompter.count(), asked);
+    // Deleting everything at once: an empty text looks for an empty title; there is none.
+    finder().selectAll();
+    erase(1);
+    EXPECT_TRUE(finder().text().isEmpty());
+    EXPECT_EQ(currentTitle(), QStringLiteral("мастер"));
+    // Letter by letter, the shorter texts match on the way down.
+    type(QStringLiteral("мас"));
+    erase(2);
+    EXPECT_EQ(currentTitle(), QStringLiteral("Мафия"));
+    erase(1);
+    EXPECT_EQ(currentTitle(), QStringLiteral("Мафия"));
+}
+
+TEST_F(QuickSearch, SearchesTheFilteredSortedViewAndChangesNothingElse)
+{
+    main().N21->trigger(); // by title
+    main().N11->trigger(); // other people's discs: Word, Марс, Матрица, Мафия
+    const QStringList before{main().panelText(0), main().panelText(1), main().panelText(2)};
+    const QStringList lines = main().mainQuery().lines();
+
+    main().searchClick();
+    type(QStringLiteral("ма"));
+    EXPECT_EQ(currentTitle(), QStringLiteral("Марс")); // first in the sorted order
+    EXPECT_EQ(currentRow(), 2);
+    type(QStringLiteral("т"));
+    EXPECT_EQ(currentTitle(), QStringLiteral("Матрица"));
+    type(QStringLiteral("ер")); // "мастер" is mine, not in this view
+    EXPECT_EQ(currentTitle(), QStringLiteral("Матрица"));
+
+    EXPECT_EQ(main().mainQuery().lines(), lines);
+    EXPECT_EQ((QStringList{main().panelText(0), main().panelText(1), main().panelText(2)}), before);
+    EXPECT_TRUE(main().N11->isChecked());
+    EXPECT_TRUE(main().N21->isChecked());
+    EXPECT_EQ(headerTitles()[1], QStringLiteral("Название CD *"));
+    EXPECT_EQ(model().rowCount(), 4);
+}
+
+} // namespace
+} // namespace korvel::test
