@@ -2,6 +2,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "shell/Accessibility.h"
 #include "shell/AppState.h"
 #include "shell/ProgramDir.h"
 #include "shell/ProgramEnd.h"
@@ -18,6 +19,7 @@ using namespace korvel;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    installAccessibility();
 
     // A second copy raises the first one's window and ends, showing nothing.
     SingleInstance instance;

@@ -29,6 +29,15 @@ void ScrollingCredits::setLines(const QStringList& lines)
     update();
 }
 
+QStringList ScrollingCredits::shownLines() const
+{
+    QStringList shown;
+    shown.reserve(lines_.size());
+    for (const QString& line : lines_)
+        shown << parse(line).text;
+    return shown;
+}
+
 void ScrollingCredits::setAnimate(bool on)
 {
     if (on == animate())

@@ -21,6 +21,8 @@ public:
 
     void setLines(const QStringList& lines);
     const QStringList& lines() const { return lines_; }
+    // The lines as a reader sees them: without the bold markers.
+    QStringList shownLines() const;
 
     bool animate() const { return timer_.isActive(); }
     void setAnimate(bool on);

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace korvel {
+
+// Makes Korvel's own drawn controls visible to screen readers and other
+// assistive technology (AT-SPI on the Linux desktop):
+//  - a PanelButton is a push button named by its caption, enabled or disabled
+//    as the panel is, whose press action runs the panel's click;
+//  - the hidden keyboard buttons of the add and edit dialogs carry the caption
+//    of the panel they sit in, so Tab announces "Добавить" rather than nothing;
+//  - the about box's scrolling credits read out their lines.
+// Everything else (windows named by their titles, labels, edits, the grid's
+// titles and cells, the status bar's labels, message boxes) Qt reports itself.
+//
+// Call once, after the QApplication exists: Qt installs its own factory for its
+// widgets while the application starts, and the factory installed last is asked
+// first. Later calls do nothing.
+void installAccessibility();
+
+} // namespace korvel
