@@ -1,5 +1,7 @@
 #include "shell/PanelButton.h"
 
+#include "prefs/SystemColors.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,16 +11,15 @@ namespace korvel {
 
 namespace chrome {
 
-// clBtnFace and clBtnHighlight by the style's palette roles (until the shared
-// system-colour table of prefs/ takes over this mapping).
+// clBtnFace (15) and clBtnHighlight (20) through the one system-colour table.
 QColor faceColor()
 {
-    return QApplication::palette().color(QPalette::Active, QPalette::Button);
+    return SystemColor(15, QApplication::palette());
 }
 
 QColor highlightColor()
 {
-    return QApplication::palette().color(QPalette::Active, QPalette::Light);
+    return SystemColor(20, QApplication::palette());
 }
 
 } // namespace chrome

@@ -8,7 +8,6 @@ namespace korvel {
 class OutlineShape;
 
 // The colours of the dialog chrome, taken from the running style's palette.
-// (Maps clBtnFace / clBtnHighlight; moves to prefs/SystemColors.h once it lands.)
 namespace chrome {
 QColor faceColor();      // clBtnFace: the dialog face, a panel at rest
 QColor highlightColor(); // clBtnHighlight: a lit panel
