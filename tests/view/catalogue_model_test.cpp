@@ -155,5 +155,38 @@ TEST_F(CatalogueModelTest, TheGridAndTheDataSetShareTheCurrentRow)
     EXPECT_FALSE(grid.currentIndex().isValid());
 }
 
+// The row number is drawn right-aligned, 3 pixels in from the cell's right edge.
+TEST_F(CatalogueModelTest, RowNumbersAreDrawnAtTheRightOfTheirCell)
+{
+    open();
+    grid.resize(400, 200);
+    grid.setColumnWidth(0, 40);
+    grid.show();
+    grid.clearSelection();
+    const QRect cell = grid.visualRect(model.index(2, 0)); // an unselected row
+    auto inkColumns = [&] {
+        const QImage picture = grid.viewport()->grab().toImage();
+        int left = cell.right() + 1, right = -1;
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.blue() > c.red() + 60) { // the blue of the number font
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        return std::pair{left, right};
+    };
+    const auto [left, right] = inkColumns();
+    ASSERT_GE(right, 0) << "no number drawn";
+    EXPECT_GT(left, cell.left() + cell.width() / 2);
+    EXPECT_LE(right, cell.right() - 2);
+    EXPECT_GE(right, cell.right() - 6);
+
+    state.Loaded = false; // no catalogue: no numbers
+    grid.viewport()->update();
+    EXPECT_LT(inkColumns().second, 0);
+}
+
 } // namespace
 } // namespace korvel
