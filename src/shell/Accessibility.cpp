@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <functional>
 
+#include "info/PictureButton.h"
 #include "info/ScrollingCredits.h"
 #include "shell/PanelButton.h"
 
@@ -129,6 +130,14 @@ PressableAccessible* creditsAccessible(ScrollingCredits* credits)
         [credits] { emit credits->clicked(); });
 }
 
+// The about box's pictures that act on a click: buttons named by their hints.
+PressableAccessible* pictureAccessible(PictureButton* picture)
+{
+    return new PressableAccessible(
+        picture, QAccessible::PushButton, [picture] { return picture->toolTip(); },
+        [picture] { emit picture->clicked(); });
+}
+
 // Asked for each class of an object's hierarchy, the object's own class first;
 // the first answer wins, so Qt's factory is left the widgets this one declines.
 QAccessibleInterface* korvelAccessible(const QString&, QObject* object)
@@ -145,6 +154,8 @@ QAccessibleInterface* korvelAccessible(const QString&, QObject* object)
     }
     if (auto* credits = qobject_cast<ScrollingCredits*>(object))
         return creditsAccessible(credits);
+    if (auto* picture = qobject_cast<PictureButton*>(object))
+        return pictureAccessible(picture);
     return nullptr;
 }
 

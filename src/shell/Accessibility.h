@@ -8,7 +8,8 @@ namespace korvel {
 //    as the panel is, whose press action runs the panel's click;
 //  - the hidden keyboard buttons of the add and edit dialogs carry the caption
 //    of the panel they sit in, so Tab announces "Добавить" rather than nothing;
-//  - the about box's scrolling credits read out their lines.
+//  - the about box's scrolling credits read out their lines, and its pictures
+//    are buttons named by their hints.
 // Everything else (windows named by their titles, labels, edits, the grid's
 // titles and cells, the status bar's labels, message boxes) Qt reports itself.
 //

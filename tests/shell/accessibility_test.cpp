@@ -2,25 +2,40 @@
 // buttons of the dialog chrome, the hidden keyboard buttons, the status bar, the
 // grid, the credits, message boxes and every window's name.
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
+#include "info/PictureButton.h"
 #include "info/ScrollingCredits.h"
 #include "info/Tabout.h"
+#include "info/Thotkeys.h"
 #include "info/Tupdater.h"
+#include "prefs/Toptions.h"
+#include "prefs/Ttheme_crt.h"
 #include "records/TAdd.h"
+#include "records/Tgiver.h"
 #include "records/Tredact.h"
 #include "shell/ChromeDialog.h"
 #include "shell/PanelButton.h"
 #include "shell/QtPrompter.h"
 #include "shell/TSplashScreen.h"
+#include "view/Tsel_dat.h"
+#include "view/Tsel_dat2.h"
+#include "view/Tsel_gen.h"
+#include "view/Tsel_own.h"
+#include "view/Tsel_typ.h"
+#include "view/Tsel_user.h"
 #include "view/ViewFixture.h"
 
 namespace korvel::test {
@@ -244,6 +259,47 @@ TEST(ProgramAccessibility, AMessageBoxReadsItsCaptionAndText)
                      MessageIcon::Warning, MessageButtons::Ok);
     EXPECT_EQ(name, QStringLiteral("Авторизация"));
     EXPECT_TRUE(text.contains(QStringLiteral("Вы не указали свое имя."))) << text.toStdString();
+}
+
+// The controls a reader lands on, in the windows where each has a visible text
+// that names it: its own text, its group box's title, its label or its panel.
+TEST(ProgramAccessibility, EveryControlOfTheDialogsHasAName)
+{
+    ProgramFixture program;
+    program.createWindows();
+    const Windows& w = *program.windows;
+    const QList<QWidget*> windows{
+        w.add.get(),     w.redact.get(),  w.giver.get(),   w.options.get(), w.about.get(),
+        w.hotkeys.get(), w.selUser.get(), w.selOwn.get(),  w.selTyp.get(),  w.selDat.get(),
+        w.selDat2.get(), w.selGen.get(),  w.themeCrt.get()};
+    int controls = 0;
+    for (QWidget* window : windows) {
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            const bool inner = qobject_cast<QComboBox*>(control->parentWidget()) ||
+                               qobject_cast<QAbstractSpinBox*>(control->parentWidget());
+            const bool reached =
+                qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control) ||
+                qobject_cast<QAbstractSpinBox*>(control) ||
+                qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QLineEdit*>(control) ||
+                qobject_cast<PanelButton*>(control) || qobject_cast<PictureButton*>(control);
+            if (!reached || inner)
+                continue;
+            ++controls;
+            EXPECT_FALSE(nameOf(control).isEmpty())
+                << window->metaObject()->className() << " " << control->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(controls, 60);
+
+    // A picker's field is named by the label above it; a picture by its hint.
+    EXPECT_EQ(nameOf(w.selOwn->findChild<QComboBox*>(QStringLiteral("name"))),
+              QStringLiteral("Выберите владельца:"));
+    QAccessibleInterface* picture = accessibleOf(w.about->findChild<QWidget*>("Image2"));
+    EXPECT_EQ(picture->role(), QAccessible::PushButton);
+    EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("Написать письмо автору"));
+    press(picture);
+    ASSERT_EQ(program.urls.urls.size(), 1u);
+    EXPECT_EQ(program.urls.urls.front().scheme(), QStringLiteral("mailto"));
 }
 
 class GridAccessibility : public ViewFixture
