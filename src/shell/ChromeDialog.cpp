@@ -1,5 +1,6 @@
 #include "shell/ChromeDialog.h"
 
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -81,7 +82,13 @@ void ChromeDialog::registerPanel(PanelButton* panel)
 void ChromeDialog::addResetSurface(QWidget* surface, QList<PanelButton*> panels,
                                    std::function<void()> step)
 {
-    resets_[surface] = ResetRule{std::move(panels), std::move(step)};
+    ResetRule rule{std::move(panels), std::move(step)};
+    // A memo's text area is a viewport of its own; the pointer over it is over the memo.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(surface)) {
+        resets_[area->viewport()] = rule;
+        watch(area->viewport());
+    }
+    resets_[surface] = std::move(rule);
     watch(surface);
 }
 
@@ -176,6 +183,17 @@ bool ChromeDialog::endMove(QMouseEvent*)
     return true;
 }
 
+// A surface answers only for the pointer over itself: an event that one of its
+// children (a combo box inside a group box) passes up is not the surface's.
+static bool overItself(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    QWidget* child = widget->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    return child == nullptr;
+}
+
 bool ChromeDialog::eventFilter(QObject* watched, QEvent* event)
 {
     const bool isFrame = watched == frame_;
@@ -184,6 +202,8 @@ bool ChromeDialog::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (followMove(mouse))
             return true;
+        if (!overItself(watched, event))
+            break;
         if (isFrame) {
             if (frameResets_)
                 runReset(frameReset_);
@@ -195,7 +215,7 @@ bool ChromeDialog::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if ((isFrame && frameDrags_) || drags_.contains(watched))
+        if (((isFrame && frameDrags_) || drags_.contains(watched)) && overItself(watched, event))
             return startMove(static_cast<QMouseEvent*>(event));
         break;
     case QEvent::MouseButtonRelease:

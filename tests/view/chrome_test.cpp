@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -25,9 +26,14 @@ protected:
         combo->setGeometry(8, 24, 161, 21);
         box = new QGroupBox(dialog.get());
         box->setGeometry(180, 20, 70, 50);
+        inner = new QComboBox(box);
+        inner->setGeometry(5, 20, 60, 21);
+        memo = new QPlainTextEdit(dialog.get());
+        memo->setGeometry(180, 80, 70, 50);
         ok = dialog->addPanel(QStringLiteral("okbtn"), QStringLiteral("OK"), {8, 58});
         back = dialog->addPanel(QStringLiteral("closebtn"), QStringLiteral("Назад"), {96, 58});
         dialog->addResetSurface(box, {ok}, [this] { ++steps; });
+        dialog->addResetSurface(memo);
         QObject::connect(ok, &PanelButton::clicked, [this] {
             colourAtAction = ok->color();
             ++okClicks;
@@ -42,6 +48,8 @@ protected:
     QLabel* title = nullptr;
     QComboBox* combo = nullptr;
     QGroupBox* box = nullptr;
+    QComboBox* inner = nullptr; // inside the group box
+    QPlainTextEdit* memo = nullptr;
     PanelButton* ok = nullptr;
     PanelButton* back = nullptr;
     QColor colourAtAction;
@@ -83,14 +91,22 @@ TEST_F(ChromeTest, PanelsLightUpAndOnlyResetSurfacesPutThemOut)
     // A control that is not a reset surface changes nothing.
     moveOver(combo);
     EXPECT_TRUE(ok->isLit() && back->isLit());
+    // A combo box inside a reset surface is not the surface.
+    moveOver(inner);
+    EXPECT_TRUE(ok->isLit() && back->isLit());
+    EXPECT_EQ(steps, 0);
     // The group box resets only its panel, and runs its step.
     moveOver(box);
     EXPECT_FALSE(ok->isLit());
     EXPECT_TRUE(back->isLit());
     EXPECT_EQ(steps, 1);
+    // The text area of a memo counts as the memo.
+    moveOver(memo->viewport(), {20, 20});
+    EXPECT_FALSE(back->isLit());
     // The frame resets every panel.
     moveOver(ok);
-    moveOver(dialog->frame(), {230, 120});
+    moveOver(back);
+    moveOver(dialog->frame(), {150, 120});
     EXPECT_FALSE(ok->isLit());
     EXPECT_FALSE(back->isLit());
 }
@@ -148,7 +164,7 @@ TEST_F(ChromeTest, ThePanelsRolesCanBeChangedPerDialog)
     dialog->setFrameReset({back});
     moveOver(ok);
     moveOver(back);
-    moveOver(dialog->frame(), {230, 120});
+    moveOver(dialog->frame(), {150, 120});
     EXPECT_TRUE(ok->isLit());
     EXPECT_FALSE(back->isLit());
     const QPoint start = dialog->pos();
@@ -159,7 +175,7 @@ TEST_F(ChromeTest, ThePanelsRolesCanBeChangedPerDialog)
 
     dialog->setFrameResets(false);
     moveOver(back);
-    moveOver(dialog->frame(), {230, 120});
+    moveOver(dialog->frame(), {150, 120});
     EXPECT_TRUE(back->isLit());
 }
 
