@@ -1,5 +1,7 @@
 #include "store/engine/StatementRunner.h"
 
+#include "store/engine/Collation.h"
+
 #include "store/engine/Connection.h"
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
@@ -115,7 +117,7 @@ private:
     QString text_;
     QByteArray bytes_;
     bool bytesUsable_ = false;
-    QCollator collator_;
+    QCollator collator_ = catalogueCollator();
 };
 
 // Sorts records ascending by one column: the locale's collation (letter case
@@ -130,7 +132,7 @@ void sortByColumn(const TableData& table, int field, std::vector<std::uint32_t>&
         for (std::uint32_t r : records)
             keyed.emplace_back(r, table.day(r, field).value_or(std::numeric_limits<qint64>::min()));
     } else {
-        QCollator collator;
+        const QCollator collator = catalogueCollator();
         QHash<QByteArray, int> slotOf;
         std::vector<QCollatorSortKey> keys;
         std::vector<int> slotOfRecord;
