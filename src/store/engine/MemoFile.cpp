@@ -64,11 +64,18 @@ int MemoFile::blockSize(const QByteArray& header, const QString& path)
     return size < 32 ? dbf::MemoBlockSize : size;
 }
 
-std::uint32_t MemoFile::nextFree(const QByteArray& header, qint64 fileSize, int blockSize)
+std::uint32_t MemoFile::nextFree(const QByteArray& header, qint64 fileSize, int blockSize,
+                                 const QString& path)
 {
     const std::uint32_t stated =
         qFromLittleEndian<std::uint32_t>(header.constData() + dbf::MemoNextFreeOffset);
     const auto end = std::uint32_t((fileSize + blockSize - 1) / blockSize);
+    if (stated > end) {
+        damagedFile(path, atOffset(dbf::MemoNextFreeOffset),
+                    QStringLiteral("свободный блок %1 за концом файла примечаний длиной %2 байт")
+                        .arg(stated)
+                        .arg(fileSize));
+    }
     return qMax(qMax(stated, end), std::uint32_t(1));
 }
 

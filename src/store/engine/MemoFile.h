@@ -30,7 +30,10 @@ public:
     // The block size a memo file's header states (0 or 1 mean 512).
     static int blockSize(const QByteArray& header, const QString& path);
     // The next free block: the header's, or the end of the file when it says less.
-    static std::uint32_t nextFree(const QByteArray& header, qint64 fileSize, int blockSize);
+    // A header that puts it past the end belongs to a cut or damaged file: a
+    // new entry there would leave a gap that older pointers read as junk.
+    static std::uint32_t nextFree(const QByteArray& header, qint64 fileSize, int blockSize,
+                                  const QString& path);
 
     // The text of the entry at block (III or IV, told by the entry itself).
     // A pointer or entry outside the file is damage, reported for record.

@@ -18,8 +18,12 @@ TableWriter::TableWriter(FileSystem& files, const QString& path) : files_(files)
     const int headerLength =
         DbfHeader::lengthFrom(files.read(path, 0, dbf::HeaderSize), path, size);
     header_ = DbfHeader::parse(files.read(path, 0, headerLength), path, size);
+    // The records tell the code page when the header names none, and tell
+    // whole records past the stated count from junk there as the reader does;
+    // otherwise the header alone will do.
+    const bool pastCount = size - header_.recordOffset(header_.storedCount) >= header_.recordLength;
     QByteArray records;
-    if (!TextCodec::forLanguageDriver(header_.languageDriver))
+    if (!TextCodec::forLanguageDriver(header_.languageDriver) || pastCount)
         records = files.read(path, headerLength, -1);
     count_ = header_.reconcileCount(records, size, path);
     codec_ = &codecForTable(header_.languageDriver, records.left(count_ * header_.recordLength));
@@ -127,7 +131,7 @@ void TableWriter::placeMemos(std::vector<Row*>& rows)
     const QByteArray memoHeader = files_.read(memoPath_, 0, dbf::MemoBlockSize);
     const int blockSize = MemoFile::blockSize(memoHeader, memoPath_);
     const bool dBase3 = header_.version == dbf::VersionDbase3Memo;
-    const std::uint32_t first = MemoFile::nextFree(memoHeader, memoSize, blockSize);
+    const std::uint32_t first = MemoFile::nextFree(memoHeader, memoSize, blockSize, memoPath_);
 
     QByteArray entries;
     std::uint32_t block = first;

@@ -1,0 +1,7 @@
+#include "bodies/FontColorInput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    korvel::fuzz::fontColorInput(data, size);
+    return 0;
+}

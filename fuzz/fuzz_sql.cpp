@@ -1,0 +1,7 @@
+#include "bodies/SqlInput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    korvel::fuzz::sqlInput(data, size);
+    return 0;
+}

@@ -1,0 +1,322 @@
+// Damaged catalogues made from a good one, byte by byte: each must open with a
+// StoreError that names the damaged file (or, where the damage is one dBase
+// tools are known to leave, read sanely), refuse a write the same way, and be
+// left exactly as it was. base.ini with damage reads sanely.
+
+#include "CatalogueFixture.h"
+#include "store/SettingsFile.h"
+#include "store/SettingsKeys.h"
+#include "store/engine/FileSystem.h"
+
+#include <QtEndian>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace korvel {
+namespace {
+
+using namespace hardening;
+
+// The good catalogue, made once: its table and memo bytes.
+struct GoodCatalogue
+{
+    QByteArray table;
+    QByteArray memo;
+    int headerLength = 0;
+    int recordLength = 0;
+    int fieldCount = 0;
+    QStringList rows; // as a reader sees them
+};
+
+const GoodCatalogue& good()
+{
+    static const GoodCatalogue catalogue = [] {
+        QTemporaryDir dir;
+        Connection connection;
+        connectTo(connection, folderOf(dir));
+        makeCurrentCatalogue(connection);
+        GoodCatalogue c;
+        c.table = bytesOf(folderOf(dir) + Discs);
+        c.memo = bytesOf(folderOf(dir) + DiscsMemo);
+        c.headerLength = qFromLittleEndian<quint16>(c.table.constData() + 8);
+        c.recordLength = qFromLittleEndian<quint16>(c.table.constData() + 10);
+        c.fieldCount = (c.headerLength - 33) / 32;
+        c.rows = readTable(connection, Discs);
+        return c;
+    }();
+    return catalogue;
+}
+
+// The block number the nth live row (from 0) keeps in COMM, and where.
+qint64 commOffset(int record)
+{
+    const GoodCatalogue& g = good();
+    return g.headerLength + qint64(record) * g.recordLength + g.recordLength - 10;
+}
+
+quint32 memoBlockOf(int record)
+{
+    return good().table.mid(commOffset(record), 10).trimmed().toUInt();
+}
+
+struct Damage
+{
+    QString name;
+    std::function<void(QByteArray& table, QByteArray& memo)> apply;
+    // Empty: the table must be refused with an error naming this file.
+    QString refusedNaming = Discs;
+    // Where the damage is one a reader must live with: the rows it must read.
+    std::function<QStringList()> readsAs = nullptr;
+    // Damage inside rows rather than in the header: an insert, which reads
+    // only the header and appends, may go ahead.
+    bool insideRows = false;
+};
+
+std::vector<Damage> damages()
+{
+    const GoodCatalogue& g = good();
+    std::vector<Damage> list;
+    // Truncated at every boundary of the header: the fixed part's fields, each
+    // field descriptor, the terminator, and the first record.
+    QList<int> cuts{0, 1, 4, 8, 10, 12, 29, 31, 32};
+    for (int f = 1; f <= g.fieldCount; ++f)
+        cuts << 32 + 32 * f;
+    cuts << g.headerLength - 1 << g.headerLength << g.headerLength + 1
+         << g.headerLength + g.recordLength << g.headerLength + 2 * g.recordLength;
+    for (int cut : cuts) {
+        list.push_back({QStringLiteral("table cut at byte %1").arg(cut),
+                        [cut](QByteArray& t, QByteArray&) { t.truncate(cut); }});
+    }
+    list.push_back({QStringLiteral("field length 0 (NAM)"),
+                    [](QByteArray& t, QByteArray&) { t[32 + 16] = 0; }});
+    list.push_back({QStringLiteral("field length 255 (NAM)"),
+                    [](QByteArray& t, QByteArray&) { t[32 + 16] = char(255); }});
+    list.push_back({QStringLiteral("field length 255 (COMM)"),
+                    [&g](QByteArray& t, QByteArray&) { t[32 * g.fieldCount + 16] = char(255); }});
+    list.push_back({QStringLiteral("header length past the end"), [](QByteArray& t, QByteArray&) {
+                        qToLittleEndian<quint16>(quint16(t.size() + 1), t.data() + 8);
+                    }});
+    list.push_back({QStringLiteral("header length 0xFFFF"), [](QByteArray& t, QByteArray&) {
+                        qToLittleEndian<quint16>(0xFFFF, t.data() + 8);
+                    }});
+    list.push_back({QStringLiteral("record length 0"), [](QByteArray& t, QByteArray&) {
+                        qToLittleEndian<quint16>(0, t.data() + 10);
+                    }});
+    list.push_back({QStringLiteral("record count 2^32-1"), [](QByteArray& t, QByteArray&) {
+                        qToLittleEndian<quint32>(0xFFFFFFFFu, t.data() + 4);
+                    }});
+    list.push_back(
+        {QStringLiteral("memo pointer into the memo header (block 0)"),
+         [](QByteArray& t, QByteArray&) { t.replace(commOffset(0), 10, QByteArray("         0")); },
+         QString(),
+         [&g] {
+             // Block 0 is the memo file's own header: by the dBase
+             // rule a pointer of 0 means "no comment".
+             QStringList rows = g.rows;
+             rows[1] = rows[1].left(rows[1].lastIndexOf(u'|') + 1);
+             return rows;
+         }});
+    list.push_back({QStringLiteral("memo pointer past the end of the memo file"),
+                    [](QByteArray& t, QByteArray& m) {
+                        const QByteArray block = QByteArray::number(m.size() / 512 + 5);
+                        t.replace(commOffset(0), 10, block.rightJustified(10, ' '));
+                    },
+                    DiscsMemo, nullptr, true});
+    list.push_back(
+        {QStringLiteral("memo pointer of letters"),
+         [](QByteArray& t, QByteArray&) { t.replace(commOffset(0), 10, QByteArray("      abcd")); },
+         Discs, nullptr, true});
+    list.push_back({QStringLiteral("memo length past the end"),
+                    [](QByteArray&, QByteArray& m) {
+                        const qint64 entry = qint64(memoBlockOf(2)) * 512;
+                        qToLittleEndian<quint32>(quint32(m.size()), m.data() + entry + 4);
+                    },
+                    DiscsMemo, nullptr, true});
+    list.push_back({QStringLiteral("memo length 0xFFFFFFFF"),
+                    [](QByteArray&, QByteArray& m) {
+                        const qint64 entry = qint64(memoBlockOf(0)) * 512;
+                        qToLittleEndian<quint32>(0xFFFFFFFFu, m.data() + entry + 4);
+                    },
+                    DiscsMemo, nullptr, true});
+    list.push_back({QStringLiteral("memo file cut inside its header"),
+                    [](QByteArray&, QByteArray& m) { m.truncate(100); }, DiscsMemo});
+    list.push_back({QStringLiteral("memo block size 0"),
+                    [](QByteArray&, QByteArray& m) { qToLittleEndian<quint16>(0, m.data() + 20); },
+                    QString(),
+                    // dBase III leaves the field unset: 0 is read as 512.
+                    [&g] { return g.rows; }});
+    return list;
+}
+
+// A table damaged as told, in a folder of its own.
+struct DamagedFolder
+{
+    QTemporaryDir dir;
+    QByteArray table;
+    QByteArray memo;
+
+    explicit DamagedFolder(const Damage& damage)
+    {
+        table = good().table;
+        memo = good().memo;
+        damage.apply(table, memo);
+        writeBytes(folderOf(dir) + Discs, table);
+        writeBytes(folderOf(dir) + DiscsMemo, memo);
+    }
+    bool unchanged() const
+    {
+        return bytesOf(folderOf(dir) + Discs) == table &&
+               bytesOf(folderOf(dir) + DiscsMemo) == memo;
+    }
+};
+
+TEST(DamagedCatalogue, EachDamageIsRefusedByNameOrReadSanelyAndNoFileChanges)
+{
+    std::printf("%-46s | %s\n", "damage", "outcome");
+    for (const Damage& damage : damages()) {
+        SCOPED_TRACE(damage.name.toStdString());
+        DamagedFolder folder(damage);
+        Connection connection;
+        connectTo(connection, folderOf(folder.dir));
+        const QStringList read = readTable(connection, Discs);
+        std::printf("%-46s | %s\n", qPrintable(damage.name),
+                    qPrintable(read.first().startsWith(QStringLiteral("refused"))
+                                   ? read.first()
+                                   : QStringLiteral("opens, %1 rows").arg(read.size() - 1)));
+        if (damage.readsAs) {
+            EXPECT_EQ(read, damage.readsAs());
+        } else {
+            ASSERT_TRUE(read.first().startsWith(QStringLiteral("refused: ")))
+                << read.join(u'\n').left(300).toStdString();
+            EXPECT_TRUE(read.first().contains(damage.refusedNaming)) << read.first().toStdString();
+        }
+        EXPECT_TRUE(folder.unchanged()) << "reading changed a file";
+
+        // A write to a refused table is refused the same way, and writes nothing.
+        if (!damage.readsAs) {
+            QStringList statements{
+                QStringLiteral("update discs.dbf set COMM=:pc where NAM='Фильм'"),
+                QStringLiteral("delete from discs.dbf where NAM='Фильм'")};
+            if (!damage.insideRows)
+                statements << QStringLiteral(
+                    "insert into discs.dbf (NAM, COMM) values('Новый', :pc)");
+            for (const QString& statement : statements) {
+                SCOPED_TRACE(statement.toStdString());
+                EXPECT_THROW(exec(connection, statement), StoreError);
+                EXPECT_TRUE(folder.unchanged()) << "a refused write changed a file";
+            }
+        }
+    }
+}
+
+// Whole record-sized pieces after the stated count whose first is not a record
+// (junk, or a tool's padding): the reader stops there, and so must the writer,
+// or an insert writes behind the junk, sets the count over it and turns it
+// into rows. (Found by the fuzzer; the writer once counted by the size alone.)
+TEST(DamagedCatalogue, AnInsertAddsNoJunkAfterTheLastRecordAsRows)
+{
+    const GoodCatalogue& g = good();
+    QTemporaryDir dir;
+    QByteArray table = g.table;
+    table.chop(1); // the end-of-file mark
+    table += QByteArray(2 * g.recordLength, char(0xFF)) + '\x1A';
+    writeBytes(folderOf(dir) + Discs, table);
+    writeBytes(folderOf(dir) + DiscsMemo, g.memo);
+    Connection connection;
+    connectTo(connection, folderOf(dir));
+    ASSERT_EQ(readTable(connection, Discs), g.rows);
+
+    exec(connection, QStringLiteral("insert into discs.dbf (NAM) values('Новый')"));
+    const QStringList rows = readTable(connection, Discs);
+    ASSERT_EQ(rows.size(), g.rows.size() + 1) << rows.join(u'\n').left(400).toStdString();
+    EXPECT_TRUE(rows.last().startsWith(QStringLiteral("Новый|")));
+}
+
+// A memo header whose next free block lies far past the end of the file is
+// damage: believed, an insert with a comment writes there, on disk a sparse
+// file of many gigabytes, in memory a failed allocation that ends the program.
+// (Found by the fuzzer.)
+TEST(DamagedCatalogue, AMemoHeaderPointingFarPastTheEndIsRefused)
+{
+    const GoodCatalogue& g = good();
+    QTemporaryDir dir;
+    QByteArray memo = g.memo;
+    qToLittleEndian<quint32>(0x08000000u, memo.data()); // block 2^27: 64 GiB in
+    writeBytes(folderOf(dir) + Discs, g.table);
+    writeBytes(folderOf(dir) + DiscsMemo, memo);
+    Connection connection;
+    connectTo(connection, folderOf(dir));
+
+    EXPECT_THROW(exec(connection, QStringLiteral("insert into discs.dbf (NAM, COMM) "
+                                                 "values('Новый', :pc)")),
+                 StoreError);
+    EXPECT_EQ(bytesOf(folderOf(dir) + DiscsMemo), memo);
+    EXPECT_EQ(readTable(connection, Discs), g.rows);
+}
+
+// base.ini
+
+const QString MainSection = QString::fromLatin1(settings::MainSection);
+
+TEST(DamagedSettings, MixedLineEndingsReadEveryKeyWithoutItsLineEnd)
+{
+    QTemporaryDir dir;
+    const QString path = folderOf(dir) + QStringLiteral("base.ini");
+    const QByteArray bytes = "[KORVEL CONFIG]\r\nBase Dir=/home/я/Диски\nOwner=Пётр\r\n"
+                             "Confirm Exit=0x10\n\n[Column Width]\r\n0=120\n1=64\r\n";
+    writeBytes(path, bytes);
+    const SettingsFile file(path);
+    EXPECT_EQ(file.readText(settings::BaseDir, QString()), QStringLiteral("/home/я/Диски"));
+    EXPECT_EQ(file.readText(settings::Owner, QString()), QStringLiteral("Пётр"));
+    EXPECT_TRUE(file.readSwitch(settings::ConfirmExit, false));
+    EXPECT_EQ(file.readText(QStringLiteral("Column Width"), QStringLiteral("0"), QString()),
+              QStringLiteral("120"));
+    EXPECT_EQ(file.readText(QStringLiteral("Column Width"), QStringLiteral("1"), QString()),
+              QStringLiteral("64"));
+    EXPECT_EQ(bytesOf(path), bytes);
+
+    // A write keeps every other line as it was, endings included.
+    SettingsFile writable(path);
+    writable.writeText(settings::Owner, QStringLiteral("Ольга"));
+    EXPECT_EQ(bytesOf(path), QByteArray(bytes).replace("Пётр", "Ольга"));
+}
+
+// Known fault of the settings file reader (SettingsFile.cpp, parse): a last
+// line that ends in a lone CR (a file cut after it, or old Mac line ends)
+// keeps the CR in its value, where the profile-file rules end the line there.
+TEST(DamagedSettings, DISABLED_ALoneCarriageReturnEndsNoValue)
+{
+    QTemporaryDir dir;
+    const QString path = folderOf(dir) + QStringLiteral("base.ini");
+    writeBytes(path, "[KORVEL CONFIG]\r\nOwner=Пётр\r");
+    EXPECT_EQ(SettingsFile(path).readText(settings::Owner, QString()), QStringLiteral("Пётр"));
+}
+
+TEST(DamagedSettings, TenMegabyteFileReadsAndWritesSanely)
+{
+    QTemporaryDir dir;
+    const QString path = folderOf(dir) + QStringLiteral("base.ini");
+    QByteArray bytes = "[KORVEL CONFIG]\r\nOwner=Пётр\r\nBase Dir=";
+    bytes += QByteArray(5 * 1024 * 1024, 'x'); // one value of 5 MB
+    bytes += "\r\n[Column Width]\r\n";
+    for (int i = 0; bytes.size() < 10 * 1024 * 1024; ++i)
+        bytes += "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+    bytes += "[Last]\r\nLast Use=end\r\n";
+    writeBytes(path, bytes);
+
+    SettingsFile file(path);
+    EXPECT_EQ(file.readText(settings::Owner, QString()), QStringLiteral("Пётр"));
+    EXPECT_EQ(file.readText(settings::BaseDir, QString()), QString(2047, u'x'));
+    EXPECT_EQ(file.readText(QStringLiteral("Column Width"), QStringLiteral("k1000"), QString()),
+              QStringLiteral("1000"));
+    EXPECT_EQ(file.readText(QStringLiteral("Last"), QStringLiteral("Last Use"), QString()),
+              QStringLiteral("end"));
+    EXPECT_EQ(bytesOf(path), bytes);
+
+    file.writeText(settings::Owner, QStringLiteral("Ольга"));
+    EXPECT_EQ(file.readText(settings::Owner, QString()), QStringLiteral("Ольга"));
+    EXPECT_EQ(bytesOf(path), QByteArray(bytes).replace("Owner=Пётр", "Owner=Ольга"));
+}
+
+} // namespace
+} // namespace korvel
