@@ -24,12 +24,15 @@
 #include "prefs/Toptions.h"
 #include "prefs/Ttheme_crt.h"
 #include "records/TAdd.h"
+#include "records/Tcomment.h"
 #include "records/Tgiver.h"
 #include "records/Tredact.h"
 #include "shell/ChromeDialog.h"
 #include "shell/PanelButton.h"
 #include "shell/QtPrompter.h"
 #include "shell/TSplashScreen.h"
+#include "shell/Tmain.h"
+#include "shell/Tstart.h"
 #include "view/Tsel_dat.h"
 #include "view/Tsel_dat2.h"
 #include "view/Tsel_gen.h"
@@ -269,9 +272,10 @@ TEST(ProgramAccessibility, EveryControlOfTheDialogsHasAName)
     program.createWindows();
     const Windows& w = *program.windows;
     const QList<QWidget*> windows{
-        w.add.get(),     w.redact.get(),  w.giver.get(),   w.options.get(), w.about.get(),
-        w.hotkeys.get(), w.selUser.get(), w.selOwn.get(),  w.selTyp.get(),  w.selDat.get(),
-        w.selDat2.get(), w.selGen.get(),  w.themeCrt.get()};
+        w.add.get(),     w.redact.get(),  w.giver.get(),    w.options.get(), w.about.get(),
+        w.hotkeys.get(), w.selUser.get(), w.selOwn.get(),   w.selTyp.get(),  w.selDat.get(),
+        w.selDat2.get(), w.selGen.get(),  w.themeCrt.get(), w.start.get(),   w.comment.get(),
+        w.updater.get(), w.main.get()};
     int controls = 0;
     for (QWidget* window : windows) {
         for (QWidget* control : window->findChildren<QWidget*>()) {
@@ -282,14 +286,20 @@ TEST(ProgramAccessibility, EveryControlOfTheDialogsHasAName)
                 qobject_cast<QAbstractSpinBox*>(control) ||
                 qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QLineEdit*>(control) ||
                 qobject_cast<PanelButton*>(control) || qobject_cast<PictureButton*>(control);
-            if (!reached || inner)
+            // Hidden controls (the comment holder, Qt's overflow buttons) are not
+            // offered to a screen reader at all.
+            // Qt's own helpers (the overflow buttons, the grid's corner) are left out.
+            const bool qtsOwn = control->objectName().startsWith(QLatin1String("qt_")) ||
+                                control->inherits("QTableCornerButton");
+            if (!reached || inner || qtsOwn || !control->isVisibleTo(window))
                 continue;
             ++controls;
             EXPECT_FALSE(nameOf(control).isEmpty())
-                << window->metaObject()->className() << " " << control->objectName().toStdString();
+                << window->metaObject()->className() << " " << control->objectName().toStdString()
+                << " " << control->metaObject()->className();
         }
     }
-    EXPECT_GT(controls, 60);
+    EXPECT_GT(controls, 70);
 
     // A picker's field is named by the label above it; a picture by its hint.
     EXPECT_EQ(nameOf(w.selOwn->findChild<QComboBox*>(QStringLiteral("name"))),
@@ -357,9 +367,9 @@ TEST_F(GridAccessibility, TheGridReadsTitlesMarksIncludedAndCellsWithRowNumbers)
         QString text;
     } cells[] = {
         {0, 0, QStringLiteral("1")},          {1, 0, QStringLiteral("2")},
-        {0, 1, QStringLiteral("Мафия")},      {1, 1, QStringLiteral("Doom")},
-        {0, 3, QStringLiteral("RPG")},        {1, 7, QString()},
-        {0, 7, QStringLiteral("14.05.2024")},
+        {0, 1, QStringLiteral("Doom")},       {1, 1, QStringLiteral("Мафия")},
+        {0, 3, QStringLiteral("Шутер")},      {0, 7, QString()},
+        {1, 7, QStringLiteral("14.05.2024")},
     };
     for (const auto& c : cells)
         EXPECT_EQ(table->cellAt(c.row, c.column)->text(QAccessible::Name), c.text)

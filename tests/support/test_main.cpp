@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include "shell/Accessibility.h"
@@ -10,6 +11,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     korvel::installAccessibility();
     QCoreApplication::setApplicationName(QStringLiteral("Korvel"));
+    // Korvel's users work in a Russian locale; pinning it keeps dates, number
+    // forms and the order of sorted views the same on every machine.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

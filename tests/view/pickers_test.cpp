@@ -143,7 +143,7 @@ TEST_F(Pickers, BackKeepsThePreviousFilter)
     EXPECT_FALSE(main().N37->isChecked());
     EXPECT_EQ(program.state.FilterCode, 3);
     EXPECT_TRUE(main().viewSelection().UserValue.isEmpty());
-    EXPECT_EQ(shownTitles(), (QStringList{"Doom", "Мафия"}));
+    EXPECT_EQ(shownTitles(), (QStringList{"Мафия", "Doom"}));
 }
 
 TEST_F(Pickers, EveryShowingStartsEmptyWithAFreshList)
@@ -188,7 +188,7 @@ TEST_F(Pickers, ATypedTextThatIsNotADateIsRefusedAndTheViewStays)
     EXPECT_TRUE(main().viewSelection().RecordDateValue.isEmpty());
     EXPECT_EQ(shownTitles(), (QStringList{"Doom", "мастер"}));
     main().N21->trigger(); // and the view goes on working
-    EXPECT_EQ(shownTitles(), (QStringList{"Doom", "мастер"}));
+    EXPECT_EQ(shownTitles(), (QStringList{"мастер", "Doom"}));
 }
 
 TEST_F(Pickers, EnterAndEscapeMeanNothingInAPicker)

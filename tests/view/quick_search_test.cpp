@@ -87,14 +87,14 @@ TEST_F(QuickSearch, TypingMovesToTheFirstTitleWithThatBeginningInAnyCase)
 TEST_F(QuickSearch, SearchesTheFilteredSortedViewAndChangesNothingElse)
 {
     main().N21->trigger(); // by title
-    main().N11->trigger(); // other people's discs: Word, Марс, Матрица, Мафия
+    main().N11->trigger(); // other people's discs: Марс, Матрица, Мафия, Word
     const QStringList before{main().panelText(0), main().panelText(1), main().panelText(2)};
     const QStringList lines = main().mainQuery().lines();
 
     main().searchClick();
     type(QStringLiteral("ма"));
     EXPECT_EQ(currentTitle(), QStringLiteral("Марс")); // first in the sorted order
-    EXPECT_EQ(currentRow(), 2);
+    EXPECT_EQ(currentRow(), 1);
     type(QStringLiteral("т"));
     EXPECT_EQ(currentTitle(), QStringLiteral("Матрица"));
     type(QStringLiteral("ер")); // "мастер" is mine, not in this view

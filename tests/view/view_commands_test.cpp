@@ -45,7 +45,8 @@ TEST_F(ViewCommands, GamesWhileSortedByGenre)
     EXPECT_EQ(statement(),
               (QStringList{"select * from discs.dbf", "where typ='Игры'", "order by gen"}));
     EXPECT_EQ(main().panelText(1), QStringLiteral("Игровые диски"));
-    EXPECT_EQ(shownTitles(), (QStringList{"Мафия", "Doom"}));
+    // Cyrillic sorts before Latin: Шутер, then RPG.
+    EXPECT_EQ(shownTitles(), (QStringList{"Doom", "Мафия"}));
     EXPECT_EQ(model().index(0, 0).data().toString(), QStringLiteral("1"));
     EXPECT_EQ(model().index(1, 0).data().toString(), QStringLiteral("2"));
     EXPECT_EQ(main().panelText(2), QStringLiteral("Количество дисков: 2"));
@@ -69,7 +70,7 @@ TEST_F(ViewCommands, ASortItemIsAToggle)
     EXPECT_EQ(statement().last(), QStringLiteral("order by nam"));
     EXPECT_EQ(headerTitles()[1], QStringLiteral("Название CD *"));
     EXPECT_TRUE(main().N21->isChecked());
-    EXPECT_EQ(shownTitles().mid(0, 3), (QStringList{"Doom", "Word", "Марс"}));
+    EXPECT_EQ(shownTitles().mid(0, 3), (QStringList{"Марс", "мастер", "Матрица"}));
     EXPECT_EQ(currentRow(), 1);
 
     main().N22->trigger(); // another sort replaces the first, titles follow
@@ -164,7 +165,7 @@ TEST_F(ViewCommands, PopupCaptionsAndCommandsFollowTheCurrentDisc)
     EXPECT_EQ(main().viewSelection().OwnerValue, QStringLiteral("'Я'"));
     EXPECT_EQ(main().panelText(1), QStringLiteral("Владелец: 'Я'"));
     EXPECT_EQ(checkedItems(), (QStringList{"N12", "N21"}));
-    EXPECT_EQ(shownTitles(), (QStringList{"Doom", "мастер"}));
+    EXPECT_EQ(shownTitles(), (QStringList{"мастер", "Doom"}));
     EXPECT_EQ(currentRow(), 1);
 }
 
