@@ -38,6 +38,7 @@ Tupdater::Tupdater(AppState& state, Tmain& main)
     Label2->setGeometry((ClientWidth - StatusWidth) / 2, 28, StatusWidth, 16);
 
     Memo1 = new QPlainTextEdit(this);
+    Memo1->setAccessibleName(QStringLiteral("Сведения об обновлении"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);

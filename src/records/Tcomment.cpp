@@ -21,6 +21,7 @@ Tcomment::Tcomment(AppState& state, Tmain& main)
     addDragSurface(addTitle(Caption, 8));
 
     Memo1 = new QPlainTextEdit(this);
+    Memo1->setAccessibleName(QStringLiteral("Комментарий к записи"));
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "shell/PanelButton.h"
 #include "shell/ProgramEnd.h"
 #include "shell/Texit_prog.h"
 #include "shell/ToolIcons.h"
@@ -255,6 +256,13 @@ void Tmain::buildToolBar()
     finder = new QLineEdit(ToolBar1);
     finder->setObjectName(QStringLiteral("finder"));
     finder->setFixedSize(1, 22);
+    // Hidden at design: one pixel of the face colour.
+    {
+        QPalette colours = finder->palette();
+        colours.setColor(QPalette::Base, chrome::faceColor());
+        finder->setPalette(colours);
+    }
+    finder->setAccessibleName(QStringLiteral("Поиск записей в базе данных"));
     finderAction = ToolBar1->addWidget(finder);
     ToolBar1->addSeparator();
     opt = button("opt", QStringLiteral("Настройки [F2]"));
@@ -266,6 +274,7 @@ void Tmain::buildGrid()
 {
     t1 = new CatalogueGrid(mainQuery_, state_, this);
     t1->setObjectName(QStringLiteral("t1"));
+    t1->setAccessibleName(QStringLiteral("Каталог дисков"));
     t1->setContextMenuPolicy(Qt::CustomContextMenu);
     setCentralWidget(t1);
 

@@ -65,6 +65,7 @@ Tstart::Tstart(AppState& state, Tmain& main)
     Memo1->hide();
 
     Edit1 = new QLineEdit(this);
+    Edit1->setAccessibleName(QStringLiteral("Ваше имя или псевдоним"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(16, 108, 225, 21);
     Edit1->setMaxLength(100);
