@@ -266,6 +266,7 @@ void runScenario(const Scenario& scenario, Tally& tally, bool tornOnly = false)
     }
     ASSERT_GT(changes, 0);
 
+    std::printf("%-60s %d changes\n", scenario.name, changes);
     for (const bool torn : {false, true}) {
         if ((tornOnly && !torn) || (torn && scenario.tornKnownFault && !tornOnly))
             continue;

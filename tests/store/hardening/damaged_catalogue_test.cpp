@@ -283,13 +283,21 @@ TEST(DamagedSettings, MixedLineEndingsReadEveryKeyWithoutItsLineEnd)
 
 // Known fault of the settings file reader (SettingsFile.cpp, parse): a last
 // line that ends in a lone CR (a file cut after it, or old Mac line ends)
-// keeps the CR in its value, where the profile-file rules end the line there.
-TEST(DamagedSettings, DISABLED_ALoneCarriageReturnEndsNoValue)
+// keeps the CR in its text, where the profile-file rules end the line there.
+// A value then reads with the CR; a section line "[KORVEL CONFIG" + CR is not
+// the section, so a write appends a second one, and once the write has given
+// the old line a proper ending the first (empty) one hides the written key.
+TEST(DamagedSettings, DISABLED_ALoneCarriageReturnEndsNoLine)
 {
     QTemporaryDir dir;
     const QString path = folderOf(dir) + QStringLiteral("base.ini");
     writeBytes(path, "[KORVEL CONFIG]\r\nOwner=Пётр\r");
     EXPECT_EQ(SettingsFile(path).readText(settings::Owner, QString()), QStringLiteral("Пётр"));
+
+    writeBytes(path, "[KORVEL CONFIG\r");
+    SettingsFile file(path);
+    file.writeText(settings::LastType, QStringLiteral("CD"));
+    EXPECT_EQ(file.readText(settings::LastType, QString()), QStringLiteral("CD"));
 }
 
 TEST(DamagedSettings, TenMegabyteFileReadsAndWritesSanely)
