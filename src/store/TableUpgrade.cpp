@@ -206,6 +206,14 @@ void run(Query& query, const QString& table)
     FileSystem& files = connection.files();
     const QString folder = connection.folder();
 
+    // The rebuild clears tmprry files away first, so a catalogue of that name
+    // (or one whose memo file is tmprry.dbt) would be deleted as a leftover.
+    if (catalogue_names::memoNameFor(table).compare(TempMemo, Qt::CaseInsensitive) == 0)
+        throw StoreError(
+            QStringLiteral("Файл %1: это имя занято временной таблицей перестройки, таблица "
+                           "не перестроена. Сохраните базу данных под другим именем.")
+                .arg(table));
+
     query.close();
     recoverIn(files, folder);
     try {

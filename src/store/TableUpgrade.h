@@ -32,7 +32,8 @@ inline const QString TempMemo = QStringLiteral("tmprry.dbt");
 
 // Runs the rebuild of table (a file name in the folder of query's connection)
 // through query, which is closed first; the connection is connected if it is
-// not. Throws StoreError on any failure, with the old table in place.
+// not. Throws StoreError on any failure, with the old table in place; a table
+// that bears the temporary table's name is refused before anything is touched.
 void run(Query& query, const QString& table);
 
 // Finishes or rolls back a swap that a killed rebuild left in folder, then

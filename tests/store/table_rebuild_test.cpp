@@ -202,6 +202,29 @@ TEST_F(TableRebuild, LeftoverTemporaryTableIsRemovedFirst)
     EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
 }
 
+// A catalogue that bears the temporary table's name (in any letter case) is
+// refused before anything is touched, instead of being removed as a leftover.
+TEST_F(TableRebuild, CatalogueNamedLikeTheTemporaryTableIsRefusedAndKept)
+{
+    for (const QString& table : {QStringLiteral("tmprry.dbf"), QStringLiteral("tmprry.DBF"),
+                                 QStringLiteral("TMPRRY.dbf")}) {
+        SCOPED_TRACE(table.toStdString());
+        const std::vector<Disc> before = makeCurrent(table);
+        ASSERT_EQ(before.size(), 3u);
+        const QStringList filesBefore = files();
+        RealFileSystem real;
+        const QByteArray bytes = real.read(folder + table, 0, -1);
+
+        Catalogue c(folder);
+        EXPECT_THROW(table_upgrade::run(c.query, table), StoreError);
+        EXPECT_EQ(files(), filesBefore);
+        EXPECT_EQ(real.read(folder + table, 0, -1), bytes);
+        EXPECT_EQ(c.discs(table), before);
+        for (const QString& name : files())
+            real.remove(folder + name);
+    }
+}
+
 TEST_F(TableRebuild, TableLockedElsewhereFailsAndIsLeftAsItWas)
 {
     makeCurrent(QStringLiteral("discs.dbf"));
