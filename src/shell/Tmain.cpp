@@ -555,6 +555,7 @@ void Tmain::resizeEvent(QResizeEvent* event)
 void Tmain::ColResize()
 {
     state_.ColumnWidths = readColumnFractions(state_.settings());
+    storedFractions_ = state_.ColumnWidths;
     const int barWidth = bar1->width();
     panels_[0]->setFixedWidth(statusPanel0Width(barWidth));
     panels_[1]->setFixedWidth(statusPanel1Width(barWidth));

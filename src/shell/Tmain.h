@@ -4,10 +4,12 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "shell/AppState.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
+#include "view/ColumnLayout.h"
 #include "view/ViewSelection.h"
 
 class QAction;
@@ -247,6 +249,9 @@ private:
     bool firstShowDone_ = false;
     bool closingForExit_ = false;
     int activations_ = 0;
+    // The column fractions base.ini holds as far as this window last read or
+    // wrote them; a pointer move that finds the same widths writes nothing.
+    std::optional<ColumnFractions> storedFractions_;
 };
 
 } // namespace korvel

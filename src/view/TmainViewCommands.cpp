@@ -428,10 +428,18 @@ void Tmain::t1MouseMove()
     if (gridWidth <= 0)
         return;
     state_.ColumnWidths = fractionsOf(t1->columnWidths(), gridWidth);
-    runCommand(state_, [this] {
-        SettingsFile settings = state_.settings();
-        writeColumnFractions(settings, state_.ColumnWidths);
-    });
+    // This runs on every pointer move: only widths that changed go to base.ini.
+    // A refused write is reported once for those widths, not at every move.
+    if (storedFractions_ != state_.ColumnWidths) {
+        storedFractions_ = state_.ColumnWidths;
+        try {
+            SettingsFile settings = state_.settings();
+            writeColumnFractions(settings, state_.ColumnWidths);
+        } catch (const StoreError& error) {
+            state_.prompter->showError(error.text());
+            return;
+        }
+    }
     MM();
 }
 

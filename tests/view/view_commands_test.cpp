@@ -206,6 +206,42 @@ TEST_F(ViewCommands, PointerMovesRememberTheColumnWidths)
     EXPECT_EQ(main().t1->columnWidth(1), 150);
 }
 
+// Every pointer move over the grid runs the width handler: a refused write of
+// base.ini is reported once for the widths it could not store, not at every move.
+TEST_F(ViewCommands, ARefusedWidthWriteIsShownOncePerChangeOfWidths)
+{
+    program.prompter.allowErrors(true);
+    const QString ini = program.folder.settingsPath();
+    const QString kept = ini + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::rename(ini, kept));
+    // A link into a folder that does not exist: every write of base.ini fails.
+    ASSERT_TRUE(QFile::link(program.folder.path() + QStringLiteral("gone/base.ini"), ini));
+    main().setPanelText(0, QStringLiteral("прежний текст"));
+
+    main().t1->setColumnWidth(1, 140);
+    main().t1MouseMove();
+    EXPECT_EQ(program.prompter.errorTexts().size(), 1);
+    EXPECT_EQ(main().panelText(0), QStringLiteral("прежний текст")); // the step ended there
+    main().t1MouseMove();
+    main().t1MouseMove();
+    EXPECT_EQ(program.prompter.errorTexts().size(), 1);
+
+    main().t1->setColumnWidth(1, 160);
+    main().t1MouseMove();
+    EXPECT_EQ(program.prompter.errorTexts().size(), 2);
+
+    // Writable again: the next change of widths is stored.
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QFile::rename(kept, ini));
+    main().t1->setColumnWidth(1, 170);
+    main().t1MouseMove();
+    EXPECT_EQ(program.prompter.errorTexts().size(), 2);
+    EXPECT_NEAR(program.folder.settings().readNumber(QStringLiteral("Column Width"),
+                                                     QStringLiteral("1"), 0),
+                170.0 / main().t1->width(), 1e-9);
+    EXPECT_EQ(main().panelText(2), QStringLiteral("Количество дисков: 6"));
+}
+
 TEST_F(ViewCommands, ACellClickShowsTheCommentAsTooltip)
 {
     EXPECT_TRUE(main().t1->toolTip().isEmpty());
