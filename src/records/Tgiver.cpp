@@ -108,9 +108,10 @@ void Tgiver::give()
     query_->addLine(records::giveDisc(state_.BaseFile, title, whr->currentText(),
                                       state_.clock->today(), returnBy));
     query_->execute();
+    // The grid shows the change before anything else can fail.
+    records::reopen(main_.mainQuery());
     // Only a give that was carried out keeps the box's state.
     state_.settings().writeSwitch(settings::NoDateOnGive, noDate);
-    records::reopen(main_.mainQuery());
     accept();
 }
 

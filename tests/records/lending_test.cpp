@@ -2,6 +2,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 
 #include "RecordsFixture.h"
 #include "records/Tgiver.h"
@@ -60,6 +62,25 @@ TEST_F(Lending, GiveWithAndWithoutAReturnDate)
         EXPECT_EQ(grid().position(), 1);
         EXPECT_EQ(records::currentField(grid(), QStringLiteral("WHER")), QStringLiteral("O'Neil"));
     }
+}
+
+// The give is carried out before its setting is written: a settings file that
+// refuses the write still leaves the grid showing what the table holds.
+TEST_F(Lending, RefusedSettingsWriteAfterAGiveIsShownWithTheGridUpToDate)
+{
+    insert(QStringLiteral("A"), QStringLiteral("Анна"), QStringLiteral("Анна"));
+    openGiverOn(1);
+    giver().whr->setEditText(QStringLiteral("Борис"));
+    const QString ini = state.ProgramDir + QStringLiteral("base.ini");
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QDir().mkdir(ini)); // every write to base.ini now fails
+    prompter.allowErrors(true);
+    giver().okbtn->click();
+
+    EXPECT_EQ(prompter.errorTexts().size(), 1);
+    EXPECT_EQ(onlyRow()[QStringLiteral("WHER")], QStringLiteral("Борис"));
+    EXPECT_EQ(records::currentField(grid(), QStringLiteral("WHER")), QStringLiteral("Борис"));
+    QDir(ini).removeRecursively();
 }
 
 TEST_F(Lending, NoHolderIsRefusedAndBackKeepsTheSetting)
