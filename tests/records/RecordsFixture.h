@@ -1,13 +1,12 @@
 #pragma once
 
-// A catalogue in a temporary program folder, the real windows over it, and the
-// fakes in place of the user. The main data set is opened on the table as the
-// activation would open it, so the record commands run as they do in the program.
+// A catalogue in the catalogue folder of a temporary program folder, the real
+// windows over it, and the fakes in place of the user. The main data set is opened on the table as
+// the activation would open it, so the record commands run as they do in the program.
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QMap>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "records/RecordRows.h"
@@ -19,7 +18,7 @@
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
-#include "support/Fakes.h"
+#include "support/ProgramFixture.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -40,25 +39,15 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
         ShortDate::setFormatForTesting(QStringLiteral("dd.MM.yyyy"));
-        state.prompter = &prompter;
-        state.clock = &clock;
-        state.pause = &pause;
-        state.urls = &urls;
-        state.ender = &ender;
-        state.ProgramDir = dir_.path() + QLatin1Char('/');
-        state.BaseDir = state.ProgramDir;
+        state.BaseDir = program.folder.catalogueDir();
         state.BaseFile = Table;
 
-        run(QStringLiteral("create table ") + Table,
-            QStringLiteral("( NAM char(100), TYP char(100), GEN char(100), OWN char(100), "
-                           "WHER char(100), DAT date, DAT2 date, COMM memo)"));
-        freshSettings();
-        settings().writeText(settings::Owner, QStringLiteral("Анна"));
+        program.folder.createCatalogue(Table);
+        program.folder.useCatalogue(Table, QStringLiteral("Анна"));
         state.Owner = QStringLiteral("Анна");
 
-        windows = createWindows(state);
+        program.createWindows();
         Tmain& m = main();
         m.connection().setConnectionText(Connection::connectionTextFor(state.BaseDir));
         m.connection().connect();
@@ -76,9 +65,8 @@ protected:
     // A base.ini that names only the catalogue (the status bar re-reads it).
     void freshSettings()
     {
-        QFile::remove(state.ProgramDir + QStringLiteral("base.ini"));
-        settings().writeText(settings::BaseDir, state.BaseDir);
-        settings().writeText(settings::BaseFile, Table);
+        QFile::remove(program.folder.settingsPath());
+        program.folder.useCatalogue(Table, QString());
     }
 
     Tmain& main() { return *windows->main; }
@@ -89,7 +77,7 @@ protected:
     void run(const QString& line, const QString& second = QString())
     {
         Connection connection;
-        connection.setConnectionText(Connection::connectionTextFor(state.ProgramDir));
+        connection.setConnectionText(Connection::connectionTextFor(program.folder.catalogueDir()));
         connection.connect();
         Query query(connection);
         query.addLine(line);
@@ -125,7 +113,7 @@ protected:
     std::vector<Row> rowsOnDisk() const
     {
         Connection connection;
-        connection.setConnectionText(Connection::connectionTextFor(state.ProgramDir));
+        connection.setConnectionText(Connection::connectionTextFor(program.folder.catalogueDir()));
         connection.connect();
         Query query(connection);
         query.addLine(QStringLiteral("select * from ") + Table);
@@ -153,16 +141,11 @@ protected:
             Qt::QueuedConnection);
     }
 
-    FakePrompter prompter;
-    FakeClock clock;
-    FakePause pause;
-    FakeUrlOpener urls;
-    FakeProgramEnd ender;
-    AppState state;
-    std::unique_ptr<Windows> windows;
-
-private:
-    QTemporaryDir dir_;
+    // The program folder, the fakes and the windows, as every window test has them.
+    ProgramFixture program;
+    FakePrompter& prompter = program.prompter;
+    AppState& state = program.state;
+    std::unique_ptr<Windows>& windows = program.windows;
 };
 
 } // namespace korvel::test
