@@ -133,20 +133,29 @@ void sortByColumn(const TableData& table, int field, std::vector<std::uint32_t>&
             keyed.emplace_back(r, table.day(r, field).value_or(std::numeric_limits<qint64>::min()));
     } else {
         const QCollator collator = catalogueCollator();
-        QHash<QByteArray, int> slotOf;
+        const bool memo = f.type == dbf::TypeMemo;
+        QHash<QByteArrayView, int> slotOfBytes; // views into the snapshot, as in distinct
+        QHash<QString, int> slotOfMemo;
         std::vector<QCollatorSortKey> keys;
         std::vector<int> slotOfRecord;
         slotOfRecord.reserve(records.size());
         for (std::uint32_t r : records) {
-            const bool memo = f.type == dbf::TypeMemo;
-            const QByteArrayView raw = table.trimmed(r, field);
-            const QByteArray bytes = memo ? table.text(r, field).toUtf8() : raw.toByteArray();
-            auto it = slotOf.constFind(bytes);
-            if (it == slotOf.cend()) {
-                it = slotOf.insert(bytes, int(keys.size()));
-                keys.push_back(collator.sortKey(table.text(r, field)));
+            const int next = int(keys.size());
+            int slot = next;
+            if (memo) {
+                const QString text = table.text(r, field);
+                slot = slotOfMemo.value(text, next);
+                if (slot == next)
+                    slotOfMemo.insert(text, next);
+            } else {
+                const QByteArrayView bytes = table.trimmed(r, field);
+                slot = slotOfBytes.value(bytes, next);
+                if (slot == next)
+                    slotOfBytes.insert(bytes, next);
             }
-            slotOfRecord.push_back(*it);
+            if (slot == next)
+                keys.push_back(collator.sortKey(table.text(r, field)));
+            slotOfRecord.push_back(slot);
         }
         // Rank the distinct keys once, so the record sort compares integers.
         std::vector<int> order(keys.size());
@@ -242,15 +251,26 @@ public:
         case SelectStatement::Shape::Distinct: {
             const int field = fieldOf(*table, s.column);
             std::vector<std::uint32_t> unique;
-            QSet<QByteArray> seen;
             const bool memo = table->header().fields[size_t(field)].type == dbf::TypeMemo;
+            // Stored bytes stand for their text one to one (single-byte code pages), so
+            // a column's values are told apart by views into the snapshot, unallocated.
+            QSet<QByteArrayView> seenBytes;
+            QSet<QString> seenMemos;
             for (std::uint32_t r : records) {
-                const QByteArray key =
-                    memo ? table->text(r, field).toUtf8() : table->trimmed(r, field).toByteArray();
-                if (!seen.contains(key)) {
-                    seen.insert(key);
-                    unique.push_back(r);
+                bool fresh = false;
+                if (memo) {
+                    const QString text = table->text(r, field);
+                    fresh = !seenMemos.contains(text);
+                    if (fresh)
+                        seenMemos.insert(text);
+                } else {
+                    const QByteArrayView bytes = table->trimmed(r, field);
+                    fresh = !seenBytes.contains(bytes);
+                    if (fresh)
+                        seenBytes.insert(bytes);
                 }
+                if (fresh)
+                    unique.push_back(r);
             }
             sortByColumn(*table, field, unique);
             return std::make_shared<ResultSet>(table, std::vector<int>{field}, std::move(unique));

@@ -29,11 +29,11 @@ std::optional<QDate> parseStoredDate(QByteArrayView bytes)
     return date;
 }
 
-const TextCodec& codecForTable(std::uint8_t languageDriver, const QByteArray& records)
+const TextCodec& codecForTable(std::uint8_t languageDriver, QByteArrayView records)
 {
     if (const TextCodec* codec = TextCodec::forLanguageDriver(languageDriver))
         return *codec;
-    return TextCodec::guessCyrillic(records.constData(), records.size());
+    return TextCodec::guessCyrillic(records.data(), records.size());
 }
 
 std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const QString& path)
@@ -49,8 +49,9 @@ std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const 
     const QByteArray records = QByteArray::fromRawData(
         data->file_.constData() + header.headerLength, size - header.headerLength);
     data->count_ = header.reconcileCount(records, size, path);
-    data->codec_ =
-        &codecForTable(header.languageDriver, records.left(data->count_ * header.recordLength));
+    data->codec_ = &codecForTable(header.languageDriver,
+                                  QByteArrayView(records).first(qMin<qint64>(
+                                      records.size(), data->count_ * header.recordLength)));
 
     data->live_.reserve(size_t(data->count_));
     for (qint64 r = 0; r < data->count_; ++r) {

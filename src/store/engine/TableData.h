@@ -66,6 +66,6 @@ private:
 std::optional<QDate> parseStoredDate(QByteArrayView bytes);
 // Picks the code page of a table from its language driver byte, or from its
 // bytes when the byte names none.
-const TextCodec& codecForTable(std::uint8_t languageDriver, const QByteArray& records);
+const TextCodec& codecForTable(std::uint8_t languageDriver, QByteArrayView records);
 
 } // namespace korvel

@@ -26,7 +26,9 @@ TableWriter::TableWriter(FileSystem& files, const QString& path) : files_(files)
     if (!TextCodec::forLanguageDriver(header_.languageDriver) || pastCount)
         records = files.read(path, headerLength, -1);
     count_ = header_.reconcileCount(records, size, path);
-    codec_ = &codecForTable(header_.languageDriver, records.left(count_ * header_.recordLength));
+    codec_ = &codecForTable(
+        header_.languageDriver,
+        QByteArrayView(records).first(qMin<qint64>(records.size(), count_ * header_.recordLength)));
     if (header_.hasMemo())
         memoPath_ = MemoFile::find(files, path);
 }
