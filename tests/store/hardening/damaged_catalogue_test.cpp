@@ -254,6 +254,33 @@ TEST(DamagedCatalogue, AMemoHeaderPointingFarPastTheEndIsRefused)
     EXPECT_EQ(readTable(connection, Discs), g.rows);
 }
 
+// Known fault of the engine (MemoFile::locate): a dBase IV entry whose 8-byte
+// header is cut by the end of the memo file (the mark FF FF 08 00 is there,
+// the length is not) is read as dBase III text running to the end. An insert
+// then grows the file, the same entry reads as dBase IV with a length past the
+// end, and the table no longer opens: a write has left a table that fails to
+// open (found by the fuzzer). Such an entry is damage and must be refused
+// from the start.
+TEST(DamagedCatalogue, DISABLED_AMemoEntryCutInsideItsHeaderIsRefused)
+{
+    const GoodCatalogue& g = good();
+    QTemporaryDir dir;
+    const qint64 last = qint64(memoBlockOf(2)) * 512; // the long comment, the last entry
+    const QByteArray memo = g.memo.left(last + 6);
+    writeBytes(folderOf(dir) + Discs, g.table);
+    writeBytes(folderOf(dir) + DiscsMemo, memo);
+    Connection connection;
+    connectTo(connection, folderOf(dir));
+    const QStringList read = readTable(connection, Discs);
+    ASSERT_TRUE(read.first().startsWith(QStringLiteral("refused: ")))
+        << read.join(u'\n').left(300).toStdString();
+    EXPECT_TRUE(read.first().contains(DiscsMemo));
+    EXPECT_THROW(
+        exec(connection, QStringLiteral("insert into discs.dbf (NAM, COMM) values('Новый', :pc)")),
+        StoreError);
+    EXPECT_EQ(bytesOf(folderOf(dir) + DiscsMemo), memo);
+}
+
 // base.ini
 
 const QString MainSection = QString::fromLatin1(settings::MainSection);
