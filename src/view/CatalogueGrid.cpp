@@ -70,7 +70,9 @@ CatalogueGrid::CatalogueGrid(Query& query, const AppState& state, QWidget* paren
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSortIndicatorShown(false);
     horizontalHeader()->setMouseTracking(true);
-    horizontalHeader()->installEventFilter(this);
+    // The header takes its mouse events on its own viewport, as the grid does.
+    horizontalHeader()->viewport()->setMouseTracking(true);
+    horizontalHeader()->viewport()->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CatalogueGrid::titleClicked);
     connect(this, &QTableView::clicked, this,
             [this](const QModelIndex& index) { emit cellClicked(index.column()); });
@@ -136,8 +138,9 @@ void CatalogueGrid::mouseMoveEvent(QMouseEvent* event)
 
 bool CatalogueGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    // Dragging a title border is a pointer move over the grid too.
-    if (watched == horizontalHeader() && event->type() == QEvent::MouseMove)
+    // The title row is part of the grid: moving over it, and dragging a title
+    // border, is a pointer move over the grid too.
+    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseMove)
         emit pointerMoved();
     return QTableView::eventFilter(watched, event);
 }

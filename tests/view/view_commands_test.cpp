@@ -206,6 +206,15 @@ TEST_F(ViewCommands, PointerMovesRememberTheColumnWidths)
     EXPECT_EQ(main().t1->columnWidth(1), 150);
 }
 
+TEST_F(ViewCommands, PointerMovesOverTheTitleRowRememberTheColumnWidths)
+{
+    main().t1->setColumnWidth(2, 120);
+    QTest::mouseMove(main().t1->horizontalHeader()->viewport(), {40, 5});
+    EXPECT_NEAR(program.folder.settings().readNumber(QStringLiteral("Column Width"),
+                                                     QStringLiteral("2"), 0),
+                120.0 / main().t1->width(), 1e-9);
+}
+
 // Every pointer move over the grid runs the width handler: a refused write of
 // base.ini is reported once for the widths it could not store, not at every move.
 TEST_F(ViewCommands, ARefusedWidthWriteIsShownOncePerChangeOfWidths)
