@@ -256,6 +256,7 @@ void Tmain::buildToolBar()
     finder = new QLineEdit(ToolBar1);
     finder->setObjectName(QStringLiteral("finder"));
     finder->setFixedSize(1, 22);
+    finder->setMaxLength(100); // no title is longer
     // Hidden at design: one pixel of the face colour.
     {
         QPalette colours = finder->palette();

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 
 #include "shell/AppState.h"
 #include "shell/PanelButton.h"
@@ -100,7 +101,8 @@ ValuePicker::ValuePicker(const PickerConfig& config, AppState& state, Connection
     name->setEditable(true);
     name->setInsertPolicy(QComboBox::NoInsert);
     name->setGeometry(8, 24, 161, 21);
-    Label1->setBuddy(name); // no mnemonic: only names the field for screen readers
+    name->lineEdit()->setMaxLength(100); // no column holds more
+    Label1->setBuddy(name);              // no mnemonic: only names the field for screen readers
 
     okbtn = addPanel(QStringLiteral("okbtn"), QStringLiteral("OK"), {8, 58});
     okbtn->outline()->setObjectName(QStringLiteral("Shape1"));

@@ -165,6 +165,15 @@ TEST_F(Pickers, EveryShowingStartsEmptyWithAFreshList)
     EXPECT_EQ(main().panelText(1), QStringLiteral("Тип: 'Книги'"));
 }
 
+TEST_F(Pickers, TheFieldTakesAtMostOneHundredCharacters)
+{
+    withPicker(main().N12, [&](ValuePicker& picker) {
+        picker.name->setFocus();
+        QTest::keyClicks(picker.name, QString(120, QLatin1Char('x')));
+        EXPECT_EQ(picker.name->currentText(), QString(100, QLatin1Char('x')));
+    });
+}
+
 TEST_F(Pickers, ATypedTextThatMatchesNothingShowsNoDiscs)
 {
     withPicker(main().N37, [&](ValuePicker& picker) { choose(picker, QStringLiteral("Никто")); });

@@ -56,6 +56,13 @@ TEST_F(QuickSearch, F3ShowsAndHidesTheFieldAndMovesTheFocus)
     EXPECT_EQ(currentRow(), 3);
 }
 
+TEST_F(QuickSearch, TheFieldTakesAtMostOneHundredCharacters)
+{
+    main().searchClick();
+    type(QString(120, QLatin1Char('x')));
+    EXPECT_EQ(finder().text(), QString(100, QLatin1Char('x')));
+}
+
 TEST_F(QuickSearch, TypingMovesToTheFirstTitleWithThatBeginningInAnyCase)
 {
     main().searchClick();
