@@ -257,6 +257,8 @@ void Tmain::buildToolBar()
     finder->setObjectName(QStringLiteral("finder"));
     finder->setFixedSize(1, 22);
     finder->setMaxLength(100); // no title is longer
+    // Hidden, it takes no keys: the grid, not an invisible field, has the focus.
+    finder->setFocusPolicy(Qt::NoFocus);
     // Hidden at design: one pixel of the face colour.
     {
         QPalette colours = finder->palette();

@@ -463,6 +463,7 @@ void Tmain::searchClick()
         return;
     QPalette colours = finder->palette();
     if (finder->width() == 1) {
+        finder->setFocusPolicy(Qt::StrongFocus);
         for (int width = 1; width <= FinderShownWidth; ++width) {
             colours.setColor(QPalette::Base, palette().color(QPalette::Base));
             finder->setPalette(colours);
@@ -480,6 +481,7 @@ void Tmain::searchClick()
         }
         colours.setColor(QPalette::Base, chrome::faceColor());
         finder->setPalette(colours);
+        finder->setFocusPolicy(Qt::NoFocus);
     }
 }
 

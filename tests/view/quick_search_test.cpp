@@ -56,6 +56,17 @@ TEST_F(QuickSearch, F3ShowsAndHidesTheFieldAndMovesTheFocus)
     EXPECT_EQ(currentRow(), 3);
 }
 
+// Hidden, the field is one pixel wide: it must not hold the keys the user types.
+TEST_F(QuickSearch, TheHiddenFieldNeverHasTheFocus)
+{
+    EXPECT_EQ(QApplication::focusWidget(), main().t1);
+    main().searchClick();
+    EXPECT_EQ(QApplication::focusWidget(), &finder());
+    main().searchClick();
+    EXPECT_EQ(QApplication::focusWidget(), main().t1);
+    EXPECT_EQ(finder().focusPolicy(), Qt::NoFocus);
+}
+
 TEST_F(QuickSearch, TheFieldTakesAtMostOneHundredCharacters)
 {
     main().searchClick();
