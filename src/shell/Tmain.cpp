@@ -638,14 +638,7 @@ void Tmain::activationSteps()
 {
     setWindowedLook(state_.WindowMode == QLatin1String("windowed"));
 
-    if (state_.DblClickAction == QLatin1String("edit")) {
-        dblClickEdits_ = true;
-        PopupMenu1->setDefaultAction(N56);
-    } else if (state_.DblClickAction == QLatin1String("comment")) {
-        dblClickEdits_ = false;
-        PopupMenu1->setDefaultAction(N65);
-    }
-
+    setDoubleClickAction(state_.DblClickAction);
     applyFontsAndColours();
     state_.Loaded = true;
 
