@@ -7,14 +7,12 @@
 
 #include "FuzzCheck.h"
 #include "store/engine/Connection.h"
-#include "store/engine/MemoFile.h"
 #include "store/engine/MemoryFileSystem.h"
 #include "store/engine/Query.h"
 #include "store/engine/SqlStatement.h"
 #include "store/engine/StoreError.h"
 
 #include <QDate>
-#include <QFileInfo>
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
@@ -117,22 +115,13 @@ inline void sqlInput(const std::uint8_t* data, std::size_t size)
     }
 
     const QString target = std::visit([](const auto& s) { return s.table; }, *statement);
-    // Known fault, kept in tests/store/hardening/memo_ownership_test.cpp: a
-    // create of a table whose memo file would be discs.dbt (DISCS.DBF,
-    // discs.xyz, ...) removes discs.dbt as an orphan, and with it every comment
-    // of discs.dbf. Such statements are let pass here until it is mended.
-    const bool takesDiscsMemo =
-        std::holds_alternative<CreateTableStatement>(*statement) &&
-        QFileInfo(MemoFile::pathFor(Folder + target))
-                .fileName()
-                .compare(QStringLiteral("discs.dbt"), Qt::CaseInsensitive) == 0;
     for (const QString& name : files->fileNames(Folder)) {
         if (!name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
             continue;
-        KORVEL_FUZZ_CHECK(takesDiscsMemo || rowsOf(connection, name).has_value(),
+        KORVEL_FUZZ_CHECK(rowsOf(connection, name).has_value(),
                           "every table opens after any statement");
     }
-    if ((select || target != Discs) && !takesDiscsMemo) {
+    if (select || target != Discs) {
         KORVEL_FUZZ_CHECK(rowsOf(connection, Discs) == discsBefore,
                           "a statement on another table leaves the catalogue's rows as they were");
     }

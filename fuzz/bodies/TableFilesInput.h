@@ -17,7 +17,6 @@
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QtEndian>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -88,25 +87,6 @@ inline bool sameRow(const QStringList& before, const QStringList& after, const D
     return true;
 }
 
-// Known fault, kept in tests/store/hardening/damaged_catalogue_test.cpp
-// (DISABLED_AMemoEntryCutInsideItsHeaderIsRefused): a dBase IV entry whose
-// 8-byte header is cut by the end of the file is read as dBase III text; once
-// an insert has grown the file, the same entry reads as dBase IV with a length
-// past the end and the table no longer opens. Such memo files are let pass
-// here until it is mended.
-inline bool cutEntryAtTheEnd(const QByteArray& memo)
-{
-    if (memo.size() < 24)
-        return false;
-    const int stated = qFromLittleEndian<quint16>(memo.constData() + 20);
-    const int blockSize = stated < 32 ? 512 : stated;
-    for (qsizetype at = blockSize; at < memo.size(); at += blockSize) {
-        if (at + 8 > memo.size() && memo.mid(at, 4) == QByteArray("\xFF\xFF\x08\x00", 4))
-            return true;
-    }
-    return false;
-}
-
 inline bool run(Connection& connection, const QString& statement)
 {
     Query query(connection);
@@ -149,8 +129,6 @@ inline void tableFilesInput(const std::uint8_t* data, std::size_t size)
     if (!before)
         return;
 
-    if (cutEntryAtTheEnd(memo))
-        return;
     const DbfHeader header = TableData::load(*files, Folder + Table)->header();
     const int text = columnOfType(header, dbf::TypeChar);
     if (text < 0)

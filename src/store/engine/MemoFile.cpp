@@ -91,8 +91,15 @@ MemoSpan MemoFile::locate(const QByteArray& memo, int blockSize, std::uint32_t b
                         .arg(memo.size()));
     }
     const char* data = memo.constData();
-    if (start + dbf::MemoEntryHeaderSize <= memo.size() &&
+    if (start + 4 <= memo.size() &&
         std::equal(Dbase4EntryMark, Dbase4EntryMark + 4, data + start)) {
+        // Read as dBase III text, an entry cut inside its header would change
+        // meaning once the file grows behind it.
+        if (start + dbf::MemoEntryHeaderSize > memo.size()) {
+            damagedFile(path, atOffset(start),
+                        QStringLiteral("заголовок примечания записи %1 обрывается концом файла")
+                            .arg(record + 1));
+        }
         const std::uint32_t length = qFromLittleEndian<std::uint32_t>(data + start + 4);
         if (length < std::uint32_t(dbf::MemoEntryHeaderSize) || start + length > memo.size()) {
             damagedFile(path, atOffset(start),

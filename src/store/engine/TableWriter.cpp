@@ -210,6 +210,23 @@ void TableWriter::markDeleted(const TableData& table, const std::vector<std::uin
     files_.sync(path_);
 }
 
+namespace {
+
+// The file beside memoPath that finds memoPath as its memo file; "" when none.
+QString tableOwning(const FileSystem& files, const QString& memoPath)
+{
+    const QString folder = memoPath.left(memoPath.lastIndexOf(QLatin1Char('/')) + 1);
+    for (const QString& name : files.fileNames(folder)) {
+        if (name.endsWith(QLatin1String(".dbt"), Qt::CaseInsensitive))
+            continue;
+        if (MemoFile::find(files, folder + name) == memoPath)
+            return folder + name;
+    }
+    return {};
+}
+
+} // namespace
+
 void TableWriter::create(FileSystem& files, const QString& path,
                          const std::vector<DbfField>& fields)
 {
@@ -221,10 +238,21 @@ void TableWriter::create(FileSystem& files, const QString& path,
     for (const DbfField& field : fields)
         memo = memo || field.type == dbf::TypeMemo;
     // A memo file left without its table belongs to nothing; the new table's
-    // memo file takes its place.
+    // memo file takes its place. One that a table beside it finds as its own
+    // (the same base name in another letter case or with another extension)
+    // holds that table's comments and is never removed.
     for (QString orphan = MemoFile::find(files, path); !orphan.isEmpty();
-         orphan = MemoFile::find(files, path))
+         orphan = MemoFile::find(files, path)) {
+        const QString owner = tableOwning(files, orphan);
+        if (!owner.isEmpty()) {
+            throw StoreError(
+                QStringLiteral(
+                    "Таблицу %1 нельзя создать: файл примечаний %2 принадлежит таблице %3.")
+                    .arg(fileerrors::displayName(path), fileerrors::displayName(orphan),
+                         fileerrors::displayName(owner)));
+        }
         files.remove(orphan);
+    }
     if (memo) {
         const QString memoPath = MemoFile::pathFor(path);
         files.create(memoPath, MemoFile::composeFile(path));

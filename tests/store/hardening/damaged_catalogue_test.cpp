@@ -254,14 +254,12 @@ TEST(DamagedCatalogue, AMemoHeaderPointingFarPastTheEndIsRefused)
     EXPECT_EQ(readTable(connection, Discs), g.rows);
 }
 
-// Known fault of the engine (MemoFile::locate): a dBase IV entry whose 8-byte
-// header is cut by the end of the memo file (the mark FF FF 08 00 is there,
-// the length is not) is read as dBase III text running to the end. An insert
-// then grows the file, the same entry reads as dBase IV with a length past the
-// end, and the table no longer opens: a write has left a table that fails to
-// open (found by the fuzzer). Such an entry is damage and must be refused
-// from the start.
-TEST(DamagedCatalogue, DISABLED_AMemoEntryCutInsideItsHeaderIsRefused)
+// A dBase IV entry whose 8-byte header is cut by the end of the memo file (the
+// mark FF FF 08 00 is there, the length is not) is damage. Read as dBase III
+// text instead, an insert grew the file behind it, the entry then read as
+// dBase IV with a length past the end, and the table no longer opened: a write
+// had left a table that fails to open (found by the fuzzer).
+TEST(DamagedCatalogue, AMemoEntryCutInsideItsHeaderIsRefused)
 {
     const GoodCatalogue& g = good();
     QTemporaryDir dir;

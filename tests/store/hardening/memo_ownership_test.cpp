@@ -10,14 +10,12 @@ namespace {
 
 using namespace hardening;
 
-// Known fault of the engine (TableWriter::create): before making a table, it
-// removes every memo file that MemoFile::find() reports for the new name as a
-// leftover of nothing. But find() matches .dbt in any letter case and looks at
-// the base name only, so a create of DISCS.DBF, discs.xyz or "discs.dbf" with
-// more letters behind it (found by the fuzzer) beside discs.dbf removes
-// discs.dbt, and every comment of discs.dbf is gone. Such a create must be
-// refused (or the memo file left alone) while another table owns the memo.
-TEST(MemoOwnership, DISABLED_ACreateNeverRemovesTheMemoFileOfAnotherTable)
+// TableWriter::create removes a memo file left behind by a table that is gone.
+// MemoFile::find() matches .dbt in any letter case and by base name, so for a
+// create of DISCS.DBF, discs.xyz or "discs.dbf" with more letters behind it
+// (found by the fuzzer) beside discs.dbf it reports discs.dbt, and removing
+// that took every comment of discs.dbf. Such a create is refused instead.
+TEST(MemoOwnership, ACreateNeverRemovesTheMemoFileOfAnotherTable)
 {
     for (const QString& name : {QStringLiteral("DISCS.DBF"), QStringLiteral("discs.xyz"),
                                 QStringLiteral("Discs.Dbf"), QStringLiteral("discs.dbfx")}) {
@@ -38,6 +36,19 @@ TEST(MemoOwnership, DISABLED_ACreateNeverRemovesTheMemoFileOfAnotherTable)
         EXPECT_EQ(bytesOf(folderOf(dir) + DiscsMemo), memo);
         EXPECT_EQ(readTable(connection, Discs), rows);
     }
+}
+
+TEST(MemoOwnership, ACreateStillRemovesAMemoFileThatNoTableOwns)
+{
+    QTemporaryDir dir;
+    Connection connection;
+    connectTo(connection, folderOf(dir));
+    writeBytes(folderOf(dir) + QStringLiteral("OLD.DBT"), QByteArray(512, '\0'));
+    exec(connection, QStringLiteral("create table old.dbf (NAM char(100), COMM memo)"));
+    EXPECT_FALSE(QFile::exists(folderOf(dir) + QStringLiteral("OLD.DBT")));
+    exec(connection, QStringLiteral("insert into old.dbf (NAM, COMM) values('a', :pc)"));
+    EXPECT_EQ(readTable(connection, QStringLiteral("old.dbf")).last(),
+              QStringLiteral("a|первая строка\r\nвторая строка"));
 }
 
 } // namespace
