@@ -9,7 +9,9 @@ namespace korvel {
 //  - the hidden keyboard buttons of the add and edit dialogs carry the caption
 //    of the panel they sit in, so Tab announces "Добавить" rather than nothing;
 //  - the about box's scrolling credits read out their lines, and its pictures
-//    are buttons named by their hints.
+//    are buttons named by their hints;
+//  - a menu item's press runs its command after the call has been answered,
+//    so a command that opens a modal dialog does not hold the screen reader.
 // Everything else (windows named by their titles, labels, edits, the grid's
 // titles and cells, the status bar's labels, message boxes) Qt reports itself.
 //

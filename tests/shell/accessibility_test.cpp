@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -202,6 +203,64 @@ TEST(ProgramAccessibility, ADisabledDownloadButtonRefusesItsPress)
     press(iface);
     EXPECT_EQ(clicked.count(), 0);
     EXPECT_TRUE(program.urls.urls.empty());
+}
+
+// A menu command answers the screen reader's press first and runs right after,
+// so one that opens a modal dialog does not hold the reader until it closes.
+TEST(MenuAccessibility, AMenuItemRunsItsCommandAfterThePressReturns)
+{
+    QMenuBar bar;
+    QMenu* file = bar.addMenu(QStringLiteral("Файл"));
+    QAction* name = file->addAction(QStringLiteral("Выбрать имя"));
+    file->addSeparator();
+    QAction* clear = file->addAction(QStringLiteral("Очистить базу"));
+    clear->setEnabled(false);
+    QAction* sort = file->addAction(QStringLiteral("По названию"));
+    sort->setCheckable(true);
+    sort->setShortcut(QKeySequence(Qt::Key_F5));
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+
+    QAccessibleInterface* menuItem = accessibleOf(bar.actions().first());
+    ASSERT_NE(menuItem, nullptr);
+    EXPECT_EQ(menuItem->role(), QAccessible::MenuItem);
+    EXPECT_EQ(menuItem->text(QAccessible::Name), QStringLiteral("Файл"));
+    EXPECT_EQ(actionsOf(menuItem), QStringList{QAccessibleActionInterface::showMenuAction()});
+    ASSERT_EQ(menuItem->childCount(), 1);
+    QAccessibleInterface* menu = menuItem->child(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->object(), file);
+    ASSERT_EQ(menu->childCount(), 4);
+
+    QAccessibleInterface* item = menu->child(0);
+    EXPECT_EQ(item->object(), name);
+    EXPECT_EQ(item->role(), QAccessible::MenuItem);
+    EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("Выбрать имя"));
+    EXPECT_EQ(item->parent()->object(), file);
+    QSignalSpy triggered(name, &QAction::triggered);
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(triggered.count(), 0) << "the command ran inside the press";
+    processEvents();
+    EXPECT_EQ(triggered.count(), 1);
+
+    EXPECT_EQ(menu->child(1)->role(), QAccessible::Separator);
+    EXPECT_TRUE(actionsOf(menu->child(1)).isEmpty());
+
+    QAccessibleInterface* disabled = menu->child(2);
+    EXPECT_TRUE(disabled->state().disabled);
+    EXPECT_TRUE(actionsOf(disabled).isEmpty());
+    QSignalSpy clearTriggered(clear, &QAction::triggered);
+    disabled->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    processEvents();
+    EXPECT_EQ(clearTriggered.count(), 0);
+
+    QAccessibleInterface* check = menu->child(3);
+    EXPECT_TRUE(check->state().checkable);
+    EXPECT_FALSE(check->state().checked);
+    EXPECT_EQ(check->text(QAccessible::Accelerator), QKeySequence(Qt::Key_F5).toString());
+    check->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    processEvents();
+    EXPECT_TRUE(check->state().checked);
 }
 
 TEST(ProgramAccessibility, TheCreditsReadTheirLinesAndPressStopsThem)
