@@ -68,13 +68,6 @@ inline void settingsInput(const std::uint8_t* data, std::size_t size)
     } catch (const StoreError&) {
         KORVEL_FUZZ_CHECK(false, "a write to a writable base.ini succeeds");
     }
-    // Known fault, kept in tests/store/hardening/damaged_catalogue_test.cpp
-    // (DISABLED_ALoneCarriageReturnEndsNoLine): a last line that ends in a
-    // lone CR keeps the CR in its text (a value, or a section name) until a
-    // write gives the line a proper ending, which then changes what it reads
-    // as. Such files are let pass here until it is mended.
-    if (size > 0 && data[size - 1] == '\r')
-        return;
     KORVEL_FUZZ_CHECK(settings.readText(settings::LastType, QString()) == written,
                       "a written key reads back as written");
     const auto after = readAll(settings);

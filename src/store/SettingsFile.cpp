@@ -30,7 +30,7 @@ constexpr qsizetype MaxValueLength = 2047;
 struct Line
 {
     QString text;
-    QString end; // "\r\n", "\n", or "" for a last line without one
+    QString end; // "\r\n", "\n", "\r", or "" for a last line without one
 };
 
 // The whole file as lines. Korvel writes base.ini in UTF-8 (the values hold
@@ -81,20 +81,21 @@ Document parse(const QByteArray& raw)
         text = decodeCp1251(raw);
     }
 
+    // A line ends in CR LF, LF or a lone CR (old Mac editors, a file cut short
+    // after its CR): a CR is never part of a name or a value.
     qsizetype start = 0;
     while (start < text.size()) {
-        const qsizetype newline = text.indexOf(u'\n', start);
-        if (newline < 0) {
-            doc.lines.append({text.sliced(start), QString()});
-            break;
-        }
-        Line line{text.sliced(start, newline - start), QStringLiteral("\n")};
-        if (line.text.endsWith(u'\r')) {
-            line.text.chop(1);
-            line.end = QStringLiteral("\r\n");
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        Line line{text.sliced(start, end - start), QString()};
+        if (end < text.size()) {
+            const bool crlf = text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n';
+            line.end = crlf ? QStringLiteral("\r\n") : QString(text[end]);
+            end += line.end.size();
         }
         doc.lines.append(line);
-        start = newline + 1;
+        start = end;
     }
     if (!doc.lines.isEmpty() && !doc.lines.first().end.isEmpty())
         doc.newline = doc.lines.first().end;

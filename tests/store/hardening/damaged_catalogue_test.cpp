@@ -312,7 +312,7 @@ TEST(DamagedSettings, MixedLineEndingsReadEveryKeyWithoutItsLineEnd)
 // A value then reads with the CR; a section line "[KORVEL CONFIG" + CR is not
 // the section, so a write appends a second one, and once the write has given
 // the old line a proper ending the first (empty) one hides the written key.
-TEST(DamagedSettings, DISABLED_ALoneCarriageReturnEndsNoLine)
+TEST(DamagedSettings, ALoneCarriageReturnEndsALine)
 {
     QTemporaryDir dir;
     const QString path = folderOf(dir) + QStringLiteral("base.ini");
