@@ -234,6 +234,10 @@ void TableWriter::create(FileSystem& files, const QString& path,
         throw StoreError(
             QStringLiteral("Таблица %1 уже существует.").arg(fileerrors::displayName(path)));
     }
+    // What an interrupted create left under the table file's temporary name.
+    const QString building = path + QStringLiteral("~create");
+    if (files.exists(building))
+        files.remove(building);
     bool memo = false;
     for (const DbfField& field : fields)
         memo = memo || field.type == dbf::TypeMemo;
@@ -260,7 +264,11 @@ void TableWriter::create(FileSystem& files, const QString& path,
     QByteArray table = DbfHeader::compose(memo ? dbf::VersionDbase4Memo : dbf::VersionDbase3,
                                           dbf::LdidCp1251, fields, 0);
     table += dbf::EndOfFile;
-    files.create(path, table);
+    // The table file appears whole or not at all: written under its temporary
+    // name, then renamed. A cut-short file under the table's name would neither
+    // open nor let the table be created again.
+    files.create(building, table);
+    files.rename(building, path);
 }
 
 } // namespace korvel

@@ -124,7 +124,6 @@ struct Scenario
     std::function<void(Connection&)> setup;     // the committed rows
     std::function<void(Connection&)> statement; // the write under test
     std::function<void(Connection&)> settle;    // what the next use does first (or null)
-    bool tornKnownFault = false; // see DISABLED_ATornCreateLeavesATableThatOpensOrNone
 };
 
 std::vector<Scenario> scenarios()
@@ -152,8 +151,7 @@ std::vector<Scenario> scenarios()
          [](Connection& c) {
              exec(c, QStringLiteral("create table new.dbf (NAM char(100), DAT date, COMM memo)"));
          },
-         nullptr,
-         true},
+         nullptr},
         {"rebuild of an older table", discs,
          [](Connection& c) {
              exec(c, QStringLiteral("create table discs.dbf (NAM char(100), TYP char(100), "
@@ -244,7 +242,7 @@ std::string describe(const State& state)
     return lines.join(u'\n').toStdString();
 }
 
-void runScenario(const Scenario& scenario, Tally& tally, bool tornOnly = false)
+void runScenario(const Scenario& scenario, Tally& tally)
 {
     SCOPED_TRACE(scenario.name);
     // The states before and after the statement, and the number of changes it makes.
@@ -268,8 +266,6 @@ void runScenario(const Scenario& scenario, Tally& tally, bool tornOnly = false)
 
     std::printf("%-60s %d changes\n", scenario.name, changes);
     for (const bool torn : {false, true}) {
-        if ((tornOnly && !torn) || (torn && scenario.tornKnownFault && !tornOnly))
-            continue;
         for (int k = 1; k <= changes; ++k) {
             SCOPED_TRACE(
                 QStringLiteral("%1 at change %2 of %3")
@@ -333,22 +329,6 @@ TEST(CrashPoints, EveryWriterKilledAtEveryChangeLosesNoRow)
     std::printf("crash points tried: %d, rows lost: %d\n", tally.points, tally.rowsLost);
     EXPECT_EQ(tally.rowsLost, 0);
     EXPECT_GT(tally.points, 0);
-}
-
-// Known fault of the engine (TableWriter::create through FileSystem::create):
-// a new table file is made and filled in one step that is not atomic, so a
-// crash halfway through leaves a new.dbf with half a header. That file then
-// fails to open ("damaged") and blocks a second create ("already exists")
-// until someone removes it by hand. The mend is to write the new table under
-// a temporary name and rename it into place.
-TEST(CrashPoints, DISABLED_ATornCreateLeavesATableThatOpensOrNone)
-{
-    Tally tally;
-    for (const Scenario& scenario : scenarios()) {
-        if (scenario.tornKnownFault)
-            runScenario(scenario, tally, true);
-    }
-    EXPECT_EQ(tally.rowsLost, 0);
 }
 
 } // namespace
