@@ -58,6 +58,40 @@ void removePairQuietly(FileSystem& files, const QString& folder, const QString& 
     }
 }
 
+// Names the catalogue in base.ini, so the next start opens it, and reads the
+// user's name as the file commands do.
+void rememberCatalogue(AppState& st, const QString& folder, const QString& table)
+{
+    SettingsFile settings = st.settings();
+    settings.writeText(settings::BaseDir, folder);
+    settings.writeText(settings::BaseFile, table);
+    st.Owner = settings.readText(settings::Owner, QStringLiteral("не выбран"));
+}
+
+// A failed load forgets the catalogue's name, so the next start does not try
+// it again. A settings file that refuses even this is passed over: the
+// numbered error shown right after is what the user needs to hear.
+void forgetCatalogue(const AppState& st)
+{
+    try {
+        st.settings().writeText(settings::BaseFile, QString());
+    } catch (const StoreError&) {
+    }
+}
+
+// Points the main connection at folder and shows every disc of table.
+void reopenMainDataSet(Connection& connection, Query& main, const QString& folder,
+                       const QString& table)
+{
+    connection.disconnect();
+    main.close();
+    connection.setConnectionText(Connection::connectionTextFor(folder));
+    connection.connect();
+    main.clearLines();
+    main.addLine(QStringLiteral("select * from ") + table);
+    main.open();
+}
+
 } // namespace
 
 // --- Create ----------------------------------------------------------------------
@@ -92,10 +126,7 @@ void Tmain::createItemClick()
         }
 
         try {
-            SettingsFile settings = st.settings();
-            settings.writeText(settings::BaseDir, st.BaseDir);
-            settings.writeText(settings::BaseFile, st.BaseFile);
-            st.Owner = settings.readText(settings::Owner, QStringLiteral("не выбран"));
+            rememberCatalogue(st, st.BaseDir, st.BaseFile);
         } catch (const StoreError& error) {
             st.prompter->showError(error.text());
             st.StatusNote = 0;
@@ -112,24 +143,14 @@ void Tmain::createItemClick()
             create.addLine(NewTableColumns);
             create.execute();
 
-            connection_.disconnect();
-            mainQuery_.close();
-            connection_.setConnectionText(Connection::connectionTextFor(st.BaseDir));
-            connection_.connect();
-            mainQuery_.clearLines();
-            mainQuery_.addLine(QStringLiteral("select * from ") + st.BaseFile);
-            mainQuery_.open();
-
+            reopenMainDataSet(connection_, mainQuery_, st.BaseDir, st.BaseFile);
             bindComment(true);
             MenuEnable();
             st.Loaded = true;
             st.StatusNote = 0;
             st.FilterCode = 0;
         } catch (const StoreError&) {
-            try {
-                st.settings().writeText(settings::BaseFile, QString());
-            } catch (const StoreError&) {
-            }
+            forgetCatalogue(st);
             numbered_errors::show(3207, *st.prompter, *st.urls);
             st.ender->end(1);
         }
@@ -185,10 +206,7 @@ void Tmain::loadItemClick()
 
         try {
             connection_.disconnect();
-            SettingsFile settings = st.settings();
-            settings.writeText(settings::BaseDir, st.BaseDir);
-            settings.writeText(settings::BaseFile, st.BaseFile);
-            st.Owner = settings.readText(settings::Owner, QStringLiteral("не выбран"));
+            rememberCatalogue(st, st.BaseDir, st.BaseFile);
             connection_.setConnectionText(Connection::connectionTextFor(st.BaseDir));
             BaseUpgrade();
             mainQuery_.close();
@@ -201,10 +219,7 @@ void Tmain::loadItemClick()
             st.StatusNote = 0;
             st.FilterCode = 0;
         } catch (const StoreError&) {
-            try {
-                st.settings().writeText(settings::BaseFile, QString());
-            } catch (const StoreError&) {
-            }
+            forgetCatalogue(st);
             numbered_errors::show(3202, *st.prompter, *st.urls);
             st.ender->end(1);
         }
@@ -270,10 +285,7 @@ void Tmain::saveAsItemClick()
         }
 
         try {
-            SettingsFile settings = st.settings();
-            settings.writeText(settings::BaseDir, newDir);
-            settings.writeText(settings::BaseFile, newName);
-            st.Owner = settings.readText(settings::Owner, QStringLiteral("не выбран"));
+            rememberCatalogue(st, newDir, newName);
         } catch (const StoreError& error) {
             st.prompter->showError(error.text());
             st.StatusNote = 0;
@@ -281,22 +293,12 @@ void Tmain::saveAsItemClick()
         }
 
         try {
-            connection_.disconnect();
-            mainQuery_.close();
-            connection_.setConnectionText(Connection::connectionTextFor(newDir));
-            connection_.connect();
-            mainQuery_.clearLines();
-            mainQuery_.addLine(QStringLiteral("select * from ") + newName);
-            mainQuery_.open();
+            reopenMainDataSet(connection_, mainQuery_, newDir, newName);
             st.StatusNote = 0;
             st.FilterCode = 0;
         } catch (const StoreError&) {
-            if (!replacing) {
-                try {
-                    st.settings().writeText(settings::BaseFile, QString());
-                } catch (const StoreError&) {
-                }
-            }
+            if (!replacing)
+                forgetCatalogue(st);
             numbered_errors::show(replacing ? 3208 : 3209, *st.prompter, *st.urls);
             st.ender->end(1);
         }
@@ -343,10 +345,7 @@ void Tmain::BaseUpgrade()
         ColResize();
         TableClr();
     } catch (const StoreError&) {
-        try {
-            state_.settings().writeText(settings::BaseFile, QString());
-        } catch (const StoreError&) {
-        }
+        forgetCatalogue(state_);
         numbered_errors::show(3201, *state_.prompter, *state_.urls);
         // The rebuild swaps only a complete, counted copy in, so the old table
         // is still there: name it again. Left empty, the next status refresh
