@@ -23,6 +23,7 @@
 #include "shell/Tstart.h"
 #include "shell/Windows.h"
 #include "store/BuildSettings.h"
+#include "store/CatalogueFileNames.h"
 #include "store/Clock.h"
 #include "store/NumberedErrors.h"
 #include "store/Prompter.h"
@@ -616,7 +617,7 @@ void Tmain::ActivationSequence()
 
     if (state_.BaseDir == settings::NotLoadedDir || state_.BaseFile.isEmpty() ||
         !QFile::exists(state_.BaseDir + state_.BaseFile) ||
-        state_.BaseFile.contains(QLatin1Char(' '))) {
+        catalogue_names::hasBlank(state_.BaseFile)) {
         notFoundPath();
         return;
     }

@@ -1,5 +1,7 @@
 #include "store/CatalogueFileNames.h"
 
+#include <algorithm>
+
 #include "store/engine/FileSystem.h"
 
 namespace korvel::catalogue_names {
@@ -28,15 +30,22 @@ SplitPath split(const QString& path)
     return {path.left(slash + 1), path.mid(slash + 1)};
 }
 
+// A file name is written bare into every statement as the table's name, so
+// any white space in it (a tab or a line break too, which Linux allows in file
+// names) would split the name and let the rest read as more of the statement.
+// Every such character counts as a blank.
 bool hasBlank(const QString& fileName)
 {
-    return fileName.contains(QLatin1Char(' '));
+    return std::any_of(fileName.cbegin(), fileName.cend(), [](QChar c) { return c.isSpace(); });
 }
 
 QString underscored(const QString& fileName)
 {
     QString result = fileName;
-    result.replace(QLatin1Char(' '), QLatin1Char('_'));
+    for (QChar& c : result) {
+        if (c.isSpace())
+            c = QLatin1Char('_');
+    }
     return result;
 }
 

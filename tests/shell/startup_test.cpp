@@ -147,6 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      f.catalogueDir() + QStringLiteral("my discs.dbf"));
                          f.useCatalogue(QStringLiteral("my discs.dbf"));
                      }},
+        NotFoundCase{"TabInTheFileName",
+                     [](TempProgramFolder& f) {
+                         f.createCatalogue(QStringLiteral("discs.dbf"));
+                         QFile::copy(f.catalogueDir() + QStringLiteral("discs.dbf"),
+                                     f.catalogueDir() + QStringLiteral("my\tdiscs.dbf"));
+                         f.useCatalogue(QStringLiteral("my\tdiscs.dbf"));
+                     }},
         NotFoundCase{"MissingFile",
                      [](TempProgramFolder& f) { f.useCatalogue(QStringLiteral("gone.dbf")); }},
         NotFoundCase{"EmptyBaseFile",

@@ -23,6 +23,16 @@ TEST(CatalogueFileNames, BlanksBecomeUnderscoresInTheNameOnly)
     EXPECT_FALSE(hasBlank(QStringLiteral("discs.dbf")));
 }
 
+TEST(CatalogueFileNames, EveryWhiteSpaceCountsAsABlank)
+{
+    // A tab or a line break in a file name would otherwise reach the statements
+    // bare and split the table name: "x.dbf<TAB>where<TAB>nam<>''".
+    const QString name = QStringLiteral("x.dbf\twhere\tnam<>''\r\nновый\u00A0диск.dbf");
+    EXPECT_TRUE(hasBlank(name));
+    EXPECT_EQ(underscored(name), QStringLiteral("x.dbf_where_nam<>''__новый_диск.dbf"));
+    EXPECT_FALSE(hasBlank(underscored(name)));
+}
+
 TEST(CatalogueFileNames, MemoTakesTheLetterCaseOfTheTableExtension)
 {
     struct Case
