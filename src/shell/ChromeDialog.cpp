@@ -77,6 +77,8 @@ void ChromeDialog::registerPanel(PanelButton* panel)
 {
     if (!panels_.contains(panel))
         panels_.append(panel);
+    if (hasKeyboardButtons_)
+        panel->setFocusPolicy(Qt::NoFocus);
 }
 
 void ChromeDialog::addResetSurface(QWidget* surface, QList<PanelButton*> panels,
@@ -117,6 +119,12 @@ void ChromeDialog::setFrameDrags(bool on)
 QPushButton* ChromeDialog::addKeyboardButton(PanelButton* host, const QString& objectName,
                                              bool isDefault)
 {
+    // The hidden buttons are this dialog's keyboard path to its panels: the
+    // panels themselves stay out of the Tab order, which runs through the inputs
+    // and then the two hidden buttons.
+    hasKeyboardButtons_ = true;
+    for (auto* panel : panels_)
+        panel->setFocusPolicy(Qt::NoFocus);
     auto* button = new QPushButton(host);
     button->setObjectName(objectName);
     button->setGeometry(0, 0, 0, 0);

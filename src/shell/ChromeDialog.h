@@ -100,6 +100,7 @@ private:
     bool frameResets_ = true;
     QList<QObject*> drags_;
     bool frameDrags_ = true;
+    bool hasKeyboardButtons_ = false;
     bool manualMove_ = false;
     QPoint moveOffset_;
 };

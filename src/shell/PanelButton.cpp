@@ -3,6 +3,8 @@
 #include "prefs/SystemColors.h"
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -41,6 +43,7 @@ PanelButton::PanelButton(const QString& caption, QWidget* parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, false);
+    setFocusPolicy(Qt::TabFocus);
     resize(73, 23);
 }
 
@@ -90,6 +93,39 @@ void PanelButton::paintEvent(QPaintEvent*)
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(rect(), Qt::AlignCenter, caption_);
+    if (hasFocus() && focusByKeyboard_) {
+        // The classic dotted focus rectangle inside the panel.
+        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(3, 3, -4, -4));
+    }
+}
+
+void PanelButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+        event->accept();
+        click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PanelButton::focusInEvent(QFocusEvent* event)
+{
+    focusByKeyboard_ =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void PanelButton::focusOutEvent(QFocusEvent* event)
+{
+    focusByKeyboard_ = false;
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void PanelButton::mouseMoveEvent(QMouseEvent* event)

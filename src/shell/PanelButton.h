@@ -18,6 +18,10 @@ QColor highlightColor(); // clBtnHighlight: a lit panel
 // a click first sets it back to rest and then emits clicked(). A disabled panel
 // neither lights nor clicks. Its 75 x 25 outline (a one-pixel black rectangle one
 // pixel larger on every side) is a sibling widget that placeAt() keeps behind it.
+//
+// For the keyboard it is a button like any other: Tab reaches it and Space or
+// Enter presses it, with the same click rule. Its focus mark shows only when
+// Tab brought the focus there, so nothing changes for the mouse.
 class PanelButton : public QWidget
 {
     Q_OBJECT
@@ -48,12 +52,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     QString caption_;
     bool lit_ = false;
     bool pressed_ = false;
+    bool focusByKeyboard_ = false;
     OutlineShape* outline_ = nullptr;
 };
 

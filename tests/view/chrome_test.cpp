@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -200,6 +201,55 @@ TEST_F(ChromeTest, KeyboardButtonsRunTheirPanels)
     EXPECT_EQ(okClicks, 1);
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_EQ(backClicks, 1);
+}
+
+TEST_F(ChromeTest, TabReachesThePanelsAndSpaceOrEnterPressesThem)
+{
+    int backClicks = 0;
+    QObject::connect(back, &PanelButton::clicked, [&] { ++backClicks; });
+    memo->setTabChangesFocus(true);
+    dialog->activateWindow();
+    combo->setFocus(Qt::TabFocusReason);
+
+    // The inputs first, then the panels, in the order they were made.
+    QTest::keyClick(combo, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), ok);
+    ok->setLit(true);
+    QTest::keyClick(ok, Qt::Key_Space);
+    EXPECT_EQ(okClicks, 1);
+    EXPECT_EQ(colourAtAction, chrome::faceColor()); // the click rule holds for keys too
+    QTest::keyClick(ok, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), back);
+    QTest::keyClick(back, Qt::Key_Return);
+    EXPECT_EQ(backClicks, 1);
+
+    // A disabled panel is passed over.
+    back->setEnabled(false);
+    ok->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ok, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), back);
+}
+
+TEST_F(ChromeTest, TheFocusMarkShowsOnlyAfterTab)
+{
+    dialog->activateWindow();
+    const QImage unfocused = ok->grab().toImage();
+    ok->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(ok->grab().toImage(), unfocused); // what a mouse user sees stays the same
+    back->setFocus(Qt::TabFocusReason);
+    ok->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(ok->grab().toImage(), unfocused);
+}
+
+TEST_F(ChromeTest, WithKeyboardButtonsThePanelsStayOutOfTheTabOrder)
+{
+    dialog->addKeyboardButton(ok, QStringLiteral("addbutton"), true);
+    PanelButton* later = dialog->addPanel(QStringLiteral("later"), QStringLiteral("Ещё"), {8, 100});
+    EXPECT_EQ(ok->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(back->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(later->focusPolicy(), Qt::NoFocus);
 }
 
 } // namespace
