@@ -114,6 +114,16 @@ struct NotFoundCase
     std::function<void(TempProgramFolder&)> prepare;
 };
 
+// A good catalogue, named in base.ini by a file name that start-up must refuse.
+std::function<void(TempProgramFolder&)> storedUnder(const QString& fileName)
+{
+    return [fileName](TempProgramFolder& f) {
+        f.createCatalogue(QStringLiteral("discs.dbf"));
+        QFile::copy(f.catalogueDir() + QStringLiteral("discs.dbf"), f.catalogueDir() + fileName);
+        f.useCatalogue(fileName);
+    };
+}
+
 class StartupNotFound : public ::testing::TestWithParam<NotFoundCase>
 {
 };
@@ -140,20 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](TempProgramFolder& f) {
                          f.settings().writeText(settings::Owner, QStringLiteral("Я"));
                      }},
-        NotFoundCase{"BlankInTheFileName",
-                     [](TempProgramFolder& f) {
-                         f.createCatalogue(QStringLiteral("discs.dbf"));
-                         QFile::copy(f.catalogueDir() + QStringLiteral("discs.dbf"),
-                                     f.catalogueDir() + QStringLiteral("my discs.dbf"));
-                         f.useCatalogue(QStringLiteral("my discs.dbf"));
-                     }},
-        NotFoundCase{"TabInTheFileName",
-                     [](TempProgramFolder& f) {
-                         f.createCatalogue(QStringLiteral("discs.dbf"));
-                         QFile::copy(f.catalogueDir() + QStringLiteral("discs.dbf"),
-                                     f.catalogueDir() + QStringLiteral("my\tdiscs.dbf"));
-                         f.useCatalogue(QStringLiteral("my\tdiscs.dbf"));
-                     }},
+        NotFoundCase{"BlankInTheFileName", storedUnder(QStringLiteral("my discs.dbf"))},
+        NotFoundCase{"TabInTheFileName", storedUnder(QStringLiteral("my\tdiscs.dbf"))},
         NotFoundCase{"MissingFile",
                      [](TempProgramFolder& f) { f.useCatalogue(QStringLiteral("gone.dbf")); }},
         NotFoundCase{"EmptyBaseFile",
