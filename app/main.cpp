@@ -2,11 +2,11 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "shell/Accessibility.h"
-#include "shell/AppState.h"
+#include "ui/Accessibility.h"
+#include "ui/AppState.h"
 #include "shell/ProgramDir.h"
-#include "shell/ProgramEnd.h"
-#include "shell/QtPrompter.h"
+#include "ui/ProgramEnd.h"
+#include "ui/QtPrompter.h"
 #include "shell/SingleInstance.h"
 #include "shell/TSplashScreen.h"
 #include "shell/Tmain.h"

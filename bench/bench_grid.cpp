@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "shell/AppState.h"
+#include "ui/AppState.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/Query.h"

@@ -4,9 +4,9 @@
 #include <QUrl>
 
 #include "info/AboutPictures.h"
-#include "info/PictureButton.h"
-#include "info/ScrollingCredits.h"
-#include "shell/PanelButton.h"
+#include "ui/PictureButton.h"
+#include "ui/ScrollingCredits.h"
+#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "store/BuildSettings.h"
 #include "store/SettingsKeys.h"

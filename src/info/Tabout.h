@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "shell/ChromeDialog.h"
+#include "ui/ChromeDialog.h"
 
 class QLabel;
 

@@ -3,7 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 
 namespace korvel {

@@ -10,7 +10,7 @@
 
 #include "info/HttpFetcher.h"
 #include "info/UpdateCheck.h"
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "store/BuildSettings.h"
 #include "store/Prompter.h"

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "shell/ChromeDialog.h"
+#include "ui/ChromeDialog.h"
 
 class QLabel;
 class QPlainTextEdit;

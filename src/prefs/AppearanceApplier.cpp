@@ -3,7 +3,7 @@
 #include "prefs/ColourSchemes.h"
 #include "prefs/FontText.h"
 #include "prefs/MainWindowLook.h"
-#include "shell/AppState.h"
+#include "ui/AppState.h"
 #include "store/SettingsKeys.h"
 
 namespace korvel {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "prefs/SystemColors.h"
+#include "ui/SystemColors.h"
 #include "store/engine/StoreError.h"
 
 namespace korvel {

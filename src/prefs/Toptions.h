@@ -4,7 +4,7 @@
 
 #include "prefs/FontText.h"
 #include "prefs/ProgramShortcuts.h"
-#include "shell/ChromeDialog.h"
+#include "ui/ChromeDialog.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -5,8 +5,8 @@
 
 #include "prefs/ColorText.h"
 #include "prefs/MainWindowLook.h"
-#include "shell/AppState.h"
-#include "shell/PanelButton.h"
+#include "ui/AppState.h"
+#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "store/Prompter.h"
 #include "store/engine/StoreError.h"

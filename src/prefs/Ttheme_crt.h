@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-#include "shell/ChromeDialog.h"
+#include "ui/ChromeDialog.h"
 #include "store/SettingsKeys.h"
 
 class QGroupBox;

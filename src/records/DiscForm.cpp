@@ -9,8 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "shell/ChromeDialog.h"
-#include "shell/PanelButton.h"
+#include "ui/ChromeDialog.h"
+#include "ui/PanelButton.h"
 #include "store/engine/ShortDate.h"
 
 namespace korvel {

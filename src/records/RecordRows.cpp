@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QStringList>
 
-#include "records/RecordStatements.h"
+#include "store/CatalogueStatements.h"
 #include "store/engine/Query.h"
 
 namespace korvel::records {

@@ -5,7 +5,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 
 namespace korvel {

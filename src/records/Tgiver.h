@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shell/ChromeDialog.h"
+#include "ui/ChromeDialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -11,8 +11,8 @@
 #include <QScreen>
 
 #include "records/RecordRows.h"
-#include "records/RecordStatements.h"
-#include "shell/PanelButton.h"
+#include "store/CatalogueStatements.h"
+#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "store/Clock.h"
 #include "store/Prompter.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "records/DiscForm.h"
-#include "shell/ChromeDialog.h"
+#include "ui/ChromeDialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "shell/AppState.h"
-#include "shell/ProgramEnd.h"
+#include "ui/AppState.h"
+#include "ui/ProgramEnd.h"
 #include "shell/SplashPictures.h"
 #include "shell/Tmain.h"
 #include "store/Clock.h"

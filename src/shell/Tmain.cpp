@@ -16,8 +16,8 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "shell/PanelButton.h"
-#include "shell/ProgramEnd.h"
+#include "ui/PanelButton.h"
+#include "ui/ProgramEnd.h"
 #include "shell/Texit_prog.h"
 #include "shell/ToolIcons.h"
 #include "shell/Tstart.h"

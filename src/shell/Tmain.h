@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "shell/AppState.h"
+#include "ui/AppState.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
 #include "view/ColumnLayout.h"

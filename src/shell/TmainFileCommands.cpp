@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "shell/ProgramEnd.h"
+#include "ui/ProgramEnd.h"
 #include "store/CatalogueFileNames.h"
 #include "store/NumberedErrors.h"
 #include "store/Prompter.h"

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "shell/AppState.h"
-#include "shell/PanelButton.h"
-#include "shell/ProgramEnd.h"
+#include "ui/AppState.h"
+#include "ui/PanelButton.h"
+#include "ui/ProgramEnd.h"
 #include "shell/Tmain.h"
 #include "store/Prompter.h"
 #include "store/SettingsKeys.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ChromeDialog.h"
+#include "ui/ChromeDialog.h"
 
 class QLabel;
 class QLineEdit;

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "shell/AppState.h"
+#include "ui/AppState.h"
 #include "view/CatalogueModel.h"
 
 namespace korvel {

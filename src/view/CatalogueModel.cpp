@@ -1,6 +1,6 @@
 #include "view/CatalogueModel.h"
 
-#include "shell/AppState.h"
+#include "ui/AppState.h"
 #include "view/ViewSelection.h"
 
 namespace korvel {

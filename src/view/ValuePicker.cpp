@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "shell/AppState.h"
-#include "shell/PanelButton.h"
+#include "ui/AppState.h"
+#include "ui/PanelButton.h"
 #include "store/Prompter.h"
 #include "store/SqlText.h"
 #include "store/engine/Query.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/ChromeDialog.h"
+#include "ui/ChromeDialog.h"
 #include "view/ViewSelection.h"
 
 class QComboBox;

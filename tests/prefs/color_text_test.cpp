@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "prefs/SystemColors.h"
+#include "ui/SystemColors.h"
 #include "store/engine/StoreError.h"
 
 namespace korvel {

@@ -4,7 +4,7 @@
 
 #include "prefs/ColorText.h"
 #include "prefs/PrefsFixture.h"
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
 

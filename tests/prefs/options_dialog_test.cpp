@@ -12,7 +12,7 @@
 #include "prefs/FontText.h"
 #include "prefs/PrefsFixture.h"
 #include "prefs/ProgramShortcuts.h"
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
 

@@ -2,7 +2,7 @@
 #include <QHeaderView>
 #include <QStatusBar>
 
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 
 #include "prefs/PrefsFixture.h"
 #include "view/CatalogueGrid.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "records/RecordRows.h"
-#include "shell/AppState.h"
+#include "ui/AppState.h"
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
 #include "store/SettingsFile.h"

@@ -11,7 +11,7 @@
 
 #include "RecordsFixture.h"
 #include "records/TAdd.h"
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 
 namespace korvel::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "RecordsFixture.h"
 #include "records/Tgiver.h"
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 
 namespace korvel::test {
 namespace {

@@ -17,8 +17,8 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "info/PictureButton.h"
-#include "info/ScrollingCredits.h"
+#include "ui/PictureButton.h"
+#include "ui/ScrollingCredits.h"
 #include "info/Tabout.h"
 #include "info/Thotkeys.h"
 #include "info/Tupdater.h"
@@ -28,9 +28,9 @@
 #include "records/Tcomment.h"
 #include "records/Tgiver.h"
 #include "records/Tredact.h"
-#include "shell/ChromeDialog.h"
-#include "shell/PanelButton.h"
-#include "shell/QtPrompter.h"
+#include "ui/ChromeDialog.h"
+#include "ui/PanelButton.h"
+#include "ui/QtPrompter.h"
 #include "shell/TSplashScreen.h"
 #include "shell/Tmain.h"
 #include "shell/Tstart.h"

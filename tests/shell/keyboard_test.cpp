@@ -8,7 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "support/ProgramFixture.h"
 

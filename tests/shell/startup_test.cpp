@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "shell/Tstart.h"
 #include "store/SettingsKeys.h"

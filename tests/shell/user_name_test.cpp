@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "shell/Tstart.h"
 #include "store/SettingsKeys.h"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/ProgramEnd.h"
+#include "ui/ProgramEnd.h"
 #include "store/Clock.h"
 #include "store/Pause.h"
 #include "store/Prompter.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/AppState.h"
+#include "ui/AppState.h"
 #include "shell/Windows.h"
 #include "support/Fakes.h"
 #include "support/TempProgramFolder.h"

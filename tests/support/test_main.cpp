@@ -2,7 +2,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-#include "shell/Accessibility.h"
+#include "ui/Accessibility.h"
 
 // Window tests run the real windows offscreen.
 int main(int argc, char** argv)

@@ -2,7 +2,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "shell/AppState.h"
+#include "ui/AppState.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "shell/ChromeDialog.h"
-#include "shell/PanelButton.h"
+#include "ui/ChromeDialog.h"
+#include "ui/PanelButton.h"
 
 namespace korvel {
 namespace {

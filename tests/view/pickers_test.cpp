@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "ViewFixture.h"
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 #include "store/engine/Query.h"
 #include "view/Tsel_dat.h"
 #include "view/Tsel_dat2.h"

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "ViewFixture.h"
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 
 namespace korvel::test {
 namespace {

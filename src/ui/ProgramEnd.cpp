@@ -1,4 +1,4 @@
-#include "shell/ProgramEnd.h"
+#include "ui/ProgramEnd.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "records/RecordStatements.h"
+#include "store/CatalogueStatements.h"
 
 #include <QStringList>
 

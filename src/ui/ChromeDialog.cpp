@@ -1,4 +1,4 @@
-#include "shell/ChromeDialog.h"
+#include "ui/ChromeDialog.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 
 namespace korvel {
 

@@ -1,6 +1,6 @@
-#include "shell/PanelButton.h"
+#include "ui/PanelButton.h"
 
-#include "prefs/SystemColors.h"
+#include "ui/SystemColors.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -2,8 +2,8 @@
 // gathers and the exact text it must hand to the store.
 #include <gtest/gtest.h>
 
-#include "records/RecordStatements.h"
-#include "records/ReturnDecision.h"
+#include "store/CatalogueStatements.h"
+#include "store/ReturnDecision.h"
 #include "store/engine/ShortDate.h"
 
 namespace korvel::records {

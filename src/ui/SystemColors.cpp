@@ -1,4 +1,4 @@
-#include "prefs/SystemColors.h"
+#include "ui/SystemColors.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "shell/Accessibility.h"
+#include "ui/Accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <functional>
 
-#include "info/PictureButton.h"
-#include "info/ScrollingCredits.h"
-#include "shell/PanelButton.h"
+#include "ui/PictureButton.h"
+#include "ui/ScrollingCredits.h"
+#include "ui/PanelButton.h"
 
 namespace korvel {
 

@@ -1,4 +1,4 @@
-#include "info/PictureButton.h"
+#include "ui/PictureButton.h"
 
 #include <QMouseEvent>
 

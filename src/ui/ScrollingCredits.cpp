@@ -1,4 +1,4 @@
-#include "info/ScrollingCredits.h"
+#include "ui/ScrollingCredits.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

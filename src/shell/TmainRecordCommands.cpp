@@ -1,6 +1,6 @@
 #include "records/RecordRows.h"
-#include "records/RecordStatements.h"
-#include "records/ReturnDecision.h"
+#include "store/CatalogueStatements.h"
+#include "store/ReturnDecision.h"
 #include "records/TAdd.h"
 #include "records/Tcomment.h"
 #include "records/Tgiver.h"
