@@ -80,6 +80,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
     state_.ReminderPending = 1;
 
     buildMenus();
+    buildExportItems();
     buildToolBar();
     buildGrid();
     buildStatusBar();
@@ -488,6 +489,8 @@ void Tmain::setCatalogueCommandsEnabled(bool enabled)
           N68,        N19,      N60,       N23,     N69,        N49,      N65,
           N56,        N29,      N53,       N47,     N46,        save,     addcd,
           delcd,      givecd,   returncd,  editcd,  search,     showall,  opt})
+        action->setEnabled(enabled);
+    for (QAction* action : {exportItem, printItem})
         action->setEnabled(enabled);
 }
 

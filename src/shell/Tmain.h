@@ -92,6 +92,8 @@ public:
     QAction* loadItem = nullptr;   // "Загрузить"
     QAction* nameItem = nullptr;   // "Выбрать имя"
     QAction* clearItem = nullptr;  // "Очистить базу"
+    QAction* exportItem = nullptr; // "Экспорт..."
+    QAction* printItem = nullptr;  // "Печать..." Ctrl+P
     QAction* exitItem = nullptr;   // "Выход" F10
     // Диск
     QMenu* discMenu = nullptr;
@@ -148,6 +150,10 @@ public:
     void loadItemClick();   // "Загрузить", load
     void saveAsItemClick(); // "Сохранить как", save
     void clearItemClick();  // "Очистить базу"
+
+    // Export and print (src/shell/TmainExportCommands.cpp)
+    void exportItemClick(); // "Экспорт..."
+    void printItemClick();  // "Печать..."
 
     // View (src/view/TmainViewCommands.cpp)
     void N21Click(); // sort by title
@@ -223,6 +229,7 @@ private:
     void buildToolBar();
     void buildGrid();
     void buildStatusBar();
+    void buildExportItems(); // "Экспорт..." and "Печать..." above "Выход"
     void connectCommands();
     void setCatalogueCommandsEnabled(bool enabled);
     void onMainQueryEvent(Query::Event event);
