@@ -59,12 +59,10 @@ void fixedFilter(Tmain& main, FilterItem item)
 QDialog* pickerFor(Tmain& main, FilterItem item)
 {
     Windows& windows = main.windows();
-    for (ValuePicker* picker : {static_cast<ValuePicker*>(windows.selOwn.get()),
-                                static_cast<ValuePicker*>(windows.selUser.get()),
-                                static_cast<ValuePicker*>(windows.selTyp.get()),
-                                static_cast<ValuePicker*>(windows.selGen.get()),
-                                static_cast<ValuePicker*>(windows.selDat.get()),
-                                static_cast<ValuePicker*>(windows.selDat2.get())}) {
+    const std::initializer_list<ValuePicker*> pickers{windows.selOwn.get(), windows.selUser.get(),
+                                                      windows.selTyp.get(), windows.selGen.get(),
+                                                      windows.selDat.get(), windows.selDat2.get()};
+    for (ValuePicker* picker : pickers) {
         if (picker && picker->config().item == item)
             return picker;
     }
