@@ -187,8 +187,8 @@ protected:
         program.start();
         ASSERT_FALSE(program.ended());
         // Own discs, by title: four of the five, in an order of the sort's own.
-        main().N9Click();
-        main().N21Click();
+        main().filterClick(FilterItem::OwnDiscs);
+        main().sortClick(SortItem::ByTitle);
         ASSERT_EQ(model().rowCount(), 4);
         ASSERT_EQ(model().title(1), QStringLiteral("Название CD *"));
         ASSERT_EQ(main().panelText(1), QStringLiteral("Свои диски"));
