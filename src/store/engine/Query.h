@@ -57,7 +57,7 @@ public:
     int position() const; // 1-based; -1 when there is no current row
     void moveTo(int position);
     // Moves to the first row, in result order, whose NAM starts with prefix,
-    // ignoring case; an empty prefix looks for an empty NAM. False (and the
+    // ignoring case and taking «ё» for «е»; an empty prefix looks for an empty NAM. False (and the
     // current row unchanged) when there is none.
     bool locateTitlePrefix(const QString& prefix);
 

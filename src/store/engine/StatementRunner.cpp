@@ -10,6 +10,7 @@
 #include "store/engine/SqlStatement.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TableSnapshots.h"
 #include "store/engine/TableWriter.h"
 #include "store/engine/TextCodec.h"
 
@@ -241,7 +242,7 @@ public:
         std::shared_ptr<const TableData> table;
         {
             const auto lock = files_.lock(path, LockMode::Shared);
-            table = TableData::load(files_, path);
+            table = snapshots().current(path);
         }
         std::vector<std::uint32_t> records = matching(*table, s.where);
         switch (s.shape) {
@@ -305,7 +306,8 @@ public:
             writer.set(row, field, valueOf(s.values[i]));
         }
         std::vector<TableWriter::Row> rows{std::move(row)};
-        writer.append(rows);
+        const auto before = snapshots().kept(path);
+        writing(path, before, {}, [&] { writer.append(rows); });
     }
 
     void insertSelect(const InsertSelectStatement& s)
@@ -316,7 +318,7 @@ public:
         std::unique_ptr<FileLock> sourceLock;
         if (source != target)
             sourceLock = files_.lock(source, LockMode::Shared);
-        const auto from = TableData::load(files_, source);
+        const auto from = snapshots().current(source);
         TableWriter writer(files_, target);
 
         // Columns are matched by name; a column the source lacks stays empty.
@@ -334,43 +336,64 @@ public:
                 writer.set(row, to, from->value(r, fromField));
             rows.push_back(std::move(row));
         }
-        writer.append(rows);
+        const auto before = snapshots().kept(target);
+        writing(target, before, {}, [&] { writer.append(rows); });
     }
 
     void update(const UpdateStatement& s)
     {
         const QString path = pathOf(s.table);
         const auto lock = files_.lock(path, LockMode::Exclusive);
-        const auto table = TableData::load(files_, path);
+        const auto table = snapshots().current(path);
         std::vector<std::pair<int, SqlValue>> assignments;
         for (const auto& [column, operand] : s.assignments)
             assignments.emplace_back(fieldOf(*table, column), valueOf(operand));
         TableWriter writer(files_, *table);
         std::vector<std::pair<qint64, TableWriter::Row>> rows;
-        for (std::uint32_t r : matching(*table, s.where)) {
+        const std::vector<std::uint32_t> records = matching(*table, s.where);
+        for (std::uint32_t r : records) {
             TableWriter::Row row = writer.rowFrom(table->record(r));
             for (const auto& [field, value] : assignments)
                 writer.set(row, field, value);
             rows.emplace_back(r, std::move(row));
         }
-        writer.rewrite(rows);
+        writing(path, table, records, [&] { writer.rewrite(rows); });
     }
 
     void remove(const DeleteStatement& s)
     {
         const QString path = pathOf(s.table);
         const auto lock = files_.lock(path, LockMode::Exclusive);
-        const auto table = TableData::load(files_, path);
+        const auto table = snapshots().current(path);
         TableWriter writer(files_, *table);
-        writer.markDeleted(*table, matching(*table, s.where));
+        const std::vector<std::uint32_t> records = matching(*table, s.where);
+        writing(path, table, records, [&] { writer.markDeleted(*table, records); });
     }
 
     void create(const CreateTableStatement& s)
     {
+        snapshots().forget(pathOf(s.table));
         TableWriter::create(files_, pathOf(s.table), s.fields);
     }
 
 private:
+    TableSnapshots& snapshots() const { return connection_.snapshots(); }
+
+    // Runs a write of the table and brings the connection's version of it up
+    // to date; a write that fails part way leaves no version kept.
+    template <typename Write>
+    void writing(const QString& path, const std::shared_ptr<const TableData>& before,
+                 const std::vector<std::uint32_t>& changed, Write write)
+    {
+        try {
+            write();
+        } catch (...) {
+            snapshots().forget(path);
+            throw;
+        }
+        snapshots().written(path, before, changed);
+    }
+
     Connection& connection_;
     FileSystem& files_;
     const QueryParameters& parameters_;

@@ -1,0 +1,79 @@
+#include "store/engine/TableSnapshots.h"
+
+#include "store/engine/MemoFile.h"
+#include "store/engine/StoreError.h"
+#include "store/engine/TableData.h"
+
+namespace korvel {
+
+TableSnapshots::Stamps TableSnapshots::stampsOf(const QString& path) const
+{
+    Stamps stamps;
+    stamps.table = files_.stamp(path);
+    if (stamps.table.known) {
+        stamps.memoPath = MemoFile::find(files_, path);
+        if (!stamps.memoPath.isEmpty())
+            stamps.memo = files_.stamp(stamps.memoPath);
+    }
+    return stamps;
+}
+
+void TableSnapshots::keep(const QString& path, std::shared_ptr<const TableData> data,
+                          const Stamps& before)
+{
+    // Kept only when the files did not change while they were read: a
+    // program that writes without taking the lock could have torn the read.
+    const Stamps after = stampsOf(path);
+    if (after == before)
+        entries_.insert(path, Entry{std::move(data), after});
+    else
+        entries_.remove(path);
+}
+
+std::shared_ptr<const TableData> TableSnapshots::kept(const QString& path)
+{
+    const auto it = entries_.constFind(path);
+    if (it == entries_.cend())
+        return nullptr;
+    if (stampsOf(path) == it->stamps)
+        return it->data;
+    entries_.remove(path);
+    return nullptr;
+}
+
+std::shared_ptr<const TableData> TableSnapshots::current(const QString& path)
+{
+    if (auto data = kept(path))
+        return data;
+    const Stamps before = stampsOf(path);
+    auto data = TableData::load(files_, path);
+    keep(path, data, before);
+    return data;
+}
+
+void TableSnapshots::written(const QString& path, const std::shared_ptr<const TableData>& before,
+                             const std::vector<std::uint32_t>& changed)
+{
+    entries_.remove(path);
+    if (!before)
+        return;
+    const Stamps stamps = stampsOf(path);
+    try {
+        keep(path, before->refreshed(files_, changed), stamps);
+    } catch (const StoreError&) {
+        // The write itself is done; the next statement reads the files whole
+        // and reports whatever they hold.
+    }
+}
+
+void TableSnapshots::forget(const QString& path)
+{
+    entries_.remove(path);
+}
+
+void TableSnapshots::clear()
+{
+    entries_.clear();
+}
+
+} // namespace korvel
