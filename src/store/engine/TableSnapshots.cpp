@@ -4,6 +4,8 @@
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
 
+#include <QDateTime>
+
 namespace korvel {
 
 TableSnapshots::Stamps TableSnapshots::stampsOf(const QString& path) const
@@ -41,13 +43,35 @@ std::shared_ptr<const TableData> TableSnapshots::kept(const QString& path)
     return nullptr;
 }
 
+namespace {
+
+// A file changed this recently may change again within the same tick of the
+// file system's clock without its stamp showing it; a version read from it is
+// used once and not kept.
+bool recentlyChanged(const FileStamp& stamp)
+{
+    if (!stamp.known || (stamp.modifiedNs == 0 && stamp.changedNs == 0))
+        return false;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    // Times in whole seconds come from a file system that keeps no finer ones
+    // (FAT counts in 2 s); the others tick at least every 10 ms.
+    const bool coarse = stamp.modifiedNs % 1000000000 == 0;
+    const qint64 window = coarse ? 3000000000 : 50000000;
+    return now - stamp.modifiedNs < window || now - stamp.changedNs < window;
+}
+
+} // namespace
+
 std::shared_ptr<const TableData> TableSnapshots::current(const QString& path)
 {
     if (auto data = kept(path))
         return data;
     const Stamps before = stampsOf(path);
     auto data = TableData::load(files_, path);
-    keep(path, data, before);
+    if (recentlyChanged(before.table) || recentlyChanged(before.memo))
+        entries_.remove(path);
+    else
+        keep(path, data, before);
     return data;
 }
 
