@@ -17,6 +17,8 @@
 #include <QCollator>
 #include <QHash>
 #include <algorithm>
+#include <optional>
+#include <thread>
 
 namespace korvel {
 
@@ -90,8 +92,11 @@ public:
         QString stored = table_.text(record, field_);
         while (stored.endsWith(u' '))
             stored.chop(1);
-        if (op_ == SqlCondition::Op::Less)
-            return collator_.compare(stored, text_) < 0;
+        if (op_ == SqlCondition::Op::Less) {
+            if (!collator_)
+                collator_ = catalogueCollator();
+            return collator_->compare(stored, text_) < 0;
+        }
         return compare(stored == text_ ? 0 : 1);
     }
 
@@ -118,7 +123,7 @@ private:
     QString text_;
     QByteArray bytes_;
     bool bytesUsable_ = false;
-    QCollator collator_ = catalogueCollator();
+    mutable std::optional<QCollator> collator_; // made for the first text compared by <
 };
 
 // Sorts records ascending by one column: the locale's collation (letter case
@@ -133,15 +138,14 @@ void sortByColumn(const TableData& table, int field, std::vector<std::uint32_t>&
         for (std::uint32_t r : records)
             keyed.emplace_back(r, table.day(r, field).value_or(std::numeric_limits<qint64>::min()));
     } else {
-        const QCollator collator = catalogueCollator();
         const bool memo = f.type == dbf::TypeMemo;
         QHash<QByteArrayView, int> slotOfBytes; // views into the snapshot, as in distinct
         QHash<QString, int> slotOfMemo;
-        std::vector<QCollatorSortKey> keys;
+        std::vector<std::uint32_t> sample; // a record of each distinct value
         std::vector<int> slotOfRecord;
         slotOfRecord.reserve(records.size());
         for (std::uint32_t r : records) {
-            const int next = int(keys.size());
+            const int next = int(sample.size());
             int slot = next;
             if (memo) {
                 const QString text = table.text(r, field);
@@ -155,9 +159,31 @@ void sortByColumn(const TableData& table, int field, std::vector<std::uint32_t>&
                     slotOfBytes.insert(bytes, next);
             }
             if (slot == next)
-                keys.push_back(collator.sortKey(table.text(r, field)));
+                sample.push_back(r);
             slotOfRecord.push_back(slot);
         }
+        // The collation keys take most of the time: many distinct values have
+        // theirs made on several processors, each with a collator of its own.
+        std::vector<std::optional<QCollatorSortKey>> made(sample.size());
+        const auto makeKeys = [&](size_t from, size_t to) {
+            const QCollator collator = catalogueCollator();
+            for (size_t i = from; i < to; ++i)
+                made[i] = collator.sortKey(table.text(sample[i], field));
+        };
+        const size_t workers =
+            sample.size() < 8192 ? 1 : qBound<size_t>(1, std::thread::hardware_concurrency(), 8);
+        std::vector<std::thread> threads;
+        const size_t share = (sample.size() + workers - 1) / workers;
+        for (size_t w = 1; w < workers; ++w)
+            threads.emplace_back(makeKeys, qMin(w * share, sample.size()),
+                                 qMin((w + 1) * share, sample.size()));
+        makeKeys(0, qMin(share, sample.size()));
+        for (std::thread& thread : threads)
+            thread.join();
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(made.size());
+        for (auto& key : made)
+            keys.push_back(std::move(*key));
         // Rank the distinct keys once, so the record sort compares integers.
         std::vector<int> order(keys.size());
         for (size_t i = 0; i < order.size(); ++i)

@@ -53,9 +53,10 @@ bool recentlyChanged(const FileStamp& stamp)
     if (!stamp.known || (stamp.modifiedNs == 0 && stamp.changedNs == 0))
         return false;
     const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
-    // Times in whole seconds come from a file system that keeps no finer ones
-    // (FAT counts in 2 s); the others tick at least every 10 ms.
-    const bool coarse = stamp.modifiedNs % 1000000000 == 0;
+    // A change time in whole seconds comes from a file system that keeps no
+    // finer ones (FAT counts in 2 s); the others tick at least every 10 ms.
+    // (The modification time says nothing here: any program may set it.)
+    const bool coarse = stamp.changedNs % 1000000000 == 0;
     const qint64 window = coarse ? 3000000000 : 50000000;
     return now - stamp.modifiedNs < window || now - stamp.changedNs < window;
 }
