@@ -73,35 +73,45 @@ public:
             form.length = 2;
             std::copy(escaped, escaped + 2, form.bytes);
         }
-        buffer_.reserve(Flush + 4096);
+        buffer_.resize(Flush * 2);
     }
     ~RowWriter() { flush(); }
 
     void bytes(QByteArrayView stored)
     {
+        room(stored.size() * 4);
+        char* out = buffer_.data() + used_;
         for (const char c : stored) {
             const Utf8& form = forms_[size_t(uchar(c))];
-            buffer_.append(form.bytes, form.length);
+            std::memcpy(out, form.bytes, 4);
+            out += form.length;
         }
+        used_ = size_t(out - buffer_.data());
     }
-    void text(const QString& value) { buffer_.append(SqlConsole::escape(value).toUtf8()); }
-    void raw(QByteArrayView utf8) { buffer_.append(utf8); }
+    void text(const QString& value) { raw(SqlConsole::escape(value).toUtf8()); }
+    void raw(QByteArrayView utf8)
+    {
+        room(utf8.size());
+        std::memcpy(buffer_.data() + used_, utf8.data(), size_t(utf8.size()));
+        used_ += size_t(utf8.size());
+    }
     void put(char c)
     {
-        buffer_.append(c);
-        if (c == '\n' && buffer_.size() >= Flush)
+        room(1);
+        buffer_[used_++] = c;
+        if (c == '\n' && used_ >= Flush)
             flush();
     }
     void flush()
     {
-        if (buffer_.isEmpty())
+        if (used_ == 0)
             return;
         out_.flush();
         if (QIODevice* device = out_.device())
-            device->write(buffer_);
+            device->write(buffer_.data(), qint64(used_));
         else
-            out_ << QString::fromUtf8(buffer_);
-        buffer_.clear();
+            out_ << QString::fromUtf8(buffer_.data(), qsizetype(used_));
+        used_ = 0;
     }
 
 private:
@@ -112,9 +122,20 @@ private:
     };
     static constexpr qsizetype Flush = 1 << 20;
 
+    // Room for bytes more at the end of the buffer.
+    void room(qsizetype bytes)
+    {
+        if (used_ + size_t(bytes) <= buffer_.size())
+            return;
+        flush();
+        if (size_t(bytes) > buffer_.size())
+            buffer_.resize(size_t(bytes));
+    }
+
     QTextStream& out_;
     std::array<Utf8, 256> forms_;
-    QByteArray buffer_;
+    std::vector<char> buffer_;
+    size_t used_ = 0;
 };
 
 void writeRows(QTextStream& out, const ResultSet& result)

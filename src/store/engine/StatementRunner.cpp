@@ -17,6 +17,7 @@
 #include <QCollator>
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -71,7 +72,11 @@ public:
         if (f.type == dbf::TypeChar) {
             const TextCodec::Encoded encoded = table.codec().encode(text_);
             bytes_ = encoded.bytes;
-            bytesUsable_ = encoded.badAt < 0; // unencodable text equals no stored value
+            // Unencodable text equals no stored value; one ending in a NUL
+            // neither, as stored values are read without their final NULs.
+            bytesUsable_ = encoded.badAt < 0 && !bytes_.endsWith('\0');
+            offset_ = f.offset;
+            length_ = f.length;
         }
     }
 
@@ -86,7 +91,14 @@ public:
             return compare(*day < day_ ? -1 : (*day > day_ ? 1 : 0));
         }
         if (op_ != SqlCondition::Op::Less && bytesUsable_) {
-            const bool equal = table_.trimmed(record, field_) == QByteArrayView(bytes_);
+            // The value's bytes from the field's start, then nothing but
+            // padding: most rows differ in their first bytes, so the rest of
+            // the field is seldom read.
+            const char* start = table_.record(record) + offset_;
+            const qsizetype n = bytes_.size();
+            const bool equal = n <= length_ &&
+                               std::memcmp(start, bytes_.constData(), size_t(n)) == 0 &&
+                               TableData::trimmedLength(start + n, length_ - n) == 0;
             return op_ == SqlCondition::Op::Equal ? equal : !equal;
         }
         QString stored = table_.text(record, field_);
@@ -123,8 +135,20 @@ private:
     QString text_;
     QByteArray bytes_;
     bool bytesUsable_ = false;
+    int offset_ = 0;
+    qsizetype length_ = 0;
     mutable std::optional<QCollator> collator_; // made for the first text compared by <
 };
+
+// How many records ahead a scan asks for the bytes of the field it compares.
+constexpr size_t Ahead = 12;
+
+void prefetchField(const TableData& table, std::uint32_t record, const DbfField& field)
+{
+    const char* start = table.record(record) + field.offset;
+    __builtin_prefetch(start);
+    __builtin_prefetch(start + field.length - 1);
+}
 
 // Sorts records ascending by one column: the locale's collation (letter case
 // second), empty and NULL first, equal keys in file order. Collation keys are
@@ -255,9 +279,15 @@ public:
             return table.liveRecords();
         const RowFilter filter(table, *where, valueOf(where->operand));
         std::vector<std::uint32_t> records;
-        for (std::uint32_t r : table.liveRecords()) {
-            if (filter.matches(r))
-                records.push_back(r);
+        const std::vector<std::uint32_t>& live = table.liveRecords();
+        const DbfField& f = table.header().fields[size_t(fieldOf(table, where->column))];
+        for (size_t i = 0; i < live.size(); ++i) {
+            // The field of a record some way ahead is on its way from memory
+            // while this one is compared.
+            if (i + Ahead < live.size())
+                prefetchField(table, live[i + Ahead], f);
+            if (filter.matches(live[i]))
+                records.push_back(live[i]);
         }
         return records;
     }
@@ -283,7 +313,11 @@ public:
             // a column's values are told apart by views into the snapshot, unallocated.
             QSet<QByteArrayView> seenBytes;
             QSet<QString> seenMemos;
-            for (std::uint32_t r : records) {
+            const DbfField& f = table->header().fields[size_t(field)];
+            for (size_t i = 0; i < records.size(); ++i) {
+                const std::uint32_t r = records[i];
+                if (i + Ahead < records.size())
+                    prefetchField(*table, records[i + Ahead], f);
                 bool fresh = false;
                 if (memo) {
                     const QString text = table->text(r, field);
