@@ -6,6 +6,7 @@
 #include "ui/AppState.h"
 #include "shell/ProgramDir.h"
 #include "ui/ProgramEnd.h"
+#include "ui/QtPrintPrompter.h"
 #include "ui/QtPrompter.h"
 #include "shell/SingleInstance.h"
 #include "shell/TSplashScreen.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
         QCoreApplication::installTranslator(&qtTranslator);
 
     QtPrompter prompter;
+    QtPrintPrompter printing;
     DesktopUrlOpener urls;
     SystemClock clock;
     ThreadPause pause;
@@ -46,6 +48,7 @@ int main(int argc, char** argv)
     state.clock = &clock;
     state.pause = &pause;
     state.ender = &ender;
+    state.printing = &printing;
     state.ProgramDir = resolveProgramDir();
 
     {

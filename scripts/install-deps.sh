@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool python3 python3-dbfread fonts-dejavu-core
+  xvfb xauth xdotool python3 python3-dbfread fonts-dejavu-core poppler-utils
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   clang-14 libclang-rt-14-dev
 )
