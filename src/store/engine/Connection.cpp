@@ -2,13 +2,15 @@
 
 #include "store/engine/FileSystem.h"
 #include "store/engine/StoreError.h"
+#include "store/engine/TableSnapshots.h"
 
 #include <QRegularExpression>
 
 namespace korvel {
 
 Connection::Connection(std::shared_ptr<FileSystem> files)
-    : files_(files ? std::move(files) : std::make_shared<RealFileSystem>())
+    : files_(files ? std::move(files) : std::make_shared<RealFileSystem>()),
+      snapshots_(std::make_unique<TableSnapshots>(*files_))
 {
 }
 
@@ -24,6 +26,7 @@ void Connection::setConnectionText(const QString& text)
 {
     text_ = text;
     connected_ = false;
+    snapshots_->clear();
     // Data Source='folder' (quoted, so a folder may hold ';') or Data Source=folder;
     static const QRegularExpression quoted(QStringLiteral("Data Source\\s*=\\s*'([^']*)'"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -54,6 +57,7 @@ void Connection::connect()
 void Connection::disconnect()
 {
     connected_ = false;
+    snapshots_->clear();
 }
 
 bool Connection::connected() const

@@ -6,9 +6,11 @@
 namespace korvel {
 
 class FileSystem;
+class TableSnapshots;
 
 // The one way into a catalogue folder. Its connection text has the form
-//   Provider=Microsoft.Jet.OLEDB.4.0;Data Source='<folder>';Extended Properties=DBASE IV;Persist Security Info=False
+//   Provider=Microsoft.Jet.OLEDB.4.0;Data Source='<folder>';Extended Properties=DBASE IV;Persist
+//   Security Info=False
 // and only the Data Source folder matters to Korvel's engine: every table in
 // that folder is reachable by its file name.
 class Connection
@@ -35,12 +37,15 @@ public:
     QString folder() const;
     FileSystem& files() const;
     std::shared_ptr<FileSystem> sharedFiles() const;
+    // The table versions this connection's statements read and keep current.
+    TableSnapshots& snapshots() const { return *snapshots_; }
 
 private:
     std::shared_ptr<FileSystem> files_;
     QString text_;
     QString folder_;
     bool connected_ = false;
+    std::unique_ptr<TableSnapshots> snapshots_;
 };
 
 } // namespace korvel
