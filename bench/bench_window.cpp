@@ -115,11 +115,11 @@ void line(const char* what, double seconds, double goal)
                 goal * 1000, seconds / goal);
 }
 
-// Lets queued calls run and paints the window, as the user would see it.
-void settle(Tmain& main)
+// Lets queued calls run and paints what changed, as the user would see it.
+void settle(Tmain&)
 {
     QCoreApplication::processEvents();
-    main.repaint();
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
 
@@ -219,6 +219,10 @@ int runOneSize(int discs, bool upgrade)
         keys.push_back(timed(main, [&] { main.finder->setText(typed.left(i)); }));
     const double missKey = timed(main, [&] { main.finder->setText(typed + u'Я'); });
     keys.push_back(missKey);
+    // A first key that matches nothing: every row is looked at.
+    const double freshMiss = timed(main, [&] { main.finder->setText(QStringLiteral("Я")); });
+    keys.push_back(freshMiss);
+    const double idle = timed(main, [] {});
     const qint64 peak = std::max(peakKiB(), peakBefore);
 
     std::printf("%d discs, files %.1f MB%s\n", discs, double(fileBytes) / 1e6,
@@ -231,6 +235,8 @@ int runOneSize(int discs, bool upgrade)
     line("quick search key (median)", median(keys), 0.03);
     line("quick search key (slowest)", *std::max_element(keys.begin(), keys.end()), 0.03);
     line("quick search key matching nothing", missKey, 0.03);
+    line("quick search first key matching nothing", freshMiss, 0.03);
+    line("(an idle pass of the event loop, for scale)", idle, 0.03);
     std::printf("  %-44s %9.1f MB   goal %7.1f MB   x_goal %5.2f\n", "peak memory (VmHWM)",
                 double(peak) * 1024 / 1e6, 2.0 * double(fileBytes) / 1e6,
                 double(peak) * 1024 / (2.0 * double(fileBytes)));

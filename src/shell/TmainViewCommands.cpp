@@ -265,6 +265,7 @@ void Tmain::searchClick()
         return;
     QPalette colours = finder->palette();
     if (finder->width() == 1) {
+        mainQuery_.prepareTitleSearch();
         finder->setFocusPolicy(Qt::StrongFocus);
         for (int width = 1; width <= FinderShownWidth; ++width) {
             colours.setColor(QPalette::Base, palette().color(QPalette::Base));

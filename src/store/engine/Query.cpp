@@ -125,6 +125,12 @@ bool Query::locateTitlePrefix(const QString& prefix)
     return true;
 }
 
+void Query::prepareTitleSearch() const
+{
+    if (result_)
+        result_->prepareFindPrefix(result_->columnIndex(QStringLiteral("NAM")));
+}
+
 int Query::columnCount() const
 {
     return result_ ? result_->columnCount() : 0;

@@ -61,6 +61,8 @@ public:
     // ignoring case and taking «ё» for «е»; an empty prefix looks for an empty NAM. False (and the
     // current row unchanged) when there is none.
     bool locateTitlePrefix(const QString& prefix);
+    // Makes ready what locateTitlePrefix() reads, so the first key typed is as quick as the rest.
+    void prepareTitleSearch() const;
 
     // Random access for the grid: row from 0, column by index in the result.
     int columnCount() const;
