@@ -13,12 +13,14 @@
 #include "shell/Windows.h"
 #include "store/Clock.h"
 #include "store/Pause.h"
+#include "store/engine/ShortDate.h"
 
 using namespace korvel;
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QLocale::setDefault(programLocale()); // dates, calendars and the file dialog in Russian
     installAccessibility();
 
     // A second copy raises the first one's window and ends, showing nothing.
