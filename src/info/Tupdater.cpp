@@ -10,11 +10,11 @@
 
 #include "info/HttpFetcher.h"
 #include "info/UpdateCheck.h"
-#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "store/BuildSettings.h"
 #include "store/Prompter.h"
 #include "store/UrlOpener.h"
+#include "ui/PanelButton.h"
 
 namespace korvel {
 
@@ -27,7 +27,7 @@ constexpr int NotExposedFallback = 500; // milliseconds
 
 Tupdater::Tupdater(AppState& state, Tmain& main)
     : ChromeDialog(Caption, QSize(ClientWidth, 217), &main), state_(state),
-      fetcher_(std::make_unique<NetworkFetcher>())
+      fetcher_(std::make_unique<NetworkFetcher>()), timeLimit_(UpdateCheckTimeLimit)
 {
     setObjectName(QStringLiteral("Tupdater"));
     addDragSurface(addTitle(Caption, 8));
@@ -71,9 +71,13 @@ void Tupdater::setFetcher(std::unique_ptr<HttpFetcher> fetcher)
 }
 
 // The check waits until the window is on screen, so that the user sees the
-// dialog (painted, with its last texts) for as long as the downloads take.
+// dialog (painted, saying it is loading) for as long as the downloads take.
 void Tupdater::showEvent(QShowEvent* event)
 {
+    // Never the last result while the next check runs.
+    showStatus(updatetext::Loading);
+    Memo1->clear();
+    loadbtn->setEnabled(false);
     ChromeDialog::showEvent(event);
     checkPending_ = true;
     QWindow* window = windowHandle();
@@ -84,6 +88,15 @@ void Tupdater::showEvent(QShowEvent* event)
     if (window)
         window->installEventFilter(this);
     notExposedTimer_.start();
+}
+
+void Tupdater::hideEvent(QHideEvent* event)
+{
+    checkPending_ = false;
+    notExposedTimer_.stop();
+    if (checking_)
+        fetcher_->abort();
+    ChromeDialog::hideEvent(event);
 }
 
 bool Tupdater::eventFilter(QObject* watched, QEvent* event)
@@ -118,11 +131,13 @@ void Tupdater::FormActivate()
     if (checking_)
         return;
     checking_ = true;
+    showStatus(updatetext::Loading);
+    Memo1->clear();
     loadbtn->setEnabled(false);
     closebtn->setFocus();
 
-    const UpdateResult result =
-        runUpdateCheck(*fetcher_, {build::siteAddress(), state_.ProgramDir, build::supportMail()});
+    const UpdateResult result = runUpdateCheck(
+        *fetcher_, {build::siteAddress(), state_.ProgramDir, build::supportMail()}, timeLimit_);
 
     showStatus(result.status);
     Memo1->setPlainText(result.memo.join(QLatin1Char('\n')));
