@@ -6,7 +6,7 @@ if(NOT PREFIX STREQUAL "/usr")
   # install PREFIX=...) would make a package whose program misjudges where
   # it runs from.
   message("lintian: this build is for ${PREFIX}, not /usr; run make deb or reconfigure")
-  # The test's SKIP_REGULAR_EXPRESSION matches the line above: CTest's "skipped".
+  # The test's SKIP_REGULAR_EXPRESSION turns this line into CTest's "skipped".
   return()
 endif()
 set(out ${BINARY_DIR}/lintian-package)
