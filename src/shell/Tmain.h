@@ -154,6 +154,11 @@ public:
     // File commands (src/shell/TmainFileCommands.cpp)
     void createItemClick(); // "Создать"
     void loadItemClick();   // "Загрузить", load
+    // "Загрузить" on a file named beforehand (the command line, a later copy):
+    // the same checks, rename offer and upgrade; a file that is missing, not
+    // readable or not a dBase table gets a message and nothing changes. An
+    // empty name asks with the open dialog.
+    void loadCatalogueFile(const QString& file);
     void saveAsItemClick(); // "Сохранить как", save
     void clearItemClick();  // "Очистить базу"
 
