@@ -229,6 +229,7 @@ void openAndCount(benchmark::State& state, const QStringList& lines, double goal
     Query query(cat.connection());
     for (const QString& line : lines)
         query.addLine(line);
+    query.open(); // the first statement reads the files; BM_FirstSelect times that
     measure(state, cat, goal, [&] {
         query.close();
         query.open();
@@ -252,6 +253,21 @@ void BM_ReadFresh(benchmark::State& state)
     measure(state, cat, 0, [&] {
         benchmark::DoNotOptimize(readWhole(cat.path(), nullptr));
         benchmark::DoNotOptimize(readWhole(cat.memoPath(), nullptr));
+    });
+}
+
+// The first statement of a connection (at start, or after another program
+// changed the files): the table read whole into fresh memory.
+void BM_FirstSelect(benchmark::State& state)
+{
+    Catalogue& cat = catalogue(static_cast<int>(state.range(0)));
+    measure(state, cat, 3, [&] {
+        Connection connection;
+        connection.setConnectionText(Connection::connectionTextFor(cat.folder()));
+        Query query(connection);
+        query.addLine(QStringLiteral("select * from discs.dbf"));
+        query.open();
+        benchmark::DoNotOptimize(query.rowCount());
     });
 }
 
@@ -397,6 +413,7 @@ void sizes(benchmark::internal::Benchmark* bench)
 
 BENCHMARK(BM_ReadCat)->Apply(sizes);
 BENCHMARK(BM_ReadFresh)->Apply(sizes);
+BENCHMARK(BM_FirstSelect)->Apply(sizes);
 BENCHMARK(BM_SelectAll)->Apply(sizes);
 BENCHMARK(BM_WhereOwn)->Apply(sizes);
 BENCHMARK(BM_WhereWherNotOwn)->Apply(sizes);

@@ -199,6 +199,25 @@ QByteArray RealFileSystem::read(const QString& path, qint64 offset, qint64 lengt
     return bytes;
 }
 
+qint64 RealFileSystem::readInto(const QString& path, qint64 offset, char* into, qint64 length) const
+{
+    Descriptor fd(path, O_RDONLY);
+    qint64 got = 0;
+    while (got < length) {
+        const ssize_t done =
+            ::pread(fd.get(), into + got, size_t(length - got), off_t(offset + got));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            fromErrno(path);
+        }
+        if (done == 0)
+            break;
+        got += done;
+    }
+    return got;
+}
+
 void RealFileSystem::create(const QString& path, const QByteArray& bytes)
 {
     Descriptor fd(path, O_WRONLY | O_CREAT | O_EXCL);

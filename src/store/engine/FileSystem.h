@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 
 namespace korvel {
@@ -59,6 +60,14 @@ public:
     }
     // length -1 reads to the end; a read past the end returns what there is.
     virtual QByteArray read(const QString& path, qint64 offset = 0, qint64 length = -1) const = 0;
+    // Reads up to length bytes at offset into memory the caller holds;
+    // returns how many there were.
+    virtual qint64 readInto(const QString& path, qint64 offset, char* into, qint64 length) const
+    {
+        const QByteArray bytes = read(path, offset, length);
+        std::copy(bytes.cbegin(), bytes.cend(), into);
+        return bytes.size();
+    }
 
     // Makes a new file; fails when one of that name exists.
     virtual void create(const QString& path, const QByteArray& bytes) = 0;
@@ -84,6 +93,7 @@ public:
     qint64 size(const QString& path) const override;
     FileStamp stamp(const QString& path) const override;
     QByteArray read(const QString& path, qint64 offset, qint64 length) const override;
+    qint64 readInto(const QString& path, qint64 offset, char* into, qint64 length) const override;
     void create(const QString& path, const QByteArray& bytes) override;
     void write(const QString& path, qint64 offset, const QByteArray& bytes) override;
     void sync(const QString& path) override;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <sys/mman.h>
 
 namespace korvel {
 
@@ -80,8 +81,33 @@ void TableData::readBlock(const FileSystem& files, qint64 block)
         damagedFile(path_, atOffset(header_.recordOffset(first) + bytes->size()),
                     QStringLiteral("файл стал короче, пока его читали"));
     }
-    blocks_[size_t(block)] = std::move(bytes);
+    const char* start = bytes->constData();
+    blocks_[size_t(block)] = std::shared_ptr<const char>(std::move(bytes), start);
 }
+
+namespace {
+
+// Memory for the records of a table read whole. Large tables get memory the
+// kernel may back with huge pages: a page fault per 2 MiB instead of per
+// 4 KiB is much of the cost of reading a large table into fresh memory.
+std::shared_ptr<char> recordMemory(qint64 bytes)
+{
+    constexpr qint64 Huge = qint64(2) << 20;
+    if (bytes >= Huge) {
+        const size_t length = size_t((bytes + Huge - 1) / Huge * Huge);
+        void* memory =
+            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory != MAP_FAILED) {
+            ::madvise(memory, length, MADV_HUGEPAGE);
+            return std::shared_ptr<char>(static_cast<char*>(memory),
+                                         [length](char* p) { ::munmap(p, length); });
+        }
+    }
+    return std::shared_ptr<char>(new char[size_t(qMax<qint64>(bytes, 1))],
+                                 std::default_delete<char[]>());
+}
+
+} // namespace
 
 std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const QString& path)
 {
@@ -107,18 +133,28 @@ std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const 
                                   QByteArrayView(records).first(qMin<qint64>(
                                       records.size(), data->count_ * header.recordLength)));
 
+    // All records go into one piece of memory read by one call; the blocks
+    // point into it.
     const qint64 blocks = (data->count_ + BlockRecords - 1) / BlockRecords;
-    data->blocks_.resize(size_t(blocks));
-    for (qint64 b = 0; b < blocks; ++b) {
-        if (records.isEmpty()) {
-            data->readBlock(files, b);
-            continue;
+    const qint64 length = data->count_ * header.recordLength;
+    std::shared_ptr<const char> all;
+    if (records.isEmpty()) {
+        std::shared_ptr<char> memory = recordMemory(length);
+        const qint64 got = files.readInto(path, header.headerLength, memory.get(), length);
+        if (got != length) {
+            damagedFile(path, atOffset(header.headerLength + got),
+                        QStringLiteral("файл стал короче, пока его читали"));
         }
-        const qint64 first = b * BlockRecords;
-        const qint64 length = qMin(BlockRecords, data->count_ - first) * header.recordLength;
-        data->blocks_[size_t(b)] = std::make_shared<const QByteArray>(
-            records.constData() + first * header.recordLength, length);
+        all = std::move(memory);
+    } else {
+        auto whole = std::make_shared<const QByteArray>(std::move(records));
+        const char* start = whole->constData();
+        all = std::shared_ptr<const char>(std::move(whole), start);
     }
+    data->blocks_.resize(size_t(blocks));
+    for (qint64 b = 0; b < blocks; ++b)
+        data->blocks_[size_t(b)] =
+            std::shared_ptr<const char>(all, all.get() + b * BlockRecords * header.recordLength);
 
     auto live = std::make_shared<std::vector<std::uint32_t>>();
     live->reserve(size_t(data->count_));

@@ -49,7 +49,7 @@ public:
 
     const char* record(qint64 record) const
     {
-        return blocks_[size_t(record >> BlockShift)]->constData() +
+        return blocks_[size_t(record >> BlockShift)].get() +
                (record & (BlockRecords - 1)) * header_.recordLength;
     }
     // A field's bytes without the blanks (and NULs) that pad it.
@@ -87,7 +87,8 @@ private:
     const TextCodec* codec_ = nullptr;
     qint64 size_ = 0;
     qint64 count_ = 0;
-    std::vector<std::shared_ptr<const QByteArray>> blocks_;
+    // Each block's first record, in memory some blocks may share.
+    std::vector<std::shared_ptr<const char>> blocks_;
     std::shared_ptr<const std::vector<std::uint32_t>> live_;
     bool hasMemoFields_ = false;
     // The memo file's bytes: this version sees its first memoLength_ of them;
