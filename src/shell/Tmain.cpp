@@ -34,6 +34,7 @@
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
 #include "view/ColumnLayout.h"
+#include "view/LongWork.h"
 
 namespace korvel {
 
@@ -512,6 +513,20 @@ void Tmain::onMainQueryEvent(Query::Event event)
         MM();
 }
 
+void Tmain::openMainQuery(const QString& progressLabel)
+{
+    // The grid goes on showing the old rows while the new ones are read.
+    std::shared_ptr<const ResultSet> rows;
+    try {
+        LongWork::run(this, caption(), progressLabel, [&] { rows = mainQuery_.select(); });
+    } catch (...) {
+        mainQuery_.close();
+        throw;
+    }
+    mainQuery_.close();
+    mainQuery_.open(std::move(rows));
+}
+
 void Tmain::refreshComment()
 {
     QString text;
@@ -651,10 +666,9 @@ void Tmain::activationSteps()
         BaseUpgrade();
     }
 
-    mainQuery_.close();
     mainQuery_.clearLines();
     mainQuery_.addLine(QStringLiteral("select * from ") + state_.BaseFile);
-    mainQuery_.open();
+    openMainQuery(QStringLiteral("Загрузка базы данных..."));
 
     MenuEnable();
     MenuSel();

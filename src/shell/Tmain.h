@@ -55,7 +55,12 @@ public:
     void MM();          // status bar refresh from the settings and AppState
     void MenuEnable();  // the catalogue commands on
     void MenuDisable(); // the catalogue commands off
-    void MenuSel();     // build and run the view query (view layer)
+    // Build and run the view query (view layer); a view that takes long shows
+    // progressLabel (or a general one) in a progress dialog meanwhile.
+    void MenuSel(const QString& progressLabel = {});
+    // Opens the main data set with the statement it holds, its rows read on a
+    // thread of their own behind a progress dialog when that takes long.
+    void openMainQuery(const QString& progressLabel);
     void MenuUnChk();   // clear the check marks of the filter items
     void SortUnChk();   // clear the check marks of the sort items
     void TableClr();    // the plain column titles

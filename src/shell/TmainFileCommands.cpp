@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <utility>
 
-#include "ui/ProgramEnd.h"
 #include "store/CatalogueFileNames.h"
 #include "store/NumberedErrors.h"
 #include "store/Prompter.h"
@@ -13,6 +12,8 @@
 #include "store/TableUpgrade.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/StoreError.h"
+#include "ui/ProgramEnd.h"
+#include "view/LongWork.h"
 
 // The main window's file commands (create, open, save as, clear) and the table
 // upgrade that every opened catalogue goes through.
@@ -82,16 +83,17 @@ void forgetCatalogue(const AppState& st)
 }
 
 // Points the main connection at folder and shows every disc of table.
-void reopenMainDataSet(Connection& connection, Query& main, const QString& folder,
-                       const QString& table)
+void reopenMainDataSet(Tmain& window, const QString& folder, const QString& table)
 {
+    Connection& connection = window.connection();
+    Query& main = window.mainQuery();
     connection.disconnect();
     main.close();
     connection.setConnectionText(Connection::connectionTextFor(folder));
     connection.connect();
     main.clearLines();
     main.addLine(QStringLiteral("select * from ") + table);
-    main.open();
+    window.openMainQuery(QStringLiteral("Загрузка базы данных..."));
 }
 
 // A file named outside the open dialog (the command line, a later copy of the
@@ -175,7 +177,7 @@ void Tmain::createItemClick()
             create.addLine(NewTableColumns);
             create.execute();
 
-            reopenMainDataSet(connection_, mainQuery_, st.BaseDir, st.BaseFile);
+            reopenMainDataSet(*this, st.BaseDir, st.BaseFile);
             bindComment(true);
             MenuEnable();
             st.Loaded = true;
@@ -254,7 +256,7 @@ void Tmain::loadCatalogueFile(const QString& named)
             mainQuery_.clearLines();
             mainQuery_.addLine(QStringLiteral("select * from ") + st.BaseFile);
             connection_.connect();
-            mainQuery_.open();
+            openMainQuery(QStringLiteral("Загрузка базы данных..."));
             MenuEnable();
             st.Loaded = true;
             st.StatusNote = 0;
@@ -308,16 +310,20 @@ void Tmain::saveAsItemClick()
         const QString target = newDir + newName;
         if (!sameFile(source, target)) {
             try {
-                const QString sourceMemo = existingMemo(files, st.BaseDir, st.BaseFile);
-                files.copy(source, target);
-                // A replaced table's memo of another letter case would be found
-                // beside the copy instead of the copied one.
-                const QString targetMemo = existingMemo(files, newDir, newName);
-                if (!targetMemo.isEmpty() &&
-                    (sourceMemo.isEmpty() || targetMemo != memoNameFor(newName)))
-                    files.remove(newDir + targetMemo);
-                if (!sourceMemo.isEmpty())
-                    files.copy(st.BaseDir + sourceMemo, newDir + memoNameFor(newName));
+                LongWork::run(
+                    this, QStringLiteral("Сохранение базы данных"),
+                    QStringLiteral("Сохранение базы данных..."), [&] {
+                        const QString sourceMemo = existingMemo(files, st.BaseDir, st.BaseFile);
+                        files.copy(source, target);
+                        // A replaced table's memo of another letter case would be
+                        // found beside the copy instead of the copied one.
+                        const QString targetMemo = existingMemo(files, newDir, newName);
+                        if (!targetMemo.isEmpty() &&
+                            (sourceMemo.isEmpty() || targetMemo != memoNameFor(newName)))
+                            files.remove(newDir + targetMemo);
+                        if (!sourceMemo.isEmpty())
+                            files.copy(st.BaseDir + sourceMemo, newDir + memoNameFor(newName));
+                    });
             } catch (const StoreError& error) {
                 st.prompter->showError(error.text());
                 st.StatusNote = 0;
@@ -334,7 +340,7 @@ void Tmain::saveAsItemClick()
         }
 
         try {
-            reopenMainDataSet(connection_, mainQuery_, newDir, newName);
+            reopenMainDataSet(*this, newDir, newName);
             st.StatusNote = 0;
             st.FilterCode = 0;
         } catch (const StoreError&) {
@@ -363,7 +369,8 @@ void Tmain::clearItemClick()
         secondQuery_.close();
         secondQuery_.clearLines();
         secondQuery_.addLine(QStringLiteral("delete * from ") + st.BaseFile);
-        secondQuery_.execute();
+        LongWork::run(this, caption, QStringLiteral("Очистка базы данных..."),
+                      [this] { secondQuery_.execute(); });
         MenuSel();
     } catch (const StoreError& error) {
         st.prompter->showError(error.text());
@@ -381,7 +388,13 @@ void Tmain::BaseUpgrade()
 {
     const QString table = state_.BaseFile;
     try {
-        table_upgrade::run(mainQuery_, table);
+        // The rebuild runs on a query of its own, away from the grid's.
+        mainQuery_.close();
+        LongWork::run(this, QStringLiteral("Загрузка базы данных"),
+                      QStringLiteral("Перестройка базы данных..."), [this, &table] {
+                          Query rebuild(connection_);
+                          table_upgrade::run(rebuild, table);
+                      });
         bindComment(true);
         ColResize();
         TableClr();

@@ -102,7 +102,7 @@ void sortCommand(Tmain& main, SortItem item)
         sortAction(main, item)->setChecked(true);
         main.t1->catalogue()->setTitle(sortInfo(item).column, sortInfo(item).markedTitle);
     }
-    runCommand(main.state(), [&] { main.MenuSel(); });
+    runCommand(main.state(), [&] { main.MenuSel(QStringLiteral("Упорядочивание дисков...")); });
 }
 
 } // namespace
@@ -119,7 +119,7 @@ void Tmain::applyChosenFilter(FilterItem item, const QString& storedValue)
 
 // --- The view query ------------------------------------------------------------
 
-void Tmain::MenuSel()
+void Tmain::MenuSel(const QString& progressLabel)
 {
     // The current user's name, read afresh so a changed name counts at once. The
     // plain name stays in Owner; only the statement gets the quoted form.
@@ -130,7 +130,6 @@ void Tmain::MenuSel()
     // into a statement leaves the current view as it is.
     const ViewQuery view = buildViewQuery(selection_, state_.BaseFile, sql::quote(owner), today);
 
-    mainQuery_.close();
     mainQuery_.clearLines();
     for (const QString& line : view.lines)
         mainQuery_.addLine(line);
@@ -139,7 +138,8 @@ void Tmain::MenuSel()
         mainQuery_.addParameter(QStringLiteral("pd"), *view.pd);
     if (selection_.filter == FilterItem::Overdue)
         state_.TodayText = view.todayText;
-    mainQuery_.open();
+    openMainQuery(progressLabel.isEmpty() ? QStringLiteral("Подготовка списка дисков...")
+                                          : progressLabel);
 }
 
 void Tmain::MenuUnChk()

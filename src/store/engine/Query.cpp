@@ -53,6 +53,18 @@ void Query::open()
     notify(Event::Opened);
 }
 
+std::shared_ptr<const ResultSet> Query::select() const
+{
+    return StatementRunner(*connection_, parameters_).select(text());
+}
+
+void Query::open(std::shared_ptr<const ResultSet> rows)
+{
+    result_ = std::move(rows);
+    current_ = result_ && result_->rowCount() > 0 ? 0 : -1;
+    notify(Event::Opened);
+}
+
 void Query::close()
 {
     result_.reset();
