@@ -138,8 +138,16 @@ void Tmain::MenuSel(const QString& progressLabel)
         mainQuery_.addParameter(QStringLiteral("pd"), *view.pd);
     if (selection_.filter == FilterItem::Overdue)
         state_.TodayText = view.todayText;
+    QString key = view.lines.join(u'\n');
+    if (view.pd) {
+        key += u'\n';
+        key += std::holds_alternative<QDate>(*view.pd)
+                   ? std::get<QDate>(*view.pd).toString(Qt::ISODate)
+                   : QStringLiteral("'") + std::get<QString>(*view.pd);
+    }
     openMainQuery(progressLabel.isEmpty() ? QStringLiteral("Подготовка списка дисков...")
-                                          : progressLabel);
+                                          : progressLabel,
+                  key);
 }
 
 void Tmain::MenuUnChk()

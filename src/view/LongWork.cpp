@@ -2,10 +2,10 @@
 
 #include <QEventLoop>
 #include <QProgressDialog>
-#include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <exception>
-#include <memory>
+#include <future>
 #include <thread>
 
 namespace korvel {
@@ -44,6 +44,8 @@ void LongWork::run(QWidget* parent, const QString& caption, const QString& label
     running = true;
     std::exception_ptr failure;
     std::atomic<bool> done{false};
+    std::promise<void> finished;
+    std::future<void> ended = finished.get_future();
     QEventLoop loop;
     std::thread worker([&] {
         try {
@@ -53,36 +55,33 @@ void LongWork::run(QWidget* parent, const QString& caption, const QString& label
         }
         done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        finished.set_value();
     });
+    // Quick work is waited for as if it ran here: nothing else runs meanwhile.
+    if (delay > 0 &&
+        ended.wait_for(std::chrono::milliseconds(delay)) == std::future_status::ready) {
+        worker.join();
+        running = false;
+        if (failure)
+            std::rethrow_exception(failure);
+        return;
+    }
 
-    std::unique_ptr<QProgressDialog> progress;
-    const auto showProgress = [&] {
-        if (done || progress)
-            return;
-        progress = std::make_unique<QProgressDialog>(label, QString(), 0, 0, parent);
-        progress->setObjectName(QStringLiteral("longWorkProgress"));
-        progress->setWindowTitle(caption);
-        progress->setCancelButton(nullptr);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(0);
-        progress->setAutoReset(false);
-        progress->setAutoClose(false);
-        progress->setValue(0);
-        progress->show();
-    };
-    QTimer later;
-    later.setSingleShot(true);
-    QObject::connect(&later, &QTimer::timeout, &loop, showProgress);
-    if (delay <= 0)
-        showProgress();
-    else
-        later.start(delay);
+    QProgressDialog progress(label, QString(), 0, 0, parent);
+    progress.setObjectName(QStringLiteral("longWorkProgress"));
+    progress.setWindowTitle(caption);
+    progress.setCancelButton(nullptr);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    progress.show();
     // Paint events and timers go on; the user's input waits for the end.
     while (!done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
-    later.stop();
-    progress.reset();
+    progress.hide();
     running = false;
     if (failure)
         std::rethrow_exception(failure);

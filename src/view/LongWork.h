@@ -10,7 +10,9 @@ namespace korvel {
 // Work that can take long on a large catalogue (a sort of a million titles,
 // copying or rebuilding the files) runs on a thread of its own while the
 // window stays painted. Once it has taken longer than delayMs(), a progress
-// dialog over the window says what is being done; quicker work shows nothing.
+// dialog over the window says what is being done; quicker work shows nothing
+// and is waited for as if it ran in the window's thread (no event is handled
+// meanwhile).
 //
 // The work must not touch any widget, nor the main data set the grid reads:
 // it gets its rows or writes its files, and the caller shows the outcome once

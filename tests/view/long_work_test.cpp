@@ -9,6 +9,8 @@
 #include <atomic>
 
 #include "ViewFixture.h"
+#include "store/engine/Connection.h"
+#include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "view/LongWork.h"
 
@@ -173,6 +175,40 @@ TEST_F(LongWorkTest, AQuickSortShowsNoProgress)
     processEvents();
     EXPECT_TRUE(watch.shown.isEmpty());
     EXPECT_EQ(shownTitles().first(), QStringLiteral("Мафия"));
+}
+
+// A view run again on a table that nothing changed takes its rows again; a
+// disc added by the window or by another program since is in the view.
+TEST_F(LongWorkTest, AViewRunAgainShowsWhatTheTableHoldsNow)
+{
+    const auto sortOffAndOn = [this] {
+        main().t1TitleClick(1);
+        main().t1TitleClick(1);
+    };
+    main().t1TitleClick(1);
+    const QStringList sorted = shownTitles();
+    sortOffAndOn();
+    EXPECT_EQ(shownTitles(), sorted);
+
+    Query& second = main().secondQuery();
+    second.close();
+    second.clearLines();
+    second.addLine(QStringLiteral("insert into discs.dbf (nam, typ) values('Лес', 'Игры')"));
+    second.execute();
+    sortOffAndOn();
+    EXPECT_EQ(shownTitles().first(), QStringLiteral("Лес"));
+    EXPECT_EQ(main().panelText(2), QStringLiteral("Количество дисков: 7"));
+
+    Connection other;
+    other.setConnectionText(Connection::connectionTextFor(program.folder.catalogueDir()));
+    other.connect();
+    Query elsewhere(other);
+    elsewhere.addLine(QStringLiteral("insert into discs.dbf (nam, typ) values('Альбом', 'Игры')"));
+    elsewhere.execute();
+    sortOffAndOn();
+    EXPECT_EQ(shownTitles().mid(0, 2),
+              (QStringList{QStringLiteral("Альбом"), QStringLiteral("Лес")}));
+    EXPECT_EQ(main().panelText(2), QStringLiteral("Количество дисков: 8"));
 }
 
 } // namespace
