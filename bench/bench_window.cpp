@@ -228,15 +228,21 @@ int runOneSize(int discs, bool upgrade)
     std::printf("%d discs, files %.1f MB%s\n", discs, double(fileBytes) / 1e6,
                 upgrade ? "" : " (start without the start-up rebuild)");
     line("start, splash to painted grid", start, discs >= 1000000 ? 2.0 : 0.3);
-    line("title click: sort by title (median)", median(sortOn), 0.3);
+    // The first of each runs the statement; the repeats find the same table
+    // version and take the rows that view had.
+    line("title click: sort by title, first", sortOn.front(), 0.3);
+    line("title click: sort by title, again (median)", median(sortOn), 0.3);
     line("title click again: sort off (median)", median(sortOff), 0.3);
-    line("F5: own discs (median)", median(f5), 0.3);
+    line("F5: own discs, first", f5.front(), 0.3);
+    line("F5: own discs, again (median)", median(f5), 0.3);
     line("F4: filter off (median)", median(f4), 0.3);
     line("quick search key (median)", median(keys), 0.03);
     line("quick search key (slowest)", *std::max_element(keys.begin(), keys.end()), 0.03);
     line("quick search key matching nothing", missKey, 0.03);
     line("quick search first key matching nothing", freshMiss, 0.03);
     line("(an idle pass of the event loop, for scale)", idle, 0.03);
+    std::printf("  %-44s %9.1f MB\n", "(peak before the windows were made)",
+                double(peakBefore) * 1024 / 1e6);
     std::printf("  %-44s %9.1f MB   goal %7.1f MB   x_goal %5.2f\n", "peak memory (VmHWM)",
                 double(peak) * 1024 / 1e6, 2.0 * double(fileBytes) / 1e6,
                 double(peak) * 1024 / (2.0 * double(fileBytes)));
