@@ -45,9 +45,11 @@ QString Connection::connectionText() const
 void Connection::connect()
 {
     if (folder_.isEmpty())
-        throw StoreError(QStringLiteral("В строке подключения не указана папка базы данных."));
+        throw StoreError(StoreError::Kind::Refused,
+                         QStringLiteral("В строке подключения не указана папка базы данных."));
     if (!files_->isDirectory(folder_))
-        throw StoreError(QStringLiteral("Папка базы данных %1 не найдена.").arg(folder_));
+        throw StoreError(StoreError::Kind::NotFound,
+                         QStringLiteral("Папка базы данных %1 не найдена.").arg(folder_));
     connected_ = true;
 }
 

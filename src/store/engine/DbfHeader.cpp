@@ -59,6 +59,7 @@ void checkVersion(std::uint8_t version, const QString& path)
         return;
     if (const char* format = foreignFormat(version)) {
         throw StoreError(
+            StoreError::Kind::Damaged,
             QStringLiteral("Файл %1 - таблица формата %2 (тип 0x%3), а не dBase III/IV; "
                            "такие таблицы не поддерживаются.")
                 .arg(fileerrors::displayName(path), QString::fromUtf8(format))

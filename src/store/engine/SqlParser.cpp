@@ -60,6 +60,7 @@ private:
         QString quoted = text_;
         quoted.replace(QLatin1String("\r\n"), QLatin1String(" "));
         throw StoreError(
+            StoreError::Kind::Refused,
             QStringLiteral("Неверный запрос «%1»: %2 (позиция %3).").arg(quoted, why).arg(at + 1));
     }
 

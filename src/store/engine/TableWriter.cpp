@@ -55,6 +55,7 @@ QByteArray TableWriter::encodeText(const QString& text, int field) const
     const TextCodec::Encoded encoded = codec_->encode(text);
     if (encoded.badAt >= 0) {
         throw StoreError(
+            StoreError::Kind::Refused,
             QStringLiteral("Символ «%1» в значении поля %2 нельзя записать в кодировке %3 "
                            "таблицы %4.")
                 .arg(text.mid(encoded.badAt, text.at(encoded.badAt).isHighSurrogate() ? 2 : 1),
@@ -84,14 +85,16 @@ void TableWriter::set(Row& row, int field, const SqlValue& value) const
                 return;
             const auto parsed = ShortDate::parse(value.text);
             if (!parsed) {
-                throw StoreError(QStringLiteral("«%1» не является датой в формате %2 (поле %3).")
+                throw StoreError(StoreError::Kind::Refused,
+                                 QStringLiteral("«%1» не является датой в формате %2 (поле %3).")
                                      .arg(value.text, ShortDate::format(), f.name));
             }
             date = *parsed;
         }
         const QByteArray digits = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
         if (digits.size() != dbf::DateLength) {
-            throw StoreError(QStringLiteral("Дату %1 нельзя записать в поле %2.")
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("Дату %1 нельзя записать в поле %2.")
                                  .arg(ShortDate::toText(date), f.name));
         }
         std::copy(digits.cbegin(), digits.cend(), slot);
@@ -107,7 +110,8 @@ void TableWriter::set(Row& row, int field, const SqlValue& value) const
         return;
     }
     if (bytes.size() > f.length) {
-        throw StoreError(QStringLiteral("Значение поля %1 длиннее %2 знаков: «%3».")
+        throw StoreError(StoreError::Kind::Refused,
+                         QStringLiteral("Значение поля %1 длиннее %2 знаков: «%3».")
                              .arg(f.name)
                              .arg(f.length)
                              .arg(text));
@@ -126,7 +130,8 @@ void TableWriter::placeMemos(std::vector<Row*>& rows)
     if (!any)
         return;
     if (memoPath_.isEmpty()) {
-        throw StoreError(QStringLiteral("Не найден файл примечаний таблицы %1.")
+        throw StoreError(StoreError::Kind::NotFound,
+                         QStringLiteral("Не найден файл примечаний таблицы %1.")
                              .arg(fileerrors::displayName(path_)));
     }
     const qint64 memoSize = files_.size(memoPath_);
@@ -232,6 +237,7 @@ void TableWriter::create(FileSystem& files, const QString& path,
 {
     if (files.exists(path)) {
         throw StoreError(
+            StoreError::Kind::Refused,
             QStringLiteral("Таблица %1 уже существует.").arg(fileerrors::displayName(path)));
     }
     // What an interrupted create left under the table file's temporary name.
@@ -250,6 +256,7 @@ void TableWriter::create(FileSystem& files, const QString& path,
         const QString owner = tableOwning(files, orphan);
         if (!owner.isEmpty()) {
             throw StoreError(
+                StoreError::Kind::Refused,
                 QStringLiteral(
                     "Таблицу %1 нельзя создать: файл примечаний %2 принадлежит таблице %3.")
                     .arg(fileerrors::displayName(path), fileerrors::displayName(orphan),

@@ -166,6 +166,7 @@ TEST_F(RealFiles, ATableLockedElsewhereFailsTheStatementAsInUse)
         select.open();
         ADD_FAILURE() << "the select ran under an exclusive lock";
     } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::InUse);
         EXPECT_EQ(error.text(), inUse);
     }
 
@@ -177,6 +178,7 @@ TEST_F(RealFiles, ATableLockedElsewhereFailsTheStatementAsInUse)
         run({QStringLiteral("insert into d.dbf (nam) values('b')")});
         ADD_FAILURE() << "the insert ran under a shared lock";
     } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::InUse);
         EXPECT_EQ(error.text(), inUse);
     }
     ::close(fd);

@@ -160,6 +160,7 @@ TEST_P(TwoWriters, ALockedTableFailsAtOnceLosesNothingAndWorksOnceFree)
                 statement.run(connection);
                 ADD_FAILURE() << "the statement ran on a table another process holds";
             } catch (const StoreError& error) {
+                EXPECT_EQ(error.kind(), StoreError::Kind::InUse);
                 EXPECT_EQ(error.text(), InUse);
             }
             EXPECT_LT(timer.elapsed(), 2000) << "a statement must not wait for the lock";
