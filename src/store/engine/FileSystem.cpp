@@ -248,12 +248,32 @@ void RealFileSystem::copy(const QString& from, const QString& to)
 
 std::unique_ptr<FileLock> RealFileSystem::lock(const QString& path, LockMode mode)
 {
-    Descriptor fd(path, O_RDONLY);
-    const int operation = (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    // An exclusive record lock needs a descriptor open for writing; a file
+    // that cannot be opened so is reported as a permission, not as in use.
+    const bool shared = mode == LockMode::Shared;
+    Descriptor fd(path, shared ? O_RDONLY : O_RDWR);
+    const int operation = (shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
     while (::flock(fd.get(), operation) != 0) {
         if (errno == EINTR)
             continue;
         if (errno == EWOULDBLOCK)
+            fileerrors::inUse(path);
+        fromErrno(path, false);
+    }
+    // Programs that lock with fcntl or lockf see only record locks, and
+    // flock never sees theirs: take one of those too, over the whole file.
+    // An open-file-description lock belongs to this descriptor, so two locks
+    // of this process exclude each other as flock's do, and closing another
+    // descriptor of the file does not drop it.
+    struct flock range
+    {
+    };
+    range.l_type = shared ? F_RDLCK : F_WRLCK;
+    range.l_whence = SEEK_SET;
+    while (::fcntl(fd.get(), F_OFD_SETLK, &range) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EACCES)
             fileerrors::inUse(path);
         fromErrno(path, false);
     }
