@@ -162,6 +162,11 @@ DbfHeader DbfHeader::parse(const QByteArray& bytes, const QString& path, qint64 
         }
         if (field.length == 0)
             damagedFile(path, place, QStringLiteral("поле %1 нулевой длины").arg(field.name));
+        // Which of two columns of one name a statement reaches would be a guess.
+        if (header.fieldIndex(field.name) >= 0) {
+            damagedFile(path, place,
+                        QStringLiteral("поле %1 названо в заголовке дважды").arg(field.name));
+        }
         offset += field.length;
         header.fields.push_back(field);
     }

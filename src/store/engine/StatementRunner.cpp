@@ -5,6 +5,7 @@
 #include "store/engine/Connection.h"
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
+#include "store/engine/MemoFile.h"
 #include "store/engine/ResultSet.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/SqlStatement.h"
@@ -322,6 +323,9 @@ public:
         if (source != target)
             sourceLock = files_.lock(source, LockMode::Shared);
         const auto from = TableData::load(files_, source);
+        // Copied without their memo file, the comments would be lost for good.
+        if (!from->missingMemo().isEmpty())
+            MemoFile::refuseWithoutFile(from->missingMemo(), source);
         TableWriter writer(files_, target);
 
         // Columns are matched by name; a column the source lacks stays empty.

@@ -29,14 +29,24 @@ TableWriter::TableWriter(FileSystem& files, const QString& path) : files_(files)
     codec_ = &codecForTable(
         header_.languageDriver,
         QByteArrayView(records).first(qMin<qint64>(records.size(), count_ * header_.recordLength)));
-    if (header_.hasMemo())
+    if (header_.hasMemo()) {
         memoPath_ = MemoFile::find(files, path);
+        // A write checks the memo file as strictly as a read does, and more.
+        adoptMemoChecks(*TableData::load(files, path));
+    }
+}
+
+void TableWriter::adoptMemoChecks(const TableData& table)
+{
+    missingMemo_ = table.missingMemo();
+    table.checkMemoBlocksOwnedOnce();
 }
 
 TableWriter::TableWriter(FileSystem& files, const TableData& table)
     : files_(files), path_(table.path()), memoPath_(table.memoPath()), header_(table.header()),
       codec_(&table.codec()), count_(table.recordCount())
 {
+    adoptMemoChecks(table);
 }
 
 TableWriter::Row TableWriter::blankRow() const
@@ -67,6 +77,8 @@ QByteArray TableWriter::encodeText(const QString& text, int field) const
 void TableWriter::set(Row& row, int field, const SqlValue& value) const
 {
     const DbfField& f = header_.fields[size_t(field)];
+    if (f.type == dbf::TypeMemo && !missingMemo_.isEmpty())
+        MemoFile::refuseWithoutFile(missingMemo_, path_);
     char* slot = row.record.data() + f.offset;
     std::fill(slot, slot + f.length, ' ');
     for (auto it = row.memos.begin(); it != row.memos.end(); ++it) {
@@ -101,10 +113,18 @@ void TableWriter::set(Row& row, int field, const SqlValue& value) const
         return;
     }
 
-    const QString text =
-        value.kind == SqlValue::Kind::Date ? ShortDate::toText(value.date) : value.text;
+    QString text = value.kind == SqlValue::Kind::Date ? ShortDate::toText(value.date) : value.text;
+    if (f.type == dbf::TypeMemo)
+        text = MemoFile::toStored(text);
     const QByteArray bytes = encodeText(text, field);
     if (f.type == dbf::TypeMemo) {
+        if (header_.version == dbf::VersionDbase3Memo && bytes.contains(dbf::MemoDbase3End)) {
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("Значение поля %1 содержит символ с кодом 1A, которым "
+                                            "в таблице dBase III %2 кончается примечание; такое "
+                                            "примечание записать нельзя.")
+                                 .arg(f.name, fileerrors::displayName(path_)));
+        }
         if (!bytes.isEmpty())
             row.memos.emplace_back(field, bytes);
         return;
