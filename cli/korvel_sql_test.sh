@@ -33,4 +33,11 @@ echo "$out" | grep -qF 'a\tb\\c' || fail "escaping: $out"
 echo "$out" | grep -q "^Ёлка	Видео		Борис	Анна	" || fail "second row: $out"
 
 "$tool" "$dir/missing" "select * from discs.dbf" 2>/dev/null && fail "a missing folder must fail"
+
+# Any folder name works, and statements stay in it: an apostrophe once cut
+# "Mike's discs" to "Mike".
+mkdir "$dir/Mike" "$dir/Mike's discs; a=b" || fail "folders"
+(cd "$dir/Mike's discs; a=b" && "$tool" . "create table d.dbf (NAM char(10))") || fail "create in a quoted folder"
+[ -f "$dir/Mike's discs; a=b/d.dbf" ] || fail "the table is not in its folder"
+[ -z "$(ls -A "$dir/Mike")" ] || fail "a statement reached another folder"
 exit 0

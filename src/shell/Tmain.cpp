@@ -16,8 +16,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "ui/PanelButton.h"
-#include "ui/ProgramEnd.h"
 #include "shell/Texit_prog.h"
 #include "shell/ToolIcons.h"
 #include "shell/Tstart.h"
@@ -30,6 +28,8 @@
 #include "store/SettingsKeys.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
+#include "ui/PanelButton.h"
+#include "ui/ProgramEnd.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
 #include "view/ColumnLayout.h"
@@ -644,7 +644,7 @@ void Tmain::activationSteps()
     state_.Loaded = true;
 
     connection_.disconnect();
-    connection_.setConnectionText(Connection::connectionTextFor(state_.BaseDir));
+    connection_.setFolder(state_.BaseDir);
     connection_.connect();
 
     if (state_.UpgradePending == 1) {

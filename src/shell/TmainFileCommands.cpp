@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "ui/ProgramEnd.h"
 #include "store/CatalogueFileNames.h"
 #include "store/NumberedErrors.h"
 #include "store/Prompter.h"
@@ -11,6 +10,7 @@
 #include "store/TableUpgrade.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/StoreError.h"
+#include "ui/ProgramEnd.h"
 
 // The main window's file commands (create, open, save as, clear) and the table
 // upgrade that every opened catalogue goes through.
@@ -85,7 +85,7 @@ void reopenMainDataSet(Connection& connection, Query& main, const QString& folde
 {
     connection.disconnect();
     main.close();
-    connection.setConnectionText(Connection::connectionTextFor(folder));
+    connection.setFolder(folder);
     connection.connect();
     main.clearLines();
     main.addLine(QStringLiteral("select * from ") + table);
@@ -136,7 +136,7 @@ void Tmain::createItemClick()
         try {
             // The new table is made on a connection of its own, not the shared one.
             Connection creator(connection_.sharedFiles());
-            creator.setConnectionText(Connection::connectionTextFor(st.BaseDir));
+            creator.setFolder(st.BaseDir);
             creator.connect();
             Query create(creator);
             create.addLine(QStringLiteral("create table ") + st.BaseFile);
@@ -207,7 +207,7 @@ void Tmain::loadItemClick()
         try {
             connection_.disconnect();
             rememberCatalogue(st, st.BaseDir, st.BaseFile);
-            connection_.setConnectionText(Connection::connectionTextFor(st.BaseDir));
+            connection_.setFolder(st.BaseDir);
             BaseUpgrade();
             mainQuery_.close();
             mainQuery_.clearLines();
