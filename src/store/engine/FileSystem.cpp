@@ -209,7 +209,12 @@ QByteArray RealFileSystem::read(const QString& path, qint64 offset, qint64 lengt
 void RealFileSystem::create(const QString& path, const QByteArray& bytes)
 {
     Descriptor fd(path, O_WRONLY | O_CREAT | O_EXCL);
-    writeAll(path, fd.get(), 0, bytes);
+    try {
+        writeAll(path, fd.get(), 0, bytes);
+    } catch (const StoreError&) {
+        ::unlink(native(path).constData()); // made here, so no one else's file
+        throw;
+    }
 }
 
 void RealFileSystem::write(const QString& path, qint64 offset, const QByteArray& bytes)

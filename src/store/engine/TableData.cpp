@@ -42,6 +42,8 @@ std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const 
 {
     auto data = std::make_shared<TableData>();
     data->path_ = path;
+    if (files.isDirectory(path))
+        fileerrors::isFolder(path);
     if (!files.exists(path))
         fileerrors::notFound(path);
     data->file_ = files.read(path, 0, -1);

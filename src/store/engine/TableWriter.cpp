@@ -12,6 +12,8 @@ namespace korvel {
 
 TableWriter::TableWriter(FileSystem& files, const QString& path) : files_(files), path_(path)
 {
+    if (files.isDirectory(path))
+        fileerrors::isFolder(path);
     if (!files.exists(path))
         fileerrors::notFound(path);
     const qint64 size = files.size(path);
@@ -199,10 +201,24 @@ void TableWriter::append(std::vector<Row>& rows)
     for (const Row& row : rows)
         bytes += row.record;
     bytes += dbf::EndOfFile;
-    files_.write(path_, header_.recordOffset(count_), bytes);
-    files_.sync(path_);
+    const qint64 end = header_.recordOffset(count_);
+    try {
+        files_.write(path_, end, bytes);
+        files_.sync(path_);
+        writeHeaderCount(count_ + qint64(rows.size()));
+    } catch (const StoreError&) {
+        // What did reach the file stays behind the end mark, which goes back
+        // right after the last counted record: no reader takes it for a row.
+        // The mark overwrites a byte the file has, so a full disk allows it.
+        try {
+            files_.write(path_, end, QByteArray(1, dbf::EndOfFile));
+            files_.sync(path_);
+        } catch (const StoreError&) {
+            // The first error is the one the user must see.
+        }
+        throw;
+    }
     count_ += qint64(rows.size());
-    writeHeaderCount(count_);
 }
 
 void TableWriter::rewrite(std::vector<std::pair<qint64, Row>>& rows)
@@ -255,6 +271,8 @@ QString tableOwning(const FileSystem& files, const QString& memoPath)
 void TableWriter::create(FileSystem& files, const QString& path,
                          const std::vector<DbfField>& fields)
 {
+    if (files.isDirectory(path))
+        fileerrors::isFolder(path);
     if (files.exists(path)) {
         throw StoreError(
             StoreError::Kind::Refused,
@@ -284,18 +302,34 @@ void TableWriter::create(FileSystem& files, const QString& path,
         }
         files.remove(orphan);
     }
-    if (memo) {
-        const QString memoPath = MemoFile::pathFor(path);
-        files.create(memoPath, MemoFile::composeFile(path));
-    }
+    const QString memoPath = MemoFile::pathFor(path);
+    if (memo && files.isDirectory(memoPath))
+        fileerrors::isFolder(memoPath);
     QByteArray table = DbfHeader::compose(memo ? dbf::VersionDbase4Memo : dbf::VersionDbase3,
                                           dbf::LdidCp1251, fields, 0);
     table += dbf::EndOfFile;
-    // The table file appears whole or not at all: written under its temporary
-    // name, then renamed. A cut-short file under the table's name would neither
-    // open nor let the table be created again.
-    files.create(building, table);
-    files.rename(building, path);
+    try {
+        if (memo)
+            files.create(memoPath, MemoFile::composeFile(path));
+        // The table file appears whole or not at all: written under its temporary
+        // name, then renamed. A cut-short file under the table's name would neither
+        // open nor let the table be created again.
+        files.create(building, table);
+        files.rename(building, path);
+    } catch (const StoreError&) {
+        // A failed create leaves the folder as it found it: what it made goes,
+        // a file cut short by a full disk included. Nothing of that name was
+        // there before (a table of the name is refused, orphans were removed).
+        for (const QString& made : {building, memo && !files.exists(path) ? memoPath : QString()}) {
+            try {
+                if (!made.isEmpty() && files.exists(made))
+                    files.remove(made);
+            } catch (const StoreError&) {
+                // The first error is the one the user must see.
+            }
+        }
+        throw;
+    }
 }
 
 } // namespace korvel
