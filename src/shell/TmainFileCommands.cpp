@@ -1,7 +1,9 @@
 #include "shell/Tmain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 #include "store/CatalogueFileNames.h"
 #include "store/NumberedErrors.h"
@@ -92,6 +94,36 @@ void reopenMainDataSet(Connection& connection, Query& main, const QString& folde
     main.open();
 }
 
+// A file named outside the open dialog (the command line, a later copy of the
+// program) that cannot be a catalogue gets a plain message, and the program
+// goes on with what it has: the dialog's own errors for such a file would end it.
+bool namedCatalogueUsable(Prompter& prompter, const QString& path)
+{
+    const QFileInfo info(path);
+    QString problem;
+    if (!info.exists()) {
+        problem = QStringLiteral("Файл «%1» не найден.");
+    } else if (!info.isFile()) {
+        problem = QStringLiteral("«%1» — не файл, а папка или устройство.");
+    } else {
+        QFile file(path);
+        char version = 0;
+        if (!file.open(QIODevice::ReadOnly)) {
+            problem = QStringLiteral("Файл «%1» не удаётся прочитать: нет прав на чтение.");
+        } else if (file.size() < 32 || !file.getChar(&version) ||
+                   (uchar(version) != 0x03 && uchar(version) != 0x83 && uchar(version) != 0x8B)) {
+            problem = QStringLiteral("Файл «%1» не является таблицей dBase.");
+        }
+    }
+    if (problem.isEmpty())
+        return true;
+    prompter.message(QStringLiteral("Загрузка базы данных"),
+                     problem.arg(QDir::toNativeSeparators(path)) +
+                         QStringLiteral("\rKorvel продолжает работу без него."),
+                     MessageIcon::Warning, MessageButtons::Ok);
+    return false;
+}
+
 } // namespace
 
 // --- Create ----------------------------------------------------------------------
@@ -162,13 +194,22 @@ void Tmain::createItemClick()
 
 void Tmain::loadItemClick()
 {
+    loadCatalogueFile(QString());
+}
+
+void Tmain::loadCatalogueFile(const QString& named)
+{
     AppState& st = state_;
     FileSystem& files = connection_.files();
+    if (!named.isEmpty() && !namedCatalogueUsable(*st.prompter, named))
+        return;
+    QString given = named;
     for (;;) {
         st.ReminderPending = 2;
         setPanelText(0, QStringLiteral("Загрузка базы данных"));
-        const QString chosen = st.prompter->openFileName(
-            catalogueDialog(QStringLiteral("Загрузка базы данных"), false));
+        const QString chosen = given.isEmpty() ? st.prompter->openFileName(catalogueDialog(
+                                                     QStringLiteral("Загрузка базы данных"), false))
+                                               : std::exchange(given, QString());
         if (chosen.isEmpty()) {
             st.StatusNote = 0;
             return;
