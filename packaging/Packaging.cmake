@@ -121,5 +121,6 @@ if(KORVEL_LINTIAN)
     COMMAND ${CMAKE_COMMAND} -DLINTIAN=${KORVEL_LINTIAN} -DBINARY_DIR=${CMAKE_BINARY_DIR}
             -DPREFIX=${CMAKE_INSTALL_PREFIX}
             -P ${CMAKE_CURRENT_LIST_DIR}/RunLintian.cmake)
-  set_tests_properties(package_passes_lintian PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+  set_tests_properties(package_passes_lintian PROPERTIES TIMEOUT 600
+    SKIP_REGULAR_EXPRESSION "lintian: this build is for")
 endif()

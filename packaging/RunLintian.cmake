@@ -6,8 +6,8 @@ if(NOT PREFIX STREQUAL "/usr")
   # install PREFIX=...) would make a package whose program misjudges where
   # it runs from.
   message("lintian: this build is for ${PREFIX}, not /usr; run make deb or reconfigure")
-  # CTest's "skipped".
-  cmake_language(EXIT 77)
+  # The test's SKIP_REGULAR_EXPRESSION turns this line into CTest's "skipped".
+  return()
 endif()
 set(out ${BINARY_DIR}/lintian-package)
 file(REMOVE_RECURSE ${out})
