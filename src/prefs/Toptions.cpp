@@ -16,13 +16,13 @@
 #include "prefs/OptionsPageIcons.h"
 #include "prefs/ProgramShortcuts.h"
 #include "prefs/Ttheme_crt.h"
-#include "ui/AppState.h"
-#include "ui/PanelButton.h"
-#include "ui/ProgramEnd.h"
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
 #include "store/Prompter.h"
 #include "store/engine/StoreError.h"
+#include "ui/AppState.h"
+#include "ui/PanelButton.h"
+#include "ui/ProgramEnd.h"
 #include "view/CatalogueGrid.h"
 
 namespace korvel {
@@ -608,12 +608,11 @@ void Toptions::closebtnClick()
     close();
 }
 
-std::array<int, 8> resetColumnWidths(int gridWidth)
+std::array<int, schema::GridColumnCount> resetColumnWidths(int gridWidth)
 {
-    const int divisors[8] = {3056, 396, 1000, 1000, 750, 750, 917, 917};
-    std::array<int, 8> widths{};
-    for (int i = 0; i < 8; ++i)
-        widths[i] = gridWidth * 100 / divisors[i];
+    std::array<int, schema::GridColumnCount> widths{};
+    for (int i = 0; i < schema::GridColumnCount; ++i)
+        widths[i] = gridWidth * 100 / schema::GridColumns[i].widthDivisor;
     return widths;
 }
 

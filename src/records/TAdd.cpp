@@ -11,13 +11,15 @@
 #include <QScreen>
 
 #include "records/RecordRows.h"
-#include "store/CatalogueStatements.h"
-#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
+#include "store/CatalogueSchema.h"
+#include "store/CatalogueStatements.h"
 #include "store/Clock.h"
 #include "store/Prompter.h"
+#include "store/QueryStatement.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
+#include "ui/PanelButton.h"
 
 namespace korvel {
 
@@ -142,10 +144,10 @@ void TAdd::FormActivate()
 void TAdd::refreshValueLists()
 {
     const QString& table = state_.BaseFile;
-    records::refillValueList(*listQuery_, type1, table, QStringLiteral("typ"));
-    records::refillValueList(*listQuery_, gen1, table, QStringLiteral("gen"));
-    records::refillValueList(*listQuery_, own, table, QStringLiteral("own"));
-    records::refillValueList(*listQuery_, whr, table, QStringLiteral("wher"));
+    records::refillValueList(*listQuery_, type1, table, schema::sqlName(schema::Field::Typ));
+    records::refillValueList(*listQuery_, gen1, table, schema::sqlName(schema::Field::Gen));
+    records::refillValueList(*listQuery_, own, table, schema::sqlName(schema::Field::Own));
+    records::refillValueList(*listQuery_, whr, table, schema::sqlName(schema::Field::Wher));
 }
 
 void TAdd::disdateClick()
@@ -192,11 +194,7 @@ bool TAdd::addDisc()
 
     const QString& table = state_.BaseFile;
     const QDate today = state_.clock->today();
-    writeQuery_->close();
-    writeQuery_->clearLines();
-    writeQuery_->clearParameters();
-    writeQuery_->addLine(records::titleCount(table, name1->text()));
-    writeQuery_->open();
+    openStatement(*writeQuery_, records::titleCount(table, name1->text()));
     const int count = writeQuery_->rowCount() > 0 ? writeQuery_->value(0, 0).toInt() : 0;
     writeQuery_->close();
     if (count >= 1) {
@@ -215,9 +213,7 @@ bool TAdd::addDisc()
     if (!disdate->isChecked())
         disc.returnBy = date1->date();
     disc.comment = Memo1->toPlainText();
-    writeQuery_->clearLines();
-    writeQuery_->addLine(records::insertDisc(table, disc));
-    writeQuery_->execute();
+    executeStatement(*writeQuery_, records::insertDisc(table, disc));
     records::reopen(main_.mainQuery());
 
     date1->setDate(today);

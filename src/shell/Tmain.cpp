@@ -16,20 +16,22 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "ui/PanelButton.h"
-#include "ui/ProgramEnd.h"
 #include "shell/Texit_prog.h"
 #include "shell/ToolIcons.h"
 #include "shell/Tstart.h"
 #include "shell/Windows.h"
 #include "store/BuildSettings.h"
 #include "store/CatalogueFileNames.h"
+#include "store/CatalogueSchema.h"
 #include "store/Clock.h"
 #include "store/NumberedErrors.h"
 #include "store/Prompter.h"
+#include "store/QueryStatement.h"
 #include "store/SettingsKeys.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
+#include "ui/PanelButton.h"
+#include "ui/ProgramEnd.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
 #include "view/ColumnLayout.h"
@@ -517,8 +519,8 @@ void Tmain::refreshComment()
 {
     QString text;
     if (commentBound_ && mainQuery_.isOpen() && !mainQuery_.eof() &&
-        mainQuery_.columnIndex(QStringLiteral("COMM")) >= 0)
-        text = mainQuery_.field(QStringLiteral("COMM"));
+        mainQuery_.columnIndex(schema::fieldName(schema::Field::Comm)) >= 0)
+        text = mainQuery_.field(schema::fieldName(schema::Field::Comm));
     if (DBMemo1->toPlainText() != text)
         DBMemo1->setPlainText(text);
 }
@@ -652,10 +654,7 @@ void Tmain::activationSteps()
         BaseUpgrade();
     }
 
-    mainQuery_.close();
-    mainQuery_.clearLines();
-    mainQuery_.addLine(QStringLiteral("select * from ") + state_.BaseFile);
-    mainQuery_.open();
+    openStatement(mainQuery_, QStringLiteral("select * from ") + state_.BaseFile);
 
     MenuEnable();
     MenuSel();
@@ -665,13 +664,10 @@ void Tmain::activationSteps()
     if (state_.ReminderPending == 1 && state_.RemindOverdue) {
         state_.ReminderPending = 2;
         state_.TodayText = ShortDate::toText(state_.clock->today());
-        secondQuery_.close();
-        secondQuery_.clearLines();
-        secondQuery_.addLine(QStringLiteral("select * from ") + state_.BaseFile +
-                             QStringLiteral(" where dat2<:dt"));
-        secondQuery_.clearParameters();
-        secondQuery_.addParameter(QStringLiteral("dt"), state_.TodayText);
-        secondQuery_.open();
+        openStatement(secondQuery_,
+                      {QStringLiteral("select * from ") + state_.BaseFile +
+                       QStringLiteral(" where dat2<:dt")},
+                      {{QStringLiteral("dt"), state_.TodayText}});
         const bool overdue = secondQuery_.rowCount() > 0;
         secondQuery_.close();
         if (overdue &&

@@ -3,14 +3,16 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "ui/ProgramEnd.h"
 #include "store/CatalogueFileNames.h"
+#include "store/CatalogueSchema.h"
 #include "store/NumberedErrors.h"
 #include "store/Prompter.h"
+#include "store/QueryStatement.h"
 #include "store/SettingsKeys.h"
 #include "store/TableUpgrade.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/StoreError.h"
+#include "ui/ProgramEnd.h"
 
 // The main window's file commands (create, open, save as, clear) and the table
 // upgrade that every opened catalogue goes through.
@@ -30,10 +32,6 @@ FileDialogRequest catalogueDialog(const QString& title, bool addsSuffix)
     request.defaultSuffix = addsSuffix ? QStringLiteral("dbf") : QString();
     return request;
 }
-
-const QString NewTableColumns =
-    QStringLiteral("( NAM char(100), TYP char(100), GEN char(100), OWN char(100), WHER char(100), "
-                   "DAT date, DAT2 date, COMM memo)");
 
 // The same file under two spellings of its path (a folder link, "..").
 bool sameFile(const QString& a, const QString& b)
@@ -87,9 +85,7 @@ void reopenMainDataSet(Connection& connection, Query& main, const QString& folde
     main.close();
     connection.setConnectionText(Connection::connectionTextFor(folder));
     connection.connect();
-    main.clearLines();
-    main.addLine(QStringLiteral("select * from ") + table);
-    main.open();
+    openStatement(main, QStringLiteral("select * from ") + table);
 }
 
 } // namespace
@@ -139,9 +135,8 @@ void Tmain::createItemClick()
             creator.setConnectionText(Connection::connectionTextFor(st.BaseDir));
             creator.connect();
             Query create(creator);
-            create.addLine(QStringLiteral("create table ") + st.BaseFile);
-            create.addLine(NewTableColumns);
-            create.execute();
+            executeStatement(
+                create, {QStringLiteral("create table ") + st.BaseFile, schema::createColumns()});
 
             reopenMainDataSet(connection_, mainQuery_, st.BaseDir, st.BaseFile);
             bindComment(true);
@@ -209,9 +204,7 @@ void Tmain::loadItemClick()
             rememberCatalogue(st, st.BaseDir, st.BaseFile);
             connection_.setConnectionText(Connection::connectionTextFor(st.BaseDir));
             BaseUpgrade();
-            mainQuery_.close();
-            mainQuery_.clearLines();
-            mainQuery_.addLine(QStringLiteral("select * from ") + st.BaseFile);
+            setStatement(mainQuery_, {QStringLiteral("select * from ") + st.BaseFile});
             connection_.connect();
             mainQuery_.open();
             MenuEnable();
@@ -319,10 +312,7 @@ void Tmain::clearItemClick()
         return;
     }
     try {
-        secondQuery_.close();
-        secondQuery_.clearLines();
-        secondQuery_.addLine(QStringLiteral("delete * from ") + st.BaseFile);
-        secondQuery_.execute();
+        executeStatement(secondQuery_, QStringLiteral("delete * from ") + st.BaseFile);
         MenuSel();
     } catch (const StoreError& error) {
         st.prompter->showError(error.text());

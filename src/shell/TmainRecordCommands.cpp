@@ -1,14 +1,16 @@
 #include "records/RecordRows.h"
-#include "store/CatalogueStatements.h"
-#include "store/ReturnDecision.h"
 #include "records/TAdd.h"
 #include "records/Tcomment.h"
 #include "records/Tgiver.h"
 #include "records/Tredact.h"
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
+#include "store/CatalogueSchema.h"
+#include "store/CatalogueStatements.h"
 #include "store/Clock.h"
 #include "store/Prompter.h"
+#include "store/QueryStatement.h"
+#include "store/ReturnDecision.h"
 #include "store/engine/StoreError.h"
 
 // The main window's handlers for the disc commands: add, delete, edit, give,
@@ -20,11 +22,11 @@ namespace {
 
 const QString ReturnCaption = QStringLiteral("Возврат диска");
 
-void executeStatement(Connection& connection, const QString& statement)
+// A changing statement on a query of its own, so the main data set keeps its statement.
+void executeOnOwnQuery(Connection& connection, const QString& statement)
 {
     Query query(connection);
-    query.addLine(statement);
-    query.execute();
+    executeStatement(query, statement);
 }
 
 } // namespace
@@ -69,13 +71,14 @@ void Tmain::t1DblClick()
 void Tmain::deleteItemClick()
 {
     try {
-        const QString title = records::currentField(mainQuery_, QStringLiteral("NAM"));
+        const QString title =
+            records::currentField(mainQuery_, schema::fieldName(schema::Field::Nam));
         if (state_.settings().readSwitch(settings::ConfirmDelete, true) &&
             state_.prompter->message(QStringLiteral("Удаление диска"),
                                      QStringLiteral("Удалить выделенный диск?"),
                                      MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)
             return;
-        executeStatement(connection_, records::deleteDisc(state_.BaseFile, title));
+        executeOnOwnQuery(connection_, records::deleteDisc(state_.BaseFile, title));
         records::reopen(mainQuery_);
     } catch (const StoreError& error) {
         state_.prompter->showError(error.text());
@@ -86,9 +89,12 @@ void Tmain::returnItemClick()
 {
     const int row = records::currentRow(mainQuery_);
     try {
-        const QString owner = records::currentField(mainQuery_, QStringLiteral("OWN"));
-        const QString holder = records::currentField(mainQuery_, QStringLiteral("WHER"));
-        const QString title = records::currentField(mainQuery_, QStringLiteral("NAM"));
+        const QString owner =
+            records::currentField(mainQuery_, schema::fieldName(schema::Field::Own));
+        const QString holder =
+            records::currentField(mainQuery_, schema::fieldName(schema::Field::Wher));
+        const QString title =
+            records::currentField(mainQuery_, schema::fieldName(schema::Field::Nam));
         const QString user = state_.settings().readText(settings::Owner, QStringLiteral("unknown"));
         const QString& table = state_.BaseFile;
 
@@ -127,7 +133,7 @@ void Tmain::returnItemClick()
             break;
         }
         if (!statement.isEmpty()) {
-            executeStatement(connection_, statement);
+            executeOnOwnQuery(connection_, statement);
             MenuSel();
         }
     } catch (const StoreError& error) {

@@ -3,13 +3,15 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
+#include "store/CatalogueSchema.h"
 #include "store/Clock.h"
 #include "store/Prompter.h"
+#include "store/QueryStatement.h"
 #include "store/SqlText.h"
 #include "store/engine/StoreError.h"
+#include "ui/PanelButton.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
 #include "view/ColumnLayout.h"
@@ -233,13 +235,10 @@ void Tmain::MenuSel()
     // into a statement leaves the current view as it is.
     const ViewQuery view = buildViewQuery(selection_, state_.BaseFile, sql::quote(owner), today);
 
-    mainQuery_.close();
-    mainQuery_.clearLines();
-    for (const QString& line : view.lines)
-        mainQuery_.addLine(line);
-    mainQuery_.clearParameters();
+    StatementParameters parameters;
     if (view.pd)
-        mainQuery_.addParameter(QStringLiteral("pd"), *view.pd);
+        parameters.emplace_back(QStringLiteral("pd"), *view.pd);
+    setStatement(mainQuery_, view.lines, parameters);
     if (selection_.filter == FilterItem::Overdue)
         state_.TodayText = view.todayText;
     mainQuery_.open();
@@ -396,12 +395,12 @@ void Tmain::N23Click()
 
 void Tmain::N47Click()
 {
-    popupFilter(*this, FilterItem::ChooseOwner, QStringLiteral("OWN"));
+    popupFilter(*this, FilterItem::ChooseOwner, schema::fieldName(schema::Field::Own));
 }
 
 void Tmain::N46Click()
 {
-    popupFilter(*this, FilterItem::ChooseUser, QStringLiteral("WHER"));
+    popupFilter(*this, FilterItem::ChooseUser, schema::fieldName(schema::Field::Wher));
 }
 
 // --- The grid ------------------------------------------------------------------
@@ -447,8 +446,8 @@ void Tmain::PopupMenu1Popup()
 {
     if (!N46->isEnabled())
         return;
-    const QString owner = mainQuery_.field(QStringLiteral("OWN"));
-    const QString holder = mainQuery_.field(QStringLiteral("WHER"));
+    const QString owner = mainQuery_.field(schema::fieldName(schema::Field::Own));
+    const QString holder = mainQuery_.field(schema::fieldName(schema::Field::Wher));
     N47->setText(QStringLiteral("Диски ") + owner);
     N47->setStatusTip(QStringLiteral("Показать все диски ") + owner);
     N46->setText(QStringLiteral("Диски у ") + holder);

@@ -4,13 +4,15 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "ui/AppState.h"
-#include "ui/PanelButton.h"
+#include "store/CatalogueSchema.h"
 #include "store/Prompter.h"
+#include "store/QueryStatement.h"
 #include "store/SqlText.h"
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
+#include "ui/AppState.h"
+#include "ui/PanelButton.h"
 
 namespace korvel {
 
@@ -24,7 +26,7 @@ const std::array<PickerConfig, 6>& pickerTable()
         {S("Выбор владельца"),
          {177, 88},
          S("Выберите владельца:"),
-         S("own"),
+         schema::sqlName(schema::Field::Own),
          FilterItem::ChooseOwner,
          true,
          S("Выберите владельца."),
@@ -32,7 +34,7 @@ const std::array<PickerConfig, 6>& pickerTable()
         {S("Выбор пользователя"),
          {177, 88},
          S("Выберите пользователя:"),
-         S("wher"),
+         schema::sqlName(schema::Field::Wher),
          FilterItem::ChooseUser,
          true,
          S("Выберите пользователя."),
@@ -40,7 +42,7 @@ const std::array<PickerConfig, 6>& pickerTable()
         {S("Выбор типа дисков"),
          {177, 90},
          S("Выберите тип:"),
-         S("typ"),
+         schema::sqlName(schema::Field::Typ),
          FilterItem::ChooseType,
          true,
          S("Выберите тип дисков."),
@@ -48,7 +50,7 @@ const std::array<PickerConfig, 6>& pickerTable()
         {S("Выбор жанра дисков"),
          {177, 90},
          S("Выберите жанр:"),
-         S("gen"),
+         schema::sqlName(schema::Field::Gen),
          FilterItem::ChooseGenre,
          true,
          S("Выберите жанр дисков."),
@@ -56,7 +58,7 @@ const std::array<PickerConfig, 6>& pickerTable()
         {S("Выбор даты"),
          {177, 90},
          S("Выберите дату записи:"),
-         S("dat"),
+         schema::sqlName(schema::Field::Dat),
          FilterItem::ChooseRecordDate,
          false,
          S("Выберите дату."),
@@ -64,7 +66,7 @@ const std::array<PickerConfig, 6>& pickerTable()
         {S("Выбор даты"),
          {177, 90},
          S("Выберите дату возврата:"),
-         S("dat2"),
+         schema::sqlName(schema::Field::Dat2),
          FilterItem::ChooseReturnDate,
          false,
          S("Выберите дату."),
@@ -126,9 +128,7 @@ void ValuePicker::showEvent(QShowEvent* event)
 
 void ValuePicker::fillList()
 {
-    Q1->close();
-    Q1->clearLines();
-    Q1->addLine(S("select distinct ") + config_.column + S(" from ") + state_.BaseFile);
+    setStatement(*Q1, {S("select distinct ") + config_.column + S(" from ") + state_.BaseFile});
     name->clear(); // also empties the edit field: every showing starts with no choice
     name->clearEditText();
     Q1->open();

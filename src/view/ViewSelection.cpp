@@ -126,11 +126,14 @@ std::optional<SortItem> sortItemForColumn(int column)
     return std::nullopt;
 }
 
-const std::array<QString, 8>& plainTitles()
+const std::array<QString, schema::GridColumnCount>& plainTitles()
 {
-    static const std::array<QString, 8> titles{
-        S("#"),        S("Название CD"), S("Тип"),         S("Жанр"),
-        S("Владелец"), S("У кого диск"), S("Дата записи"), S("Дата возврата")};
+    static const std::array<QString, schema::GridColumnCount> titles = [] {
+        std::array<QString, schema::GridColumnCount> t;
+        for (int i = 0; i < schema::GridColumnCount; ++i)
+            t[i] = QString::fromUtf8(schema::GridColumns[i].title);
+        return t;
+    }();
     return titles;
 }
 
