@@ -4,13 +4,13 @@
 #include <QUrl>
 
 #include "info/AboutPictures.h"
-#include "ui/PictureButton.h"
-#include "ui/ScrollingCredits.h"
-#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "store/BuildSettings.h"
 #include "store/SettingsKeys.h"
 #include "store/UrlOpener.h"
+#include "ui/PanelButton.h"
+#include "ui/PictureButton.h"
+#include "ui/ScrollingCredits.h"
 
 namespace korvel {
 
@@ -116,7 +116,7 @@ void Tabout::hideEvent(QHideEvent* event)
 
 void Tabout::FormActivate()
 {
-    last_use->setText(state_.settings().readText(settings::LastUse, QStringLiteral("Не известно")));
+    last_use->setText(state_.settings().read(settings::LastUse));
     Credits1->setAnimate(true);
     closebtn->setFocus();
 }

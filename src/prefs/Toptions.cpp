@@ -18,6 +18,7 @@
 #include "prefs/Ttheme_crt.h"
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
+#include "store/AppearanceSettings.h"
 #include "store/Prompter.h"
 #include "store/engine/StoreError.h"
 #include "ui/AppState.h"
@@ -343,12 +344,13 @@ void Toptions::showEvent(QShowEvent* event)
 void Toptions::FormActivate()
 {
     const SettingsFile settings = state_.settings();
-    const QString scheme = settings.readText(settings::Color, QStringLiteral("standart"));
-    const QString dblClick = settings.readText(settings::OnDblClick, QStringLiteral("edit"));
-    const QString mode = settings.readText(settings::Mode, QStringLiteral("windowed"));
-    const bool confirmExit = settings.readSwitch(settings::ConfirmExit, true);
-    const bool confirmDelete = settings.readSwitch(settings::ConfirmDelete, true);
-    const bool remind = settings.readSwitch(settings::RememberOnDateOff, true);
+    const AppearanceSettings look = readAppearance(settings);
+    const QString& scheme = look.colorScheme;
+    const QString& dblClick = look.dblClickAction;
+    const QString& mode = look.windowMode;
+    const bool confirmExit = settings.read(settings::ConfirmExit);
+    const bool confirmDelete = settings.read(settings::ConfirmDelete);
+    const bool remind = settings.read(settings::RememberOnDateOff);
     const ProgramShortcuts links = shortcuts();
 
     // Setting the controls here must not run their actions: nothing is

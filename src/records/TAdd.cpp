@@ -113,15 +113,15 @@ void TAdd::FormActivate()
                                      "открытии окна добавления дисков"));
     try {
         const SettingsFile settings = state_.settings();
-        const bool cleanForm = settings.readSwitch(settings::CleanForm, true);
-        const bool disableDate = settings.readSwitch(settings::DisableDate, true);
-        const bool remember = settings.readSwitch(settings::RememberFields, false);
+        const bool cleanForm = settings.read(settings::CleanForm);
+        const bool disableDate = settings.read(settings::DisableDate);
+        const bool remember = settings.read(settings::RememberFields);
         QString lastType, lastGenre, lastOwner, lastUser;
         if (remember) {
-            lastType = settings.readText(settings::LastType, QString());
-            lastGenre = settings.readText(settings::LastGenre, QString());
-            lastOwner = settings.readText(settings::LastOwner, QString());
-            lastUser = settings.readText(settings::LastUser, QString());
+            lastType = settings.read(settings::LastType);
+            lastGenre = settings.read(settings::LastGenre);
+            lastOwner = settings.read(settings::LastOwner);
+            lastUser = settings.read(settings::LastUser);
         }
         names->setChecked(remember);
         clean->setChecked(cleanForm);

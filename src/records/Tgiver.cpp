@@ -66,7 +66,7 @@ void Tgiver::FormActivate()
     try {
         records::refillValueList(*query_, whr, state_.BaseFile,
                                  schema::sqlName(schema::Field::Wher));
-        nodate->setChecked(state_.settings().readSwitch(settings::NoDateOnGive, true));
+        nodate->setChecked(state_.settings().read(settings::NoDateOnGive));
     } catch (const StoreError& error) {
         state_.prompter->showError(error.text());
     }

@@ -20,6 +20,7 @@
 #include "shell/ToolIcons.h"
 #include "shell/Tstart.h"
 #include "shell/Windows.h"
+#include "store/AppearanceSettings.h"
 #include "store/BuildSettings.h"
 #include "store/CatalogueFileNames.h"
 #include "store/CatalogueSchema.h"
@@ -430,9 +431,9 @@ void Tmain::setPanelText(int panel, const QString& text)
 void Tmain::MM()
 {
     const SettingsFile settings = state_.settings();
-    state_.Owner = settings.readText(settings::Owner, QStringLiteral("не известен"));
-    state_.BaseDir = settings.readText(settings::BaseDir, settings::NotLoadedDir);
-    state_.BaseFile = settings.readText(settings::BaseFile, QString());
+    state_.Owner = settings.readText(settings::Owner, settings::OwnerAtStart);
+    state_.BaseDir = settings.read(settings::BaseDir);
+    state_.BaseFile = settings.read(settings::BaseFile);
 
     if (!state_.BaseFile.isEmpty())
         setPanelText(2, QStringLiteral("Количество дисков: ") +
@@ -606,16 +607,17 @@ void Tmain::ActivationSequence()
         firstRunPath();
         return;
     }
-    state_.BaseDir = settings.readText(settings::BaseDir, settings::NotLoadedDir);
-    state_.BaseFile = settings.readText(settings::BaseFile, QString());
-    state_.Owner = settings.readText(settings::Owner, QStringLiteral("не известен"));
-    state_.TableFont = settings.readText(settings::TableFont, settings::UnknownFont);
-    state_.TableTitleFont = settings.readText(settings::TableTitleFont, settings::UnknownFont);
-    state_.StatusBarFont = settings.readText(settings::StatusBarFont, settings::UnknownFont);
-    state_.ColorScheme = settings.readText(settings::Color, QStringLiteral("standart"));
-    state_.DblClickAction = settings.readText(settings::OnDblClick, QStringLiteral("edit"));
-    state_.WindowMode = settings.readText(settings::Mode, QStringLiteral("windowed"));
-    state_.RemindOverdue = settings.readSwitch(settings::RememberOnDateOff, true);
+    state_.BaseDir = settings.read(settings::BaseDir);
+    state_.BaseFile = settings.read(settings::BaseFile);
+    state_.Owner = settings.readText(settings::Owner, settings::OwnerAtStart);
+    const AppearanceSettings look = readAppearance(settings);
+    state_.TableFont = look.tableFont;
+    state_.TableTitleFont = look.tableTitleFont;
+    state_.StatusBarFont = look.statusBarFont;
+    state_.ColorScheme = look.colorScheme;
+    state_.DblClickAction = look.dblClickAction;
+    state_.WindowMode = look.windowMode;
+    state_.RemindOverdue = settings.read(settings::RememberOnDateOff);
 
     if (state_.BaseDir == settings::NotLoadedDir || state_.BaseFile.isEmpty() ||
         !QFile::exists(state_.BaseDir + state_.BaseFile) ||
@@ -752,7 +754,7 @@ void Tmain::exitItemClick()
 void Tmain::quitCommand()
 {
     saveColumnWidths();
-    const bool confirm = state_.settings().readSwitch(settings::ConfirmExit, true);
+    const bool confirm = state_.settings().read(settings::ConfirmExit);
     if (confirm && state_.prompter->message(
                        QStringLiteral("Выход"), QStringLiteral("Хотите выйти из программы?"),
                        MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)

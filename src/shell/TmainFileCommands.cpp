@@ -63,7 +63,7 @@ void rememberCatalogue(AppState& st, const QString& folder, const QString& table
     SettingsFile settings = st.settings();
     settings.writeText(settings::BaseDir, folder);
     settings.writeText(settings::BaseFile, table);
-    st.Owner = settings.readText(settings::Owner, QStringLiteral("не выбран"));
+    st.Owner = settings.readText(settings::Owner, settings::OwnerAfterFileCommand);
 }
 
 // A failed load forgets the catalogue's name, so the next start does not try

@@ -73,7 +73,7 @@ void Tmain::deleteItemClick()
     try {
         const QString title =
             records::currentField(mainQuery_, schema::fieldName(schema::Field::Nam));
-        if (state_.settings().readSwitch(settings::ConfirmDelete, true) &&
+        if (state_.settings().read(settings::ConfirmDelete) &&
             state_.prompter->message(QStringLiteral("Удаление диска"),
                                      QStringLiteral("Удалить выделенный диск?"),
                                      MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)
@@ -95,7 +95,7 @@ void Tmain::returnItemClick()
             records::currentField(mainQuery_, schema::fieldName(schema::Field::Wher));
         const QString title =
             records::currentField(mainQuery_, schema::fieldName(schema::Field::Nam));
-        const QString user = state_.settings().readText(settings::Owner, QStringLiteral("unknown"));
+        const QString user = state_.settings().readText(settings::Owner, settings::OwnerOnReturn);
         const QString& table = state_.BaseFile;
 
         QString statement;

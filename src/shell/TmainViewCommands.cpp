@@ -228,7 +228,8 @@ void Tmain::MenuSel()
 {
     // The current user's name, read afresh so a changed name counts at once. The
     // plain name stays in Owner; only the statement gets the quoted form.
-    const QString owner = state_.settings().readText(settings::Owner, QStringLiteral("none"));
+    const QString owner =
+        state_.settings().readText(settings::Owner, settings::OwnerInViewStatement);
     state_.Owner = owner;
     const QDate today = state_.clock ? state_.clock->today() : QDate::currentDate();
     // Built before the grid's data set closes: a selection that cannot be turned

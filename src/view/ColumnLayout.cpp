@@ -62,7 +62,7 @@ ColumnFractions readColumnFractions(const SettingsFile& settings)
     ColumnFractions fractions{};
     for (int i = 0; i < schema::GridColumnCount; ++i)
         fractions[i] = settings.readNumber(QString::fromLatin1(settings::ColumnWidthSection),
-                                           QString::number(i), 0.0);
+                                           QString::number(i), settings::ColumnWidthDefault);
     return fractions;
 }
 
