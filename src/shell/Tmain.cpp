@@ -23,6 +23,7 @@
 #include "store/AppearanceSettings.h"
 #include "store/BuildSettings.h"
 #include "store/CatalogueFileNames.h"
+#include "store/CatalogueFiles.h"
 #include "store/CatalogueSchema.h"
 #include "store/Clock.h"
 #include "store/NumberedErrors.h"
@@ -630,10 +631,7 @@ void Tmain::ActivationSequence()
     } catch (const StoreError&) {
         // The stored catalogue failed to open: forget it, so the next start does
         // not fail on it again, offer the report and end.
-        try {
-            state_.settings().writeText(settings::BaseFile, QString());
-        } catch (const StoreError&) {
-        }
+        catalogue_files::forget(state_.settings());
         numbered_errors::show(3204, *state_.prompter, *state_.urls);
         state_.ender->end(1);
     }
