@@ -15,8 +15,8 @@
 #include "store/CatalogueSchema.h"
 #include "store/CatalogueStatements.h"
 #include "store/Clock.h"
+#include "store/DiscCommands.h"
 #include "store/Prompter.h"
-#include "store/QueryStatement.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "ui/PanelButton.h"
@@ -194,15 +194,6 @@ bool TAdd::addDisc()
 
     const QString& table = state_.BaseFile;
     const QDate today = state_.clock->today();
-    openStatement(*writeQuery_, records::titleCount(table, name1->text()));
-    const int count = writeQuery_->rowCount() > 0 ? writeQuery_->value(0, 0).toInt() : 0;
-    writeQuery_->close();
-    if (count >= 1) {
-        state_.prompter->message(Caption, QStringLiteral("Диск с таким названием уже существует!"),
-                                 MessageIcon::Warning, MessageButtons::Ok);
-        return false;
-    }
-
     records::NewDisc disc;
     disc.title = name1->text();
     disc.type = type1->currentText();
@@ -213,7 +204,12 @@ bool TAdd::addDisc()
     if (!disdate->isChecked())
         disc.returnBy = date1->date();
     disc.comment = Memo1->toPlainText();
-    executeStatement(*writeQuery_, records::insertDisc(table, disc));
+    if (records::addUnlessTitleExists(*writeQuery_, table, disc) ==
+        records::AddOutcome::TitleExists) {
+        state_.prompter->message(Caption, QStringLiteral("Диск с таким названием уже существует!"),
+                                 MessageIcon::Warning, MessageButtons::Ok);
+        return false;
+    }
     records::reopen(main_.mainQuery());
 
     date1->setDate(today);

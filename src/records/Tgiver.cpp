@@ -11,8 +11,8 @@
 #include "store/CatalogueSchema.h"
 #include "store/CatalogueStatements.h"
 #include "store/Clock.h"
+#include "store/DiscCommands.h"
 #include "store/Prompter.h"
-#include "store/QueryStatement.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "ui/PanelButton.h"
@@ -106,8 +106,8 @@ void Tgiver::give()
     std::optional<QDate> returnBy;
     if (!noDate)
         returnBy = date1->date();
-    executeStatement(*query_, records::giveDisc(state_.BaseFile, title, whr->currentText(),
-                                                state_.clock->today(), returnBy));
+    records::give(*query_, state_.BaseFile, title, whr->currentText(), state_.clock->today(),
+                  returnBy);
     // The grid shows the change before anything else can fail.
     records::reopen(main_.mainQuery());
     // Only a give that was carried out keeps the box's state.

@@ -15,8 +15,8 @@
 #include "store/CatalogueSchema.h"
 #include "store/CatalogueStatements.h"
 #include "store/Clock.h"
+#include "store/DiscCommands.h"
 #include "store/Prompter.h"
-#include "store/QueryStatement.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "ui/PanelButton.h"
@@ -172,7 +172,7 @@ void Tredact::apply()
     disc.comment = Memo1->toPlainText();
     disc.hadComment = hadComment_;
 
-    executeStatement(*writeQuery_, records::updateDisc(state_.BaseFile, disc));
+    records::applyEdit(*writeQuery_, state_.BaseFile, disc);
     records::reopen(main_.mainQuery());
     accept();
 }

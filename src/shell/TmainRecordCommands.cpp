@@ -8,6 +8,7 @@
 #include "store/CatalogueSchema.h"
 #include "store/CatalogueStatements.h"
 #include "store/Clock.h"
+#include "store/DiscCommands.h"
 #include "store/Prompter.h"
 #include "store/QueryStatement.h"
 #include "store/ReturnDecision.h"
@@ -98,40 +99,34 @@ void Tmain::returnItemClick()
         const QString user = state_.settings().readText(settings::Owner, settings::OwnerOnReturn);
         const QString& table = state_.BaseFile;
 
-        QString statement;
-        switch (records::returnCaseFor(owner, holder, user)) {
+        // The window asks the case's question; the store turns case and answer
+        // into the statement.
+        const records::ReturnCase returnCase = records::returnCaseFor(owner, holder, user);
+        Answer answer = Answer::Ok;
+        switch (returnCase) {
         case records::ReturnCase::AlreadyYours:
-            state_.prompter->message(ReturnCaption,
-                                     QStringLiteral("Выделенный диск сейчас находится у вас."),
-                                     MessageIcon::Information, MessageButtons::Ok);
+            answer = state_.prompter->message(
+                ReturnCaption, QStringLiteral("Выделенный диск сейчас находится у вас."),
+                MessageIcon::Information, MessageButtons::Ok);
             break;
         case records::ReturnCase::AtOwners:
-            if (state_.prompter->message(
-                    ReturnCaption,
-                    QStringLiteral("Выделенный диск находится у его владельца (не у вас). "
-                                   "Удалить диск из базы данных?"),
-                    MessageIcon::Question, MessageButtons::YesNo) == Answer::Yes)
-                statement = records::deleteDisc(table, title);
+            answer = state_.prompter->message(
+                ReturnCaption,
+                QStringLiteral("Выделенный диск находится у его владельца (не у вас). "
+                               "Удалить диск из базы данных?"),
+                MessageIcon::Question, MessageButtons::YesNo);
             break;
         case records::ReturnCase::BackToOwner:
-            switch (state_.prompter->message(
+            answer = state_.prompter->message(
                 ReturnCaption,
                 QStringLiteral("Вы возвращаете диск его владельцу. Удалить диск из базы данных?"),
-                MessageIcon::Question, MessageButtons::YesNoCancel)) {
-            case Answer::Yes:
-                statement = records::deleteDisc(table, title);
-                break;
-            case Answer::No:
-                statement = records::returnDisc(table, title, owner, state_.clock->today());
-                break;
-            default: // Cancel changes nothing
-                break;
-            }
+                MessageIcon::Question, MessageButtons::YesNoCancel);
             break;
         case records::ReturnCase::OwnComesBack:
-            statement = records::returnDisc(table, title, owner, state_.clock->today());
             break;
         }
+        const QString statement = records::returnStatement(returnCase, answer, table, title, owner,
+                                                           state_.clock->today());
         if (!statement.isEmpty()) {
             executeOnOwnQuery(connection_, statement);
             MenuSel();
