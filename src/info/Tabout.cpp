@@ -4,10 +4,11 @@
 #include <QUrl>
 
 #include "info/AboutPictures.h"
-#include "shell/Tmain.h"
 #include "store/BuildSettings.h"
 #include "store/SettingsKeys.h"
 #include "store/UrlOpener.h"
+#include "ui/AppState.h"
+#include "ui/MainWindowAccess.h"
 #include "ui/PanelButton.h"
 #include "ui/PictureButton.h"
 #include "ui/ScrollingCredits.h"
@@ -63,8 +64,8 @@ QString Tabout::messengerHint()
     return QStringLiteral("ICQ# ") + (number.isEmpty() ? page.toString() : number);
 }
 
-Tabout::Tabout(AppState& state, Tmain& main)
-    : ChromeDialog(Caption, QSize(ClientWidth, 409), &main), state_(state), main_(main)
+Tabout::Tabout(AppState& state, MainWindowAccess& main)
+    : ChromeDialog(Caption, QSize(ClientWidth, 409), &main.widget()), state_(state), main_(main)
 {
     setObjectName(QStringLiteral("Tabout"));
     addTitle(Caption, 8);
@@ -128,7 +129,7 @@ void Tabout::Credits1Click()
 
 void Tabout::Image3Click()
 {
-    main_.N45Click();
+    main_.checkForUpdates();
 }
 
 void Tabout::Image1Click()

@@ -12,7 +12,7 @@ struct AppState;
 class PanelButton;
 class PictureButton;
 class ScrollingCredits;
-class Tmain;
+class MainWindowAccess;
 
 // "О программе": the credits, when the program last ran, and the ways to reach
 // the author. Created once at start-up (see shell/Windows.h) and reused.
@@ -21,7 +21,7 @@ class Tabout : public ChromeDialog
     Q_OBJECT
 
 public:
-    Tabout(AppState& state, Tmain& main);
+    Tabout(AppState& state, MainWindowAccess& main);
 
     static QStringList creditLines();
     // "ICQ# " and the contact number: the last part of the contact page's address.
@@ -48,7 +48,7 @@ protected:
 
 private:
     AppState& state_;
-    Tmain& main_;
+    MainWindowAccess& main_;
 };
 
 } // namespace korvel

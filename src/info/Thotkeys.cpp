@@ -3,8 +3,9 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "ui/AppState.h"
+#include "ui/MainWindowAccess.h"
 #include "ui/PanelButton.h"
-#include "shell/Tmain.h"
 
 namespace korvel {
 
@@ -35,7 +36,8 @@ const QStringList& Thotkeys::lines()
     return list;
 }
 
-Thotkeys::Thotkeys(AppState&, Tmain& main) : ChromeDialog(Caption, QSize(233, 409), &main)
+Thotkeys::Thotkeys(AppState&, MainWindowAccess& main)
+    : ChromeDialog(Caption, QSize(233, 409), &main.widget())
 {
     setObjectName(QStringLiteral("Thotkeys"));
 

@@ -10,7 +10,7 @@ namespace korvel {
 
 struct AppState;
 class PanelButton;
-class Tmain;
+class MainWindowAccess;
 
 // "Горячие клавиши": the list of the main window's keyboard shortcuts, text only.
 // Created once at start-up (see shell/Windows.h) and reused.
@@ -19,7 +19,7 @@ class Thotkeys : public ChromeDialog
     Q_OBJECT
 
 public:
-    Thotkeys(AppState& state, Tmain& main);
+    Thotkeys(AppState& state, MainWindowAccess& main);
 
     static const QStringList& lines();
 

@@ -10,11 +10,12 @@
 
 #include "info/HttpFetcher.h"
 #include "info/UpdateCheck.h"
-#include "ui/PanelButton.h"
-#include "shell/Tmain.h"
 #include "store/BuildSettings.h"
 #include "store/Prompter.h"
 #include "store/UrlOpener.h"
+#include "ui/AppState.h"
+#include "ui/MainWindowAccess.h"
+#include "ui/PanelButton.h"
 
 namespace korvel {
 
@@ -25,8 +26,8 @@ constexpr int StatusWidth = 295;
 constexpr int NotExposedFallback = 500; // milliseconds
 } // namespace
 
-Tupdater::Tupdater(AppState& state, Tmain& main)
-    : ChromeDialog(Caption, QSize(ClientWidth, 217), &main), state_(state),
+Tupdater::Tupdater(AppState& state, MainWindowAccess& main)
+    : ChromeDialog(Caption, QSize(ClientWidth, 217), &main.widget()), state_(state),
       fetcher_(std::make_unique<NetworkFetcher>())
 {
     setObjectName(QStringLiteral("Tupdater"));

@@ -13,7 +13,7 @@ namespace korvel {
 struct AppState;
 class HttpFetcher;
 class PanelButton;
-class Tmain;
+class MainWindowAccess;
 
 // "Поиск обновлений": each showing asks the program's web site whether a newer
 // version is published. Created once at start-up (see shell/Windows.h) and reused;
@@ -23,7 +23,7 @@ class Tupdater : public ChromeDialog
     Q_OBJECT
 
 public:
-    Tupdater(AppState& state, Tmain& main);
+    Tupdater(AppState& state, MainWindowAccess& main);
     ~Tupdater() override;
 
     // The client the check downloads with (tests give one with a short stall limit).

@@ -3,8 +3,8 @@
 #include "prefs/ColourSchemes.h"
 #include "prefs/FontText.h"
 #include "prefs/MainWindowLook.h"
-#include "ui/AppState.h"
 #include "store/SettingsKeys.h"
+#include "ui/AppState.h"
 
 namespace korvel {
 
@@ -23,7 +23,7 @@ Font startingFont(const QFont& current, const QColor& colour)
 
 } // namespace
 
-void applyStoredFonts(Tmain& main, const AppState& state)
+void applyStoredFonts(MainWindowAccess& main, const AppState& state)
 {
     MainWindowLook look(main);
     if (state.TableFont != settings::UnknownFont) {
@@ -43,7 +43,7 @@ void applyStoredFonts(Tmain& main, const AppState& state)
     }
 }
 
-void ApplyScheme(Tmain& main, AppState& state, const QString& value)
+void ApplyScheme(MainWindowAccess& main, AppState& state, const QString& value)
 {
     const ColourScheme* scheme = findColourScheme(value);
     if (!scheme)

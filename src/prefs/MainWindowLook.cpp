@@ -5,7 +5,8 @@
 #include <QStatusBar>
 #include <QTableView>
 
-#include "shell/Tmain.h"
+#include "ui/AppState.h"
+#include "ui/MainWindowAccess.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
 
@@ -24,7 +25,10 @@ void setRoleColour(QWidget* widget, std::initializer_list<QPalette::ColorRole> r
 
 } // namespace
 
-MainWindowLook::MainWindowLook(Tmain& main) : grid_(main.t1), bar_(main.bar1) {}
+MainWindowLook::MainWindowLook(MainWindowAccess& main)
+    : grid_(main.catalogueGrid()), bar_(main.statusPanels())
+{
+}
 
 CatalogueModel* MainWindowLook::model() const
 {

@@ -11,7 +11,7 @@ class QTableView;
 namespace korvel {
 
 class CatalogueModel;
-class Tmain;
+class MainWindowAccess;
 
 // The fonts and colours of the main window that the preferences decide: the
 // grid's cells and titles and the status bar. The fonts carry their own text
@@ -19,7 +19,7 @@ class Tmain;
 class MainWindowLook
 {
 public:
-    explicit MainWindowLook(Tmain& main);
+    explicit MainWindowLook(MainWindowAccess& main);
 
     // The font of every cell of the eight columns ("#" included).
     void setTableFont(const QFont& font, const QColor& textColour);

@@ -15,13 +15,12 @@
 #include "prefs/MainWindowLook.h"
 #include "prefs/OptionsPageIcons.h"
 #include "prefs/ProgramShortcuts.h"
-#include "prefs/Ttheme_crt.h"
-#include "shell/Tmain.h"
-#include "shell/Windows.h"
 #include "store/AppearanceSettings.h"
 #include "store/Prompter.h"
+#include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "ui/AppState.h"
+#include "ui/MainWindowAccess.h"
 #include "ui/PanelButton.h"
 #include "ui/ProgramEnd.h"
 #include "view/CatalogueGrid.h"
@@ -68,9 +67,9 @@ template <typename Step> void guarded(AppState& state, Step step)
 
 } // namespace
 
-Toptions::Toptions(AppState& state, Tmain& main)
-    : ChromeDialog(QStringLiteral("Настройки"), QSize(425, 193), &main), state_(state), main_(main),
-      Font1(startingDialogFont())
+Toptions::Toptions(AppState& state, MainWindowAccess& main)
+    : ChromeDialog(QStringLiteral("Настройки"), QSize(425, 193), &main.widget()), state_(state),
+      main_(main), Font1(startingDialogFont())
 {
     setObjectName(QStringLiteral("Toptions"));
     addDragSurface(addTitle(QStringLiteral("Настройки"), 2));
@@ -486,8 +485,7 @@ void Toptions::coleditClick()
         custom_sel->setChecked(true); // runs its action: the custom scheme
     if (state_.ender && state_.ender->ended())
         return;
-    if (Ttheme_crt* editor = main_.windows().themeCrt.get())
-        editor->exec();
+    main_.editColourScheme();
 }
 
 // --- Confirmations, reminder, control, window mode ---------------------------
@@ -554,7 +552,7 @@ void Toptions::fullClick()
 
 void Toptions::colrstClick()
 {
-    if (CatalogueGrid* grid = main_.t1)
+    if (CatalogueGrid* grid = main_.catalogueGrid())
         grid->setColumnWidths(resetColumnWidths(grid->width()));
 }
 
@@ -570,10 +568,10 @@ QString Toptions::programIconFile() const
     // desktop entry names its icon by a file or a theme name. Without the file
     // the entry falls back to the installed theme icon "korvel".
     const QString folder = shortcutFolders_.icons;
-    if (folder.isEmpty() || main_.windowIcon().isNull() || !QDir().mkpath(folder))
+    if (folder.isEmpty() || main_.widget().windowIcon().isNull() || !QDir().mkpath(folder))
         return QStringLiteral("korvel");
     const QString file = QDir(folder).filePath(QStringLiteral("korvel.png"));
-    if (!main_.windowIcon().pixmap(64, 64).save(file, "PNG"))
+    if (!main_.widget().windowIcon().pixmap(64, 64).save(file, "PNG"))
         return QStringLiteral("korvel");
     return file;
 }

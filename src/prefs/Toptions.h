@@ -16,7 +16,7 @@ namespace korvel {
 
 struct AppState;
 class PanelButton;
-class Tmain;
+class MainWindowAccess;
 
 // "Настройки": the program's preferences. Every control acts the moment it is
 // used (writes its key, changes the main window); there is no OK or Cancel.
@@ -27,7 +27,7 @@ class Toptions : public ChromeDialog
     Q_OBJECT
 
 public:
-    Toptions(AppState& state, Tmain& main);
+    Toptions(AppState& state, MainWindowAccess& main);
 
     static QString statusText(); // panel 0 of the main window while the dialog is in use
 
@@ -128,7 +128,7 @@ private:
     void placeOrRemove(QCheckBox* box, ShortcutPlace place);
 
     AppState& state_;
-    Tmain& main_;
+    MainWindowAccess& main_;
     // The one font dialog's font; its colour stays as the dialog holds it.
     Font Font1;
     bool filling_ = false; // FormActivate sets the controls without their actions

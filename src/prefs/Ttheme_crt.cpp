@@ -5,16 +5,16 @@
 
 #include "prefs/ColorText.h"
 #include "prefs/MainWindowLook.h"
-#include "ui/AppState.h"
-#include "ui/PanelButton.h"
-#include "shell/Tmain.h"
 #include "store/Prompter.h"
 #include "store/engine/StoreError.h"
+#include "ui/AppState.h"
+#include "ui/MainWindowAccess.h"
+#include "ui/PanelButton.h"
 
 namespace korvel {
 
-Ttheme_crt::Ttheme_crt(AppState& state, Tmain& main)
-    : ChromeDialog(QStringLiteral("Создание цветовой схемы"), QSize(265, 200), &main),
+Ttheme_crt::Ttheme_crt(AppState& state, MainWindowAccess& main)
+    : ChromeDialog(QStringLiteral("Создание цветовой схемы"), QSize(265, 200), &main.widget()),
       state_(state), main_(main)
 {
     setObjectName(QStringLiteral("Ttheme_crt"));

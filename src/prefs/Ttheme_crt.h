@@ -2,8 +2,8 @@
 
 #include <QColor>
 
-#include "ui/ChromeDialog.h"
 #include "store/SettingsKeys.h"
+#include "ui/ChromeDialog.h"
 
 class QGroupBox;
 
@@ -11,7 +11,7 @@ namespace korvel {
 
 struct AppState;
 class PanelButton;
-class Tmain;
+class MainWindowAccess;
 
 // "Создание цветовой схемы": the three colours of the custom scheme. Each row
 // runs the one colour dialog and writes its colour text at once; the main
@@ -22,7 +22,7 @@ class Ttheme_crt : public ChromeDialog
     Q_OBJECT
 
 public:
-    Ttheme_crt(AppState& state, Tmain& main);
+    Ttheme_crt(AppState& state, MainWindowAccess& main);
 
     QGroupBox* GroupBox1 = nullptr;
     PanelButton* editbtn = nullptr;  // grid title cells, "Color Table Title"
@@ -44,7 +44,7 @@ private:
     void changeColour(Element element);
 
     AppState& state_;
-    Tmain& main_;
+    MainWindowAccess& main_;
     QColor color1 = Qt::black;
 };
 

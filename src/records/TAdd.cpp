@@ -11,7 +11,6 @@
 #include <QScreen>
 
 #include "records/RecordRows.h"
-#include "shell/Tmain.h"
 #include "store/CatalogueSchema.h"
 #include "store/CatalogueStatements.h"
 #include "store/Clock.h"
@@ -19,6 +18,8 @@
 #include "store/Prompter.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
+#include "ui/AppState.h"
+#include "ui/MainWindowAccess.h"
 #include "ui/PanelButton.h"
 
 namespace korvel {
@@ -43,8 +44,8 @@ DiscFormCaptions addCaptions()
 
 } // namespace
 
-TAdd::TAdd(AppState& state, Tmain& main)
-    : ChromeDialog(Caption, QSize(505, 521), &main), state_(state), main_(main),
+TAdd::TAdd(AppState& state, MainWindowAccess& main)
+    : ChromeDialog(Caption, QSize(505, 521), &main.widget()), state_(state), main_(main),
       listQuery_(std::make_unique<Query>(main.connection())),
       writeQuery_(std::make_unique<Query>(main.connection()))
 {
@@ -100,7 +101,7 @@ TAdd::~TAdd() = default;
 
 void TAdd::showEvent(QShowEvent* event)
 {
-    if (const QScreen* screen = main_.screen())
+    if (const QScreen* screen = main_.widget().screen())
         move(screen->availableGeometry().center() - rect().center());
     ChromeDialog::showEvent(event);
     FormActivate();

@@ -18,7 +18,7 @@ namespace korvel {
 struct AppState;
 class PanelButton;
 class Query;
-class Tmain;
+class MainWindowAccess;
 
 // "Добавление дисков": enters new discs one after another without closing.
 // Created once at start-up (see shell/Windows.h) and reused for the whole run,
@@ -28,7 +28,7 @@ class TAdd : public ChromeDialog
     Q_OBJECT
 
 public:
-    TAdd(AppState& state, Tmain& main);
+    TAdd(AppState& state, MainWindowAccess& main);
     ~TAdd() override;
 
     void FormActivate(); // fills the dialog; runs at every opening
@@ -56,7 +56,7 @@ private:
     bool addDisc(); // false when a check refused it
 
     AppState& state_;
-    Tmain& main_;
+    MainWindowAccess& main_;
     DiscForm form_;
     std::unique_ptr<Query> listQuery_;
     std::unique_ptr<Query> writeQuery_;

@@ -5,8 +5,9 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 
+#include "ui/AppState.h"
+#include "ui/MainWindowAccess.h"
 #include "ui/PanelButton.h"
-#include "shell/Tmain.h"
 
 namespace korvel {
 
@@ -14,8 +15,8 @@ namespace {
 const QString Caption = QStringLiteral("Комментарий к записи");
 }
 
-Tcomment::Tcomment(AppState& state, Tmain& main)
-    : ChromeDialog(Caption, QSize(241, 231), &main), state_(state), main_(main)
+Tcomment::Tcomment(AppState& state, MainWindowAccess& main)
+    : ChromeDialog(Caption, QSize(241, 231), &main.widget()), state_(state), main_(main)
 {
     setObjectName(QStringLiteral("Tcomment"));
     addDragSurface(addTitle(Caption, 8));

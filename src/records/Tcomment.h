@@ -8,7 +8,7 @@ namespace korvel {
 
 struct AppState;
 class PanelButton;
-class Tmain;
+class MainWindowAccess;
 
 // "Комментарий к записи": the current row's comment, read-only.
 // Created once at start-up and reused.
@@ -17,7 +17,7 @@ class Tcomment : public ChromeDialog
     Q_OBJECT
 
 public:
-    Tcomment(AppState& state, Tmain& main);
+    Tcomment(AppState& state, MainWindowAccess& main);
 
     void FormActivate();
     void closebtnClick();
@@ -30,7 +30,7 @@ protected:
 
 private:
     AppState& state_;
-    Tmain& main_;
+    MainWindowAccess& main_;
 };
 
 } // namespace korvel

@@ -7,7 +7,6 @@
 
 #include "records/DiscForm.h"
 #include "records/RecordRows.h"
-#include "shell/Tmain.h"
 #include "store/CatalogueSchema.h"
 #include "store/CatalogueStatements.h"
 #include "store/Clock.h"
@@ -15,6 +14,8 @@
 #include "store/Prompter.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
+#include "ui/AppState.h"
+#include "ui/MainWindowAccess.h"
 #include "ui/PanelButton.h"
 
 namespace korvel {
@@ -23,8 +24,8 @@ namespace {
 const QString Caption = QStringLiteral("Отдать диск");
 }
 
-Tgiver::Tgiver(AppState& state, Tmain& main)
-    : ChromeDialog(Caption, QSize(201, 185), &main), state_(state), main_(main),
+Tgiver::Tgiver(AppState& state, MainWindowAccess& main)
+    : ChromeDialog(Caption, QSize(201, 185), &main.widget()), state_(state), main_(main),
       query_(std::make_unique<Query>(main.connection()))
 {
     setObjectName(QStringLiteral("Tgiver"));

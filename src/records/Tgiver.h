@@ -14,7 +14,7 @@ namespace korvel {
 struct AppState;
 class PanelButton;
 class Query;
-class Tmain;
+class MainWindowAccess;
 
 // "Отдать диск": records a new holder of the disc in the grid's current row
 // and the date it must come back. No default or cancel button: Enter and Esc
@@ -24,7 +24,7 @@ class Tgiver : public ChromeDialog
     Q_OBJECT
 
 public:
-    Tgiver(AppState& state, Tmain& main);
+    Tgiver(AppState& state, MainWindowAccess& main);
     ~Tgiver() override;
 
     void FormActivate();
@@ -45,7 +45,7 @@ private:
     void give();
 
     AppState& state_;
-    Tmain& main_;
+    MainWindowAccess& main_;
     std::unique_ptr<Query> query_;
     int row_ = -1;
 };

@@ -18,7 +18,7 @@ namespace korvel {
 struct AppState;
 class PanelButton;
 class Query;
-class Tmain;
+class MainWindowAccess;
 
 // "Редактирование записи": rewrites every field of the disc in the grid's
 // current row. The row is found by the title it had when the dialog opened.
@@ -28,7 +28,7 @@ class Tredact : public ChromeDialog
     Q_OBJECT
 
 public:
-    Tredact(AppState& state, Tmain& main);
+    Tredact(AppState& state, MainWindowAccess& main);
     ~Tredact() override;
 
     void FormActivate(); // reads the current row; runs at every opening
@@ -55,7 +55,7 @@ private:
     void apply();
 
     AppState& state_;
-    Tmain& main_;
+    MainWindowAccess& main_;
     DiscForm form_;
     std::unique_ptr<Query> listQuery_;
     std::unique_ptr<Query> writeQuery_;

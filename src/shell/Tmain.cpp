@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <type_traits>
 
 #include "shell/Texit_prog.h"
 #include "shell/ToolIcons.h"
@@ -64,14 +65,23 @@ QAction* checkItem(QMenu* menu, const char* name, const QString& text, const QSt
     return action;
 }
 
-QString filterHint(FilterItem item)
-{
-    return filterInfo(item).hint;
-}
-QString sortHint(SortItem item)
-{
-    return sortInfo(item).hint;
-}
+// The members that name the items of "Упорядочить" and "Отбор", its sub-menus
+// and the pop-up's filter items, in the order of their tables.
+constexpr QAction* Tmain::*SortItemMembers[] = {&Tmain::N21, &Tmain::N22, &Tmain::N50, &Tmain::N34,
+                                                &Tmain::N70, &Tmain::N35, &Tmain::N71};
+static_assert(std::extent_v<decltype(SortItemMembers)> == SortItemCount);
+
+constexpr QAction* Tmain::*FilterItemMembers[] = {
+    &Tmain::N9,  &Tmain::N11, &Tmain::N12, &Tmain::J1,  &Tmain::N37,
+    &Tmain::N15, &Tmain::N14, &Tmain::N16, &Tmain::N17, &Tmain::CD1,
+    &Tmain::N33, &Tmain::N48, &Tmain::N68, &Tmain::N19, &Tmain::N60};
+static_assert(std::extent_v<decltype(FilterItemMembers)> == FilterItemCount);
+
+constexpr QMenu* Tmain::*FilterMenuMembers[] = {&Tmain::N10, &Tmain::N36, &Tmain::N13, &Tmain::N18};
+static_assert(std::extent_v<decltype(FilterMenuMembers)> == FilterMenuCount);
+
+constexpr QAction* Tmain::*PopupFilterMembers[] = {&Tmain::N47, &Tmain::N46};
+static_assert(std::extent_v<decltype(PopupFilterMembers)> == PopupFilterCount);
 
 } // namespace
 
@@ -141,61 +151,8 @@ void Tmain::buildMenus()
     returnItem = menuItem(discMenu, "returnItem", QStringLiteral("Вернуть"),
                           QStringLiteral("Вернуть диск"), QKeySequence(Qt::CTRL | Qt::Key_B));
 
-    N20 = bar->addMenu(QStringLiteral("Упорядочить"));
-    N20->setObjectName(QStringLiteral("N20"));
-    N21 = checkItem(N20, "N21", QStringLiteral("По названию"), sortHint(SortItem::ByTitle));
-    N22 = checkItem(N20, "N22", QStringLiteral("По типу"), sortHint(SortItem::ByType));
-    N50 = checkItem(N20, "N50", QStringLiteral("По жанру"), sortHint(SortItem::ByGenre));
-    N34 = checkItem(N20, "N34", QStringLiteral("По владельцу"), sortHint(SortItem::ByOwner));
-    N70 = checkItem(N20, "N70", QStringLiteral("По пользователю"), sortHint(SortItem::ByUser));
-    N35 = checkItem(N20, "N35", QStringLiteral("По дате записи"), sortHint(SortItem::ByRecordDate));
-    N71 =
-        checkItem(N20, "N71", QStringLiteral("По дате возврата"), sortHint(SortItem::ByReturnDate));
-    N20->addSeparator();
-    N44 = menuItem(N20, "N44", QStringLiteral("Отменить"), cancelSortHint());
-
-    N5 = bar->addMenu(QStringLiteral("Отбор"));
-    N5->setObjectName(QStringLiteral("N5"));
-    N10 = N5->addMenu(QStringLiteral("По владелецу"));
-    N10->setObjectName(QStringLiteral("N10"));
-    // "Cвои диски" begins with the Latin capital C, as the menu always had it.
-    N9 = checkItem(N10, "N9", QStringLiteral("Cвои диски"), filterHint(FilterItem::OwnDiscs),
-                   QKeySequence(Qt::Key_F5));
-    N11 = checkItem(N10, "N11", QStringLiteral("Чужие диски"), filterHint(FilterItem::OthersDiscs),
-                    QKeySequence(Qt::Key_F6));
-    N10->addSeparator();
-    N12 = checkItem(N10, "N12", QStringLiteral("Выбрать владельца"),
-                    filterHint(FilterItem::ChooseOwner));
-    N36 = N5->addMenu(QStringLiteral("По пользователю"));
-    N36->setObjectName(QStringLiteral("N36"));
-    J1 = checkItem(N36, "J1", QStringLiteral("Отданные диски"), filterHint(FilterItem::LentDiscs),
-                   QKeySequence(Qt::Key_F7));
-    N36->addSeparator();
-    N37 = checkItem(N36, "N37", QStringLiteral("Выбрать пользователя"),
-                    filterHint(FilterItem::ChooseUser));
-    N13 = N5->addMenu(QStringLiteral("По типу и жанру"));
-    N13->setObjectName(QStringLiteral("N13"));
-    N15 = checkItem(N13, "N15", QStringLiteral("Игры"), filterHint(FilterItem::Games));
-    N14 = checkItem(N13, "N14", QStringLiteral("Софт"), filterHint(FilterItem::Software));
-    N16 = checkItem(N13, "N16", QStringLiteral("Видео"), filterHint(FilterItem::Video));
-    N17 = checkItem(N13, "N17", QStringLiteral("Музыка"), filterHint(FilterItem::Music));
-    CD1 = checkItem(N13, "CD1", QStringLiteral("Аудио CD"), filterHint(FilterItem::AudioCd));
-    N13->addSeparator();
-    N33 = checkItem(N13, "N33", QStringLiteral("Выбрать тип"), filterHint(FilterItem::ChooseType));
-    N48 =
-        checkItem(N13, "N48", QStringLiteral("Выбрать жанр"), filterHint(FilterItem::ChooseGenre));
-    N18 = N5->addMenu(QStringLiteral("По дате"));
-    N18->setObjectName(QStringLiteral("N18"));
-    N68 = checkItem(N18, "N68", QStringLiteral("Просроченные диски"),
-                    filterHint(FilterItem::Overdue), QKeySequence(Qt::Key_F8));
-    N18->addSeparator();
-    N19 = checkItem(N18, "N19", QStringLiteral("Выбрать дату записи"),
-                    filterHint(FilterItem::ChooseRecordDate));
-    N60 = checkItem(N18, "N60", QStringLiteral("Выбрать дату возврата"),
-                    filterHint(FilterItem::ChooseReturnDate));
-    N5->addSeparator();
-    N23 = menuItem(N5, "N23", QStringLiteral("Отменить"), cancelFilterHint(),
-                   QKeySequence(Qt::Key_F4));
+    buildSortMenu();
+    buildFilterMenu();
 
     N69 = bar->addAction(QStringLiteral("Поиск"));
     N69->setObjectName(QStringLiteral("N69"));
@@ -221,6 +178,56 @@ void Tmain::buildMenus()
     helpMenu->addSeparator();
     N28 = menuItem(helpMenu, "N28", QStringLiteral("О программе"),
                    QStringLiteral("Информация о программе"));
+}
+
+void Tmain::buildSortMenu()
+{
+    N20 = menuBar()->addMenu(QStringLiteral("Упорядочить"));
+    N20->setObjectName(QStringLiteral("N20"));
+    for (const SortItemInfo& row : sortItems())
+        this->*SortItemMembers[static_cast<int>(row.item)] =
+            checkItem(N20, row.designerName, row.caption, row.hint);
+    N20->addSeparator();
+    N44 = menuItem(N20, "N44", QStringLiteral("Отменить"), cancelSortHint());
+}
+
+void Tmain::buildFilterMenu()
+{
+    N5 = menuBar()->addMenu(QStringLiteral("Отбор"));
+    N5->setObjectName(QStringLiteral("N5"));
+    for (const FilterMenuInfo& row : filterMenus()) {
+        QMenu* menu = N5->addMenu(row.caption);
+        menu->setObjectName(QString::fromLatin1(row.designerName));
+        this->*FilterMenuMembers[static_cast<int>(row.menu)] = menu;
+    }
+    for (const FilterItemInfo& row : filterItems()) {
+        QMenu* menu = this->*FilterMenuMembers[static_cast<int>(row.menu)];
+        if (row.separatorBefore)
+            menu->addSeparator();
+        this->*FilterItemMembers[static_cast<int>(row.item)] =
+            checkItem(menu, row.designerName, row.caption, row.hint,
+                      row.shortcut ? QKeySequence(row.shortcut) : QKeySequence());
+    }
+    N5->addSeparator();
+    N23 = menuItem(N5, "N23", QStringLiteral("Отменить"), cancelFilterHint(),
+                   QKeySequence(Qt::Key_F4));
+}
+
+QAction* filterAction(Tmain& main, FilterItem item)
+{
+    return main.*FilterItemMembers[static_cast<int>(item)];
+}
+
+QAction* sortAction(Tmain& main, SortItem item)
+{
+    return main.*SortItemMembers[static_cast<int>(item)];
+}
+
+QAction* Tmain::popupFilterAction(const PopupFilterInfo& row)
+{
+    const auto index = &row - popupFilters().data();
+    Q_ASSERT(index >= 0 && index < PopupFilterCount);
+    return this->*PopupFilterMembers[index];
 }
 
 void Tmain::buildToolBar()
@@ -299,10 +306,11 @@ void Tmain::buildGrid()
     N53 = menuItem(PopupMenu1, "N53", QStringLiteral("Вернуть диск"),
                    QStringLiteral("Вернуть диск владельцу"));
     PopupMenu1->addSeparator();
-    N47 = menuItem(PopupMenu1, "N47", QStringLiteral("Диски"),
-                   QStringLiteral("Показать все диски владельца данного диска"));
-    N46 = menuItem(PopupMenu1, "N46", QStringLiteral("Диски у"),
-                   QStringLiteral("Показать все диски находящиеся у пользователя данного диска"));
+    for (std::size_t i = 0; i < popupFilters().size(); ++i) {
+        const PopupFilterInfo& row = popupFilters()[i];
+        this->*PopupFilterMembers[i] =
+            menuItem(PopupMenu1, row.designerName, row.caption, row.hint);
+    }
 
     DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
@@ -362,33 +370,18 @@ void Tmain::connectCommands()
     on(N53, &Tmain::returnItemClick);
     on(N65, &Tmain::N65Click);
 
-    on(N21, &Tmain::N21Click);
-    on(N22, &Tmain::N22Click);
-    on(N50, &Tmain::N50Click);
-    on(N34, &Tmain::N34Click);
-    on(N70, &Tmain::N70Click);
-    on(N35, &Tmain::N35Click);
-    on(N71, &Tmain::N71Click);
+    for (const SortItemInfo& row : sortItems())
+        connect(sortAction(*this, row.item), &QAction::triggered, this,
+                [this, item = row.item] { sortClick(item); });
     on(N44, &Tmain::N44Click);
-    on(N9, &Tmain::N9Click);
-    on(N11, &Tmain::N11Click);
-    on(N12, &Tmain::N12Click);
-    on(J1, &Tmain::J1Click);
-    on(N37, &Tmain::N37Click);
-    on(N15, &Tmain::N15Click);
-    on(N14, &Tmain::N14Click);
-    on(N16, &Tmain::N16Click);
-    on(N17, &Tmain::N17Click);
-    on(CD1, &Tmain::CD1Click);
-    on(N33, &Tmain::N33Click);
-    on(N48, &Tmain::N48Click);
-    on(N68, &Tmain::N68Click);
-    on(N19, &Tmain::N19Click);
-    on(N60, &Tmain::N60Click);
+    for (const FilterItemInfo& row : filterItems())
+        connect(filterAction(*this, row.item), &QAction::triggered, this,
+                [this, item = row.item] { filterClick(item); });
     on(N23, &Tmain::N23Click);
     on(showall, &Tmain::N23Click);
-    on(N47, &Tmain::N47Click);
-    on(N46, &Tmain::N46Click);
+    for (const PopupFilterInfo& row : popupFilters())
+        connect(popupFilterAction(row), &QAction::triggered, this,
+                [this, &row] { popupFilterClick(row); });
     on(N69, &Tmain::searchClick);
     on(search, &Tmain::searchClick);
     connect(finder, &QLineEdit::textChanged, this, [this] { finderChange(); });
@@ -486,13 +479,16 @@ void Tmain::setCatalogueCommandsEnabled(bool enabled)
 {
     for (QAction* action :
          {saveAsItem, nameItem, clearItem, addItem, deleteItem, editItem, giveItem,
-          returnItem, N21,      N22,       N50,     N34,        N70,      N35,
-          N71,        N44,      N9,        N11,     N12,        J1,       N37,
-          N15,        N14,      N16,       N17,     CD1,        N33,      N48,
-          N68,        N19,      N60,       N23,     N69,        N49,      N65,
-          N56,        N29,      N53,       N47,     N46,        save,     addcd,
-          delcd,      givecd,   returncd,  editcd,  search,     showall,  opt})
+          returnItem, N44,      N23,       N69,     N49,        N65,      N56,
+          N29,        N53,      save,      addcd,   delcd,      givecd,   returncd,
+          editcd,     search,   showall,   opt})
         action->setEnabled(enabled);
+    for (const SortItemInfo& row : sortItems())
+        sortAction(*this, row.item)->setEnabled(enabled);
+    for (const FilterItemInfo& row : filterItems())
+        filterAction(*this, row.item)->setEnabled(enabled);
+    for (const PopupFilterInfo& row : popupFilters())
+        popupFilterAction(row)->setEnabled(enabled);
 }
 
 void Tmain::MenuEnable()
@@ -676,7 +672,7 @@ void Tmain::activationSteps()
                 QStringLiteral("Внимание! В базе данных обнаружены не возвращенные вовремя "
                                "диски!\rПоказать список этих дисков?"),
                 MessageIcon::Question, MessageButtons::YesNo) == Answer::Yes)
-            N68Click();
+            filterClick(FilterItem::Overdue);
     }
 }
 

@@ -6,9 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "ui/AppState.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
+#include "ui/AppState.h"
+#include "ui/MainWindowAccess.h"
 #include "view/ColumnLayout.h"
 #include "view/ViewSelection.h"
 
@@ -28,11 +29,11 @@ class CatalogueGrid;
 // The main window: menus, tool bar, the grid t1, the status bar bar1, the one
 // connection to the catalogue folder and the main data set the grid shows.
 //
-// Command handlers are declared here and defined next to the features they
-// belong to (src/shell/TmainFileCommands.cpp, src/view/TmainViewCommands.cpp,
-// src/records/TmainRecordCommands.cpp, src/prefs/TmainPrefsCommands.cpp,
-// src/info/TmainInfoCommands.cpp), so each layer keeps its own logic.
-class Tmain : public QMainWindow
+// Command handlers are declared here and defined by command group beside this
+// file (TmainFileCommands.cpp, TmainViewCommands.cpp, TmainRecordCommands.cpp,
+// TmainPrefsCommands.cpp, TmainInfoCommands.cpp). The dialogs reach the window
+// only through MainWindowAccess.
+class Tmain : public QMainWindow, public MainWindowAccess
 {
     Q_OBJECT
 
@@ -43,10 +44,11 @@ public:
     static QString caption() { return QStringLiteral("Korvel - Каталог дисков"); }
 
     AppState& state() { return state_; }
-    Connection& connection() { return connection_; }
-    Query& mainQuery() { return mainQuery_; }     // the main data set, shown by t1
-    Query& secondQuery() { return secondQuery_; } // the overdue reminder and the clear command
-    Windows& windows();                           // every window of the program
+    QWidget& widget() override { return *this; }
+    Connection& connection() override { return connection_; }
+    Query& mainQuery() override { return mainQuery_; } // the main data set, shown by t1
+    Query& secondQuery() { return secondQuery_; }      // the overdue reminder and the clear command
+    Windows& windows();                                // every window of the program
     void setWindows(Windows* windows) { windows_ = windows; }
 
     // --- Operations shared by the whole program -------------------------------
@@ -54,29 +56,33 @@ public:
     void MenuEnable();  // the catalogue commands on
     void MenuDisable(); // the catalogue commands off
     void MenuSel();     // build and run the view query (view layer)
-    void MenuUnChk();   // clear the check marks of the fifteen filter items
-    void SortUnChk();   // clear the check marks of the seven sort items
-    void TableClr();    // the eight plain column titles
+    void MenuUnChk();   // clear the check marks of the filter items
+    void SortUnChk();   // clear the check marks of the sort items
+    void TableClr();    // the plain column titles
     void ColResize();   // status panel widths and column widths
     void BaseUpgrade(); // rebuild the table into the current layout (file commands)
     // The activation sequence: read the settings, open the catalogue, run the view.
     // Runs by itself the first time the window is shown; the options dialog runs it again.
-    void ActivationSequence();
+    void ActivationSequence() override;
     int activationCount() const { return activations_; }
 
     // The hidden comment control: the current row's COMM once bound, else "".
-    QString commentText() const;
+    QString commentText() const override;
     void bindComment(bool bound);
     bool commentBound() const { return commentBound_; }
 
     // Status bar panels 0 (notes and hints), 1 (filter caption), 2 (disc count).
     QString panelText(int panel) const;
-    void setPanelText(int panel, const QString& text);
+    void setPanelText(int panel, const QString& text) override;
     void setStatusText(int panel, const QString& text) { setPanelText(panel, text); }
     QLabel* panel(int index) const { return panels_[index]; }
 
     // The filter and sort of the grid with the values the pickers chose.
     ViewSelection& viewSelection() { return selection_; }
+    void applyChosenFilter(FilterItem item, const QString& storedValue) override;
+
+    CatalogueGrid* catalogueGrid() override { return t1; }
+    QStatusBar* statusPanels() override { return bar1; }
 
     // Runs the double-click command chosen by "On Dbl Click" ("edit" or "comment").
     bool doubleClickEdits() const { return dblClickEdits_; }
@@ -137,7 +143,7 @@ public:
 
     QStatusBar* bar1 = nullptr;
 
-    // --- Handlers, defined by the layer that owns each command -----------------
+    // --- Handlers, by command group -------------------------------------------
     // Shell (Tmain.cpp)
     void FormActivate();
     void nameItemClick(); // "Выбрать имя"
@@ -149,33 +155,14 @@ public:
     void saveAsItemClick(); // "Сохранить как", save
     void clearItemClick();  // "Очистить базу"
 
-    // View (src/view/TmainViewCommands.cpp)
-    void N21Click(); // sort by title
-    void N22Click(); // sort by type
-    void N50Click(); // sort by genre
-    void N34Click(); // sort by owner
-    void N70Click(); // sort by holder
-    void N35Click(); // sort by record date
-    void N71Click(); // sort by return date
+    // View (src/shell/TmainViewCommands.cpp)
+    // Every item of "Упорядочить" and "Отбор" and the pop-up's filter items
+    // run one of these with their row of the sort or filter table.
+    void sortClick(SortItem item);
     void N44Click(); // cancel the sort
-    void N9Click();  // own discs
-    void N11Click(); // other people's discs
-    void N12Click(); // pick an owner
-    void J1Click();  // lent discs
-    void N37Click(); // pick a holder
-    void N15Click(); // games
-    void N14Click(); // software
-    void N16Click(); // video
-    void N17Click(); // music
-    void CD1Click(); // audio CD
-    void N33Click(); // pick a type
-    void N48Click(); // pick a genre
-    void N68Click(); // overdue discs
-    void N19Click(); // pick a record date
-    void N60Click(); // pick a return date
+    void filterClick(FilterItem item);
     void N23Click(); // cancel the filter (F4, showall)
-    void N47Click(); // pop-up: discs of this owner
-    void N46Click(); // pop-up: discs held by this holder
+    void popupFilterClick(const PopupFilterInfo& row);
     void t1TitleClick(int column);
     void t1CellClick(int column);
     void t1MouseMove();
@@ -183,7 +170,7 @@ public:
     void searchClick(); // search, N69
     void finderChange();
 
-    // Records (src/records/TmainRecordCommands.cpp)
+    // Records (src/shell/TmainRecordCommands.cpp)
     void addItemClick();    // "Добавить", addcd
     void deleteItemClick(); // "Удалить", delcd
     void editItemClick();   // "Редактировать", editcd, N56
@@ -192,20 +179,24 @@ public:
     void N65Click();        // pop-up "Комментарий"
     void t1DblClick();
 
-    // Preferences (src/prefs/TmainPrefsCommands.cpp)
+    // Preferences (src/shell/TmainPrefsCommands.cpp)
     void N49Click(); // "Настройки", opt
-    // Activation steps 8 and 9: the stored fonts and the colour scheme.
+    // The stored fonts and the colour scheme, put on the grid and the status bar
+    // by every activation.
     void applyFontsAndColours();
     // "edit" or "comment": what a double-click on the grid runs, and which pop-up
-    // item is the default; any other value changes nothing (step 7, options dialog).
-    void setDoubleClickAction(const QString& action);
+    // item is the default; any other value changes nothing. The activation and
+    // the options dialog set it.
+    void setDoubleClickAction(const QString& action) override;
+    void editColourScheme() override; // the colour scheme editor
 
-    // Information (src/info/TmainInfoCommands.cpp)
+    // Information (src/shell/TmainInfoCommands.cpp)
     void N73Click();     // "Справка"
     void Korvel1Click(); // "Сайт Korvel"
     void N45Click();     // "Поиск обновлений"
-    void N3Click();      // "Горячие клавиши"
-    void N28Click();     // "О программе"
+    void checkForUpdates() override { N45Click(); }
+    void N3Click();  // "Горячие клавиши"
+    void N28Click(); // "О программе"
 
 signals:
     // Every event of the main data set, after the grid has seen it.
@@ -220,6 +211,9 @@ protected:
 
 private:
     void buildMenus();
+    void buildSortMenu();
+    void buildFilterMenu();
+    QAction* popupFilterAction(const PopupFilterInfo& row);
     void buildToolBar();
     void buildGrid();
     void buildStatusBar();
@@ -253,5 +247,9 @@ private:
     // wrote them; a pointer move that finds the same widths writes nothing.
     std::optional<ColumnFractions> storedFractions_;
 };
+
+// The menu item that carries each filter and sort choice.
+QAction* filterAction(Tmain& main, FilterItem item);
+QAction* sortAction(Tmain& main, SortItem item);
 
 } // namespace korvel

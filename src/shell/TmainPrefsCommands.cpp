@@ -4,6 +4,7 @@
 
 #include "prefs/AppearanceApplier.h"
 #include "prefs/Toptions.h"
+#include "prefs/Ttheme_crt.h"
 #include "shell/Windows.h"
 
 // The main window's handlers for the options dialog and the stored fonts and colours.
@@ -14,6 +15,12 @@ void Tmain::N49Click()
 {
     if (Toptions* options = windows().options.get())
         options->exec();
+}
+
+void Tmain::editColourScheme()
+{
+    if (Ttheme_crt* editor = windows().themeCrt.get())
+        editor->exec();
 }
 
 void Tmain::applyFontsAndColours()

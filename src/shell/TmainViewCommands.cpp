@@ -15,13 +15,7 @@
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
 #include "view/ColumnLayout.h"
-#include "view/Tsel_dat.h"
-#include "view/Tsel_dat2.h"
-#include "view/Tsel_gen.h"
-#include "view/Tsel_own.h"
-#include "view/Tsel_typ.h"
-#include "view/Tsel_user.h"
-#include "view/ViewCommands.h"
+#include "view/ValuePicker.h"
 
 // The main window's handlers for the view selection, the grid behaviour and quick search.
 
@@ -45,28 +39,8 @@ template <typename Command> void runCommand(AppState& state, Command command)
 
 void setFilterValue(ViewSelection& selection, FilterItem item, const QString& value)
 {
-    switch (item) {
-    case FilterItem::ChooseOwner:
-        selection.OwnerValue = value;
-        break;
-    case FilterItem::ChooseUser:
-        selection.UserValue = value;
-        break;
-    case FilterItem::ChooseType:
-        selection.TypeValue = value;
-        break;
-    case FilterItem::ChooseGenre:
-        selection.GenreValue = value;
-        break;
-    case FilterItem::ChooseRecordDate:
-        selection.RecordDateValue = value;
-        break;
-    case FilterItem::ChooseReturnDate:
-        selection.ReturnDateValue = value;
-        break;
-    default:
-        break;
-    }
+    if (QString ViewSelection::*chosen = filterInfo(item).chosen)
+        selection.*chosen = value;
 }
 
 void checkFilter(Tmain& main, FilterItem item)
@@ -87,22 +61,14 @@ void fixedFilter(Tmain& main, FilterItem item)
 QDialog* pickerFor(Tmain& main, FilterItem item)
 {
     Windows& windows = main.windows();
-    switch (item) {
-    case FilterItem::ChooseOwner:
-        return windows.selOwn.get();
-    case FilterItem::ChooseUser:
-        return windows.selUser.get();
-    case FilterItem::ChooseType:
-        return windows.selTyp.get();
-    case FilterItem::ChooseGenre:
-        return windows.selGen.get();
-    case FilterItem::ChooseRecordDate:
-        return windows.selDat.get();
-    case FilterItem::ChooseReturnDate:
-        return windows.selDat2.get();
-    default:
-        return nullptr;
+    const std::initializer_list<ValuePicker*> pickers{windows.selOwn.get(), windows.selUser.get(),
+                                                      windows.selTyp.get(), windows.selGen.get(),
+                                                      windows.selDat.get(), windows.selDat2.get()};
+    for (ValuePicker* picker : pickers) {
+        if (picker && picker->config().item == item)
+            return picker;
     }
+    return nullptr;
 }
 
 // The check marks show the selection. A click on a checkable item toggles its
@@ -141,85 +107,16 @@ void sortCommand(Tmain& main, SortItem item)
     runCommand(main.state(), [&] { main.MenuSel(); });
 }
 
-// The pop-up commands: the selected disc's owner or holder as the chosen value.
-void popupFilter(Tmain& main, FilterItem item, const QString& field)
-{
-    main.MenuUnChk();
-    checkFilter(main, item);
-    setFilterValue(main.viewSelection(), item, sql::quote(main.mainQuery().field(field)));
-    main.state().FilterCode = filterInfo(item).filterCode;
-    main.state().StatusNote = 0;
-    runCommand(main.state(), [&] { main.MenuSel(); });
-}
-
 } // namespace
 
-QAction* filterAction(Tmain& main, FilterItem item)
+void Tmain::applyChosenFilter(FilterItem item, const QString& storedValue)
 {
-    switch (item) {
-    case FilterItem::OwnDiscs:
-        return main.N9;
-    case FilterItem::OthersDiscs:
-        return main.N11;
-    case FilterItem::ChooseOwner:
-        return main.N12;
-    case FilterItem::LentDiscs:
-        return main.J1;
-    case FilterItem::ChooseUser:
-        return main.N37;
-    case FilterItem::Games:
-        return main.N15;
-    case FilterItem::Software:
-        return main.N14;
-    case FilterItem::Video:
-        return main.N16;
-    case FilterItem::Music:
-        return main.N17;
-    case FilterItem::AudioCd:
-        return main.CD1;
-    case FilterItem::ChooseType:
-        return main.N33;
-    case FilterItem::ChooseGenre:
-        return main.N48;
-    case FilterItem::Overdue:
-        return main.N68;
-    case FilterItem::ChooseRecordDate:
-        return main.N19;
-    case FilterItem::ChooseReturnDate:
-        return main.N60;
-    }
-    return nullptr;
-}
-
-QAction* sortAction(Tmain& main, SortItem item)
-{
-    switch (item) {
-    case SortItem::ByTitle:
-        return main.N21;
-    case SortItem::ByType:
-        return main.N22;
-    case SortItem::ByGenre:
-        return main.N50;
-    case SortItem::ByOwner:
-        return main.N34;
-    case SortItem::ByUser:
-        return main.N70;
-    case SortItem::ByRecordDate:
-        return main.N35;
-    case SortItem::ByReturnDate:
-        return main.N71;
-    }
-    return nullptr;
-}
-
-void applyChosenFilter(Tmain& main, FilterItem item, const QString& storedValue)
-{
-    setFilterValue(main.viewSelection(), item, storedValue);
-    main.state().FilterCode = filterInfo(item).filterCode;
-    main.MenuUnChk();
-    checkFilter(main, item);
-    main.state().StatusNote = 0;
-    main.MenuSel();
+    setFilterValue(selection_, item, storedValue);
+    state_.FilterCode = filterInfo(item).filterCode;
+    MenuUnChk();
+    checkFilter(*this, item);
+    state_.StatusNote = 0;
+    MenuSel();
 }
 
 // --- The view query ------------------------------------------------------------
@@ -266,39 +163,9 @@ void Tmain::TableClr()
 
 // --- Sort commands ---------------------------------------------------------------
 
-void Tmain::N21Click()
+void Tmain::sortClick(SortItem item)
 {
-    sortCommand(*this, SortItem::ByTitle);
-}
-
-void Tmain::N22Click()
-{
-    sortCommand(*this, SortItem::ByType);
-}
-
-void Tmain::N50Click()
-{
-    sortCommand(*this, SortItem::ByGenre);
-}
-
-void Tmain::N34Click()
-{
-    sortCommand(*this, SortItem::ByOwner);
-}
-
-void Tmain::N70Click()
-{
-    sortCommand(*this, SortItem::ByUser);
-}
-
-void Tmain::N35Click()
-{
-    sortCommand(*this, SortItem::ByRecordDate);
-}
-
-void Tmain::N71Click()
-{
-    sortCommand(*this, SortItem::ByReturnDate);
+    sortCommand(*this, item);
 }
 
 void Tmain::N44Click()
@@ -310,79 +177,13 @@ void Tmain::N44Click()
 
 // --- Filter commands ---------------------------------------------------------------
 
-void Tmain::N9Click()
+// A filter with a picker asks for its value; the others apply at once.
+void Tmain::filterClick(FilterItem item)
 {
-    fixedFilter(*this, FilterItem::OwnDiscs);
-}
-
-void Tmain::N11Click()
-{
-    fixedFilter(*this, FilterItem::OthersDiscs);
-}
-
-void Tmain::N12Click()
-{
-    valueFilter(*this, FilterItem::ChooseOwner);
-}
-
-void Tmain::J1Click()
-{
-    fixedFilter(*this, FilterItem::LentDiscs);
-}
-
-void Tmain::N37Click()
-{
-    valueFilter(*this, FilterItem::ChooseUser);
-}
-
-void Tmain::N15Click()
-{
-    fixedFilter(*this, FilterItem::Games);
-}
-
-void Tmain::N14Click()
-{
-    fixedFilter(*this, FilterItem::Software);
-}
-
-void Tmain::N16Click()
-{
-    fixedFilter(*this, FilterItem::Video);
-}
-
-void Tmain::N17Click()
-{
-    fixedFilter(*this, FilterItem::Music);
-}
-
-void Tmain::CD1Click()
-{
-    fixedFilter(*this, FilterItem::AudioCd);
-}
-
-void Tmain::N33Click()
-{
-    valueFilter(*this, FilterItem::ChooseType);
-}
-
-void Tmain::N48Click()
-{
-    valueFilter(*this, FilterItem::ChooseGenre);
-}
-
-void Tmain::N68Click()
-{
-    fixedFilter(*this, FilterItem::Overdue);
-}
-
-void Tmain::N19Click()
-{
-    valueFilter(*this, FilterItem::ChooseRecordDate);
-}
-
-void Tmain::N60Click()
-{
-    valueFilter(*this, FilterItem::ChooseReturnDate);
+    if (filterInfo(item).chosen)
+        valueFilter(*this, item);
+    else
+        fixedFilter(*this, item);
 }
 
 void Tmain::N23Click()
@@ -394,14 +195,15 @@ void Tmain::N23Click()
     runCommand(state_, [this] { MenuSel(); });
 }
 
-void Tmain::N47Click()
+// The pop-up commands: the selected disc's owner or holder as the chosen value.
+void Tmain::popupFilterClick(const PopupFilterInfo& row)
 {
-    popupFilter(*this, FilterItem::ChooseOwner, schema::fieldName(schema::Field::Own));
-}
-
-void Tmain::N46Click()
-{
-    popupFilter(*this, FilterItem::ChooseUser, schema::fieldName(schema::Field::Wher));
+    MenuUnChk();
+    checkFilter(*this, row.item);
+    setFilterValue(selection_, row.item, sql::quote(mainQuery_.field(row.field)));
+    state_.FilterCode = filterInfo(row.item).filterCode;
+    state_.StatusNote = 0;
+    runCommand(state_, [this] { MenuSel(); });
 }
 
 // --- The grid ------------------------------------------------------------------
@@ -447,12 +249,12 @@ void Tmain::PopupMenu1Popup()
 {
     if (!N46->isEnabled())
         return;
-    const QString owner = mainQuery_.field(schema::fieldName(schema::Field::Own));
-    const QString holder = mainQuery_.field(schema::fieldName(schema::Field::Wher));
-    N47->setText(QStringLiteral("Диски ") + owner);
-    N47->setStatusTip(QStringLiteral("Показать все диски ") + owner);
-    N46->setText(QStringLiteral("Диски у ") + holder);
-    N46->setStatusTip(QStringLiteral("Показать все диски находящиеся у ") + holder);
+    for (const PopupFilterInfo& row : popupFilters()) {
+        const QString value = mainQuery_.field(row.field);
+        QAction* action = popupFilterAction(row);
+        action->setText(row.shownCaption + value);
+        action->setStatusTip(row.shownHint + value);
+    }
 }
 
 // --- Quick search ------------------------------------------------------------------

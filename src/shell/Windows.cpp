@@ -12,12 +12,7 @@
 #include "shell/Texit_prog.h"
 #include "shell/Tmain.h"
 #include "shell/Tstart.h"
-#include "view/Tsel_dat.h"
-#include "view/Tsel_dat2.h"
-#include "view/Tsel_gen.h"
-#include "view/Tsel_own.h"
-#include "view/Tsel_typ.h"
-#include "view/Tsel_user.h"
+#include "view/ValuePicker.h"
 
 namespace korvel {
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "view/ValuePicker.h"
+
 namespace korvel {
 
 struct AppState;
@@ -9,20 +11,14 @@ class Tmain;
 class TAdd;
 class Tabout;
 class Tstart;
-class Tsel_user;
-class Tsel_own;
-class Tsel_typ;
-class Tsel_dat;
 class Texit_prog;
 class Ttheme_crt;
 class Tgiver;
 class Tredact;
-class Tsel_dat2;
 class Tcomment;
 class Toptions;
 class Thotkeys;
 class Tupdater;
-class Tsel_gen;
 
 // Every window of the program, each created once and kept until the program
 // ends; between uses a window is only hidden. Members are destroyed in reverse

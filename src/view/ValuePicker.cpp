@@ -12,6 +12,7 @@
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
 #include "ui/AppState.h"
+#include "ui/MainWindowAccess.h"
 #include "ui/PanelButton.h"
 
 namespace korvel {
@@ -112,6 +113,16 @@ ValuePicker::ValuePicker(const PickerConfig& config, AppState& state, Connection
     closebtn->outline()->setObjectName(QStringLiteral("Shape2"));
     connect(okbtn, &PanelButton::clicked, this, &ValuePicker::okbtnClick);
     connect(closebtn, &PanelButton::clicked, this, &ValuePicker::closebtnClick);
+}
+
+ValuePicker::ValuePicker(FilterItem item, AppState& state, MainWindowAccess& main)
+    : ValuePicker(
+          pickerConfig(item), state, main.connection(),
+          [&main](FilterItem chosen, const QString& value) {
+              main.applyChosenFilter(chosen, value);
+          },
+          &main.widget())
+{
 }
 
 ValuePicker::~ValuePicker() = default;

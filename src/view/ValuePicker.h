@@ -12,6 +12,7 @@ class QLabel;
 namespace korvel {
 
 class Connection;
+class MainWindowAccess;
 class PanelButton;
 class Query;
 struct AppState;
@@ -58,6 +59,10 @@ public:
     QLabel* Label1 = nullptr;
 
 protected:
+    // A picker of the "Отбор" menu: the table's row for item, the main window's
+    // connection, and OK applies the filter through the main window.
+    ValuePicker(FilterItem item, AppState& state, MainWindowAccess& main);
+
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -66,5 +71,21 @@ private:
     std::unique_ptr<Query> Q1;
     Apply apply_;
 };
+
+// The six pickers of the "Отбор" menu: one ValuePicker each, told apart only by
+// the picker table's row for its filter item. Created once at start-up (see
+// shell/Windows.h) and reused for the whole run.
+template <FilterItem Item> class FilterPicker final : public ValuePicker
+{
+public:
+    FilterPicker(AppState& state, MainWindowAccess& main) : ValuePicker(Item, state, main) {}
+};
+
+using Tsel_own = FilterPicker<FilterItem::ChooseOwner>;       // an owner
+using Tsel_user = FilterPicker<FilterItem::ChooseUser>;       // a holder
+using Tsel_typ = FilterPicker<FilterItem::ChooseType>;        // a disc type
+using Tsel_gen = FilterPicker<FilterItem::ChooseGenre>;       // a genre
+using Tsel_dat = FilterPicker<FilterItem::ChooseRecordDate>;  // a record date
+using Tsel_dat2 = FilterPicker<FilterItem::ChooseReturnDate>; // a return date
 
 } // namespace korvel

@@ -1,6 +1,7 @@
 #include "view/ViewSelection.h"
 
-#include "store/SqlText.h"
+#include <type_traits>
+
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
 
@@ -10,60 +11,187 @@ namespace {
 
 using S = QString;
 
-const std::array<FilterItemInfo, FilterItemCount>& filterTable()
+using V = FilterValue;
+using M = FilterMenu;
+using Sel = ViewSelection;
+
+// The rows in menu order; a row's place is its FilterItem's value.
+std::span<const FilterItemInfo, FilterItemCount> filterTable()
 {
-    static const std::array<FilterItemInfo, FilterItemCount> table{{
-        {FilterItem::OwnDiscs, "N9", S("Cвои диски"), S("Показать только свои диски"), 21, {}},
+    // "Cвои диски" begins with the Latin capital C, as the menu always had it;
+    // its status caption is all Cyrillic.
+    static const FilterItemInfo table[] = {
+        {FilterItem::OwnDiscs,
+         "N9",
+         M::ByOwner,
+         false,
+         S("Cвои диски"),
+         S("Показать только свои диски"),
+         Qt::Key_F5,
+         21,
+         S("where own="),
+         V::CurrentUser,
+         nullptr,
+         S("Свои диски"),
+         {}},
         {FilterItem::OthersDiscs,
          "N11",
+         M::ByOwner,
+         false,
          S("Чужие диски"),
          S("Показать все диски кроме своих"),
+         Qt::Key_F6,
          22,
+         S("where own <> "),
+         V::CurrentUser,
+         nullptr,
+         S("Чужие диски"),
          {}},
-        {FilterItem::ChooseOwner, "N12", S("Выбрать владельца"),
-         S("Показать только диски выбранного владельца"), 10, S("Выберите владельца")},
+        {FilterItem::ChooseOwner, "N12", M::ByOwner, true, S("Выбрать владельца"),
+         S("Показать только диски выбранного владельца"), 0, 10, S("where own="), V::Chosen,
+         &Sel::OwnerValue, S("Владелец: "), S("Выберите владельца")},
         {FilterItem::LentDiscs,
          "J1",
+         M::ByUser,
+         false,
          S("Отданные диски"),
          S("Показать все отданные диски"),
+         Qt::Key_F7,
          23,
+         S("where wher <> "),
+         V::CurrentUser,
+         nullptr,
+         S("Отданные диски"),
          {}},
-        {FilterItem::ChooseUser, "N37", S("Выбрать пользователя"),
-         S("Показать только диски находящиеся у выбранного пользователя"), 11,
+        {FilterItem::ChooseUser, "N37", M::ByUser, true, S("Выбрать пользователя"),
+         S("Показать только диски находящиеся у выбранного пользователя"), 0, 11, S("where wher="),
+         V::Chosen, &Sel::UserValue, S("Пользователь: "),
          S("Выберите человека, у которого сейчас ваши диски")},
-        {FilterItem::Games, "N15", S("Игры"), S("Показать только Игровые диски"), 3, {}},
-        {FilterItem::Software, "N14", S("Софт"), S("Показать только диски с софтом"), 4, {}},
-        {FilterItem::Video, "N16", S("Видео"), S("Показать только диски с видео"), 5, {}},
+        {FilterItem::Games,
+         "N15",
+         M::ByTypeAndGenre,
+         false,
+         S("Игры"),
+         S("Показать только Игровые диски"),
+         0,
+         3,
+         S("where typ='Игры'"),
+         V::None,
+         nullptr,
+         S("Игровые диски"),
+         {}},
+        {FilterItem::Software,
+         "N14",
+         M::ByTypeAndGenre,
+         false,
+         S("Софт"),
+         S("Показать только диски с софтом"),
+         0,
+         4,
+         S("where typ='Софт'"),
+         V::None,
+         nullptr,
+         S("Диски с СОФТом"),
+         {}},
+        {FilterItem::Video,
+         "N16",
+         M::ByTypeAndGenre,
+         false,
+         S("Видео"),
+         S("Показать только диски с видео"),
+         0,
+         5,
+         S("where typ='Видео'"),
+         V::None,
+         nullptr,
+         S("Видео диски"),
+         {}},
         {FilterItem::Music,
          "N17",
+         M::ByTypeAndGenre,
+         false,
          S("Музыка"),
          S("Показать только музыкальные (MP3/WMA) диски"),
+         0,
          6,
+         S("where typ='Музыка'"),
+         V::None,
+         nullptr,
+         S("MP3/WMA диски"),
          {}},
-        {FilterItem::AudioCd, "CD1", S("Аудио CD"), S("Показать только Аудио диски"), 7, {}},
-        {FilterItem::ChooseType, "N33", S("Выбрать тип"),
-         S("Показать только диски выбранного типа"), 12, S("Выберите тип дисков")},
-        {FilterItem::ChooseGenre, "N48", S("Выбрать жанр"),
-         S("Показать только диски выбранного жанра"), 15, S("Выберите жанр дисков")},
+        {FilterItem::AudioCd,
+         "CD1",
+         M::ByTypeAndGenre,
+         false,
+         S("Аудио CD"),
+         S("Показать только Аудио диски"),
+         0,
+         7,
+         S("where typ='Аудио CD'"),
+         V::None,
+         nullptr,
+         S("Аудио диски"),
+         {}},
+        {FilterItem::ChooseType, "N33", M::ByTypeAndGenre, true, S("Выбрать тип"),
+         S("Показать только диски выбранного типа"), 0, 12, S("where typ="), V::Chosen,
+         &Sel::TypeValue, S("Тип: "), S("Выберите тип дисков")},
+        {FilterItem::ChooseGenre, "N48", M::ByTypeAndGenre, false, S("Выбрать жанр"),
+         S("Показать только диски выбранного жанра"), 0, 15, S("where gen="), V::Chosen,
+         &Sel::GenreValue, S("Жанр: "), S("Выберите жанр дисков")},
         {FilterItem::Overdue,
          "N68",
+         M::ByDate,
+         false,
          S("Просроченные диски"),
          S("Показать все диски, дата возврата которых меньше текущей"),
+         Qt::Key_F8,
          24,
+         S("where dat2<:pd"),
+         V::Today,
+         nullptr,
+         S("Просроченные диски"),
          {}},
-        {FilterItem::ChooseRecordDate, "N19", S("Выбрать дату записи"),
-         S("Показать только диски с выбранной датой изменения записи"), 13,
+        {FilterItem::ChooseRecordDate, "N19", M::ByDate, true, S("Выбрать дату записи"),
+         S("Показать только диски с выбранной датой изменения записи"), 0, 13, S("where dat=:pd"),
+         V::ChosenDate, &Sel::RecordDateValue, S("Дата записи: "),
          S("Выберите дату изменения записи")},
-        {FilterItem::ChooseReturnDate, "N60", S("Выбрать дату возврата"),
-         S("Показать только диски с выбранной датой  возврата"), 14,
+        {FilterItem::ChooseReturnDate, "N60", M::ByDate, false, S("Выбрать дату возврата"),
+         S("Показать только диски с выбранной датой  возврата"), 0, 14, S("where dat2=:pd"),
+         V::ChosenDate, &Sel::ReturnDateValue, S("Дата возврата: "),
          S("Выберите дату возврата дисков")},
-    }};
+    };
+    static_assert(std::extent_v<decltype(table)> == FilterItemCount);
     return table;
 }
 
-const std::array<SortItemInfo, SortItemCount>& sortTable()
+std::span<const FilterMenuInfo, FilterMenuCount> filterMenuTable()
 {
-    static const std::array<SortItemInfo, SortItemCount> table{{
+    static const FilterMenuInfo table[] = {
+        {M::ByOwner, "N10", S("По владелецу")},
+        {M::ByUser, "N36", S("По пользователю")},
+        {M::ByTypeAndGenre, "N13", S("По типу и жанру")},
+        {M::ByDate, "N18", S("По дате")},
+    };
+    static_assert(std::extent_v<decltype(table)> == FilterMenuCount);
+    return table;
+}
+
+std::span<const PopupFilterInfo, PopupFilterCount> popupFilterTable()
+{
+    static const PopupFilterInfo table[] = {
+        {"N47", FilterItem::ChooseOwner, schema::fieldName(schema::Field::Own), S("Диски"),
+         S("Показать все диски владельца данного диска"), S("Диски "), S("Показать все диски ")},
+        {"N46", FilterItem::ChooseUser, schema::fieldName(schema::Field::Wher), S("Диски у"),
+         S("Показать все диски находящиеся у пользователя данного диска"), S("Диски у "),
+         S("Показать все диски находящиеся у ")},
+    };
+    static_assert(std::extent_v<decltype(table)> == PopupFilterCount);
+    return table;
+}
+
+std::span<const SortItemInfo, SortItemCount> sortTable()
+{
+    static const SortItemInfo table[] = {
         {SortItem::ByTitle, "N21", S("По названию"),
          S("Упорядочить диски по названию (в алфавитном порядке)"), S("order by nam"), 1,
          S("Название CD *")},
@@ -83,7 +211,8 @@ const std::array<SortItemInfo, SortItemCount>& sortTable()
         {SortItem::ByReturnDate, "N71", S("По дате возврата"),
          S("Упорядочить диски по дате возврата (в алфавитном порядке)"), S("order by dat2"), 7,
          S("Дата возврата *")},
-    }};
+    };
+    static_assert(std::extent_v<decltype(table)> == SortItemCount);
     return table;
 }
 
@@ -99,12 +228,16 @@ QDate chosenDate(const QString& text)
 
 const FilterItemInfo& filterInfo(FilterItem item)
 {
-    return filterTable()[static_cast<int>(item)];
+    const FilterItemInfo& info = filterTable()[static_cast<int>(item)];
+    Q_ASSERT(info.item == item);
+    return info;
 }
 
 const SortItemInfo& sortInfo(SortItem item)
 {
-    return sortTable()[static_cast<int>(item)];
+    const SortItemInfo& info = sortTable()[static_cast<int>(item)];
+    Q_ASSERT(info.item == item);
+    return info;
 }
 
 std::span<const FilterItemInfo> filterItems()
@@ -115,6 +248,16 @@ std::span<const FilterItemInfo> filterItems()
 std::span<const SortItemInfo> sortItems()
 {
     return sortTable();
+}
+
+std::span<const FilterMenuInfo> filterMenus()
+{
+    return filterMenuTable();
+}
+
+std::span<const PopupFilterInfo> popupFilters()
+{
+    return popupFilterTable();
 }
 
 std::optional<SortItem> sortItemForColumn(int column)
@@ -159,55 +302,25 @@ ViewQuery buildViewQuery(const ViewSelection& selection, const QString& baseFile
     query.lines << S("select * from ") + baseFile;
 
     if (selection.filter) {
-        switch (*selection.filter) {
-        case FilterItem::LentDiscs:
-            query.lines << S("where wher <> ") + quotedOwner;
+        const FilterItemInfo& info = filterInfo(*selection.filter);
+        switch (info.value) {
+        case FilterValue::None:
+            query.lines << info.where;
             break;
-        case FilterItem::ChooseUser:
-            query.lines << S("where wher=") + selection.UserValue;
+        case FilterValue::CurrentUser:
+            query.lines << info.where + quotedOwner;
             break;
-        case FilterItem::OwnDiscs:
-            query.lines << S("where own=") + quotedOwner;
+        case FilterValue::Chosen:
+            query.lines << info.where + selection.*info.chosen;
             break;
-        case FilterItem::OthersDiscs:
-            query.lines << S("where own <> ") + quotedOwner;
-            break;
-        case FilterItem::ChooseOwner:
-            query.lines << S("where own=") + selection.OwnerValue;
-            break;
-        case FilterItem::Games:
-            query.lines << S("where typ=") + sql::quote(S("Игры"));
-            break;
-        case FilterItem::Software:
-            query.lines << S("where typ=") + sql::quote(S("Софт"));
-            break;
-        case FilterItem::Video:
-            query.lines << S("where typ=") + sql::quote(S("Видео"));
-            break;
-        case FilterItem::Music:
-            query.lines << S("where typ=") + sql::quote(S("Музыка"));
-            break;
-        case FilterItem::AudioCd:
-            query.lines << S("where typ=") + sql::quote(S("Аудио CD"));
-            break;
-        case FilterItem::ChooseType:
-            query.lines << S("where typ=") + selection.TypeValue;
-            break;
-        case FilterItem::ChooseGenre:
-            query.lines << S("where gen=") + selection.GenreValue;
-            break;
-        case FilterItem::Overdue:
-            query.lines << S("where dat2<:pd");
+        case FilterValue::Today:
+            query.lines << info.where;
             query.todayText = ShortDate::toText(today);
             query.pd = query.todayText;
             break;
-        case FilterItem::ChooseRecordDate:
-            query.lines << S("where dat=:pd");
-            query.pd = chosenDate(selection.RecordDateValue);
-            break;
-        case FilterItem::ChooseReturnDate:
-            query.lines << S("where dat2=:pd");
-            query.pd = chosenDate(selection.ReturnDateValue);
+        case FilterValue::ChosenDate:
+            query.lines << info.where;
+            query.pd = chosenDate(selection.*info.chosen);
             break;
         }
     }
@@ -219,42 +332,13 @@ ViewQuery buildViewQuery(const ViewSelection& selection, const QString& baseFile
 
 std::optional<QString> filterCaption(int filterCode, const ViewSelection& selection)
 {
-    switch (filterCode) {
-    case 0:
+    if (filterCode == 0)
         return S("Все диски");
-    case 3:
-        return S("Игровые диски");
-    case 4:
-        return S("Диски с СОФТом");
-    case 5:
-        return S("Видео диски");
-    case 6:
-        return S("MP3/WMA диски");
-    case 7:
-        return S("Аудио диски");
-    case 10:
-        return S("Владелец: ") + selection.OwnerValue;
-    case 11:
-        return S("Пользователь: ") + selection.UserValue;
-    case 12:
-        return S("Тип: ") + selection.TypeValue;
-    case 13:
-        return S("Дата записи: ") + selection.RecordDateValue;
-    case 14:
-        return S("Дата возврата: ") + selection.ReturnDateValue;
-    case 15:
-        return S("Жанр: ") + selection.GenreValue;
-    case 21:
-        return S("Свои диски");
-    case 22:
-        return S("Чужие диски");
-    case 23:
-        return S("Отданные диски");
-    case 24:
-        return S("Просроченные диски");
-    default:
-        return std::nullopt;
+    for (const auto& info : filterTable()) {
+        if (info.filterCode == filterCode)
+            return info.chosen ? info.statusCaption + selection.*info.chosen : info.statusCaption;
     }
+    return std::nullopt;
 }
 
 } // namespace korvel

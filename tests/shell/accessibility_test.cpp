@@ -17,8 +17,6 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "ui/PictureButton.h"
-#include "ui/ScrollingCredits.h"
 #include "info/Tabout.h"
 #include "info/Thotkeys.h"
 #include "info/Tupdater.h"
@@ -28,18 +26,15 @@
 #include "records/Tcomment.h"
 #include "records/Tgiver.h"
 #include "records/Tredact.h"
-#include "ui/ChromeDialog.h"
-#include "ui/PanelButton.h"
-#include "ui/QtPrompter.h"
 #include "shell/TSplashScreen.h"
 #include "shell/Tmain.h"
 #include "shell/Tstart.h"
-#include "view/Tsel_dat.h"
-#include "view/Tsel_dat2.h"
-#include "view/Tsel_gen.h"
-#include "view/Tsel_own.h"
-#include "view/Tsel_typ.h"
-#include "view/Tsel_user.h"
+#include "ui/ChromeDialog.h"
+#include "ui/PanelButton.h"
+#include "ui/PictureButton.h"
+#include "ui/QtPrompter.h"
+#include "ui/ScrollingCredits.h"
+#include "view/ValuePicker.h"
 #include "view/ViewFixture.h"
 
 namespace korvel::test {

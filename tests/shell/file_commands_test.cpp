@@ -212,7 +212,7 @@ TEST_F(FileCommands, CreatingANewCatalogueOpensItEmpty)
 
 TEST_F(FileCommands, SaveAsWithAFilterActiveCopiesEveryDiscAndOpensTheCopy)
 {
-    program.main().N15Click(); // games only
+    program.main().filterClick(FilterItem::Games); // games only
     ASSERT_EQ(program.main().mainQuery().rowCount(), 2);
     program.prompter.saveFile(dir() + QStringLiteral("copy.dbf"));
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -88,4 +89,103 @@ TEST(MainWindow, ColResizeGivesTheDesignProportionsWithoutStoredWidths)
     EXPECT_EQ(m.panel(0)->width(), 524);
     EXPECT_EQ(m.panel(1)->width(), 244);
     EXPECT_EQ(m.t1->columnWidths(), (std::array<int, 8>{30, 231, 91, 91, 122, 122, 100, 100}));
+}
+
+namespace {
+
+// Every item of a menu, one line each: its name, caption, hint, shortcut and
+// whether it carries a check mark; "-" for a separator; a sub-menu's items
+// follow it, indented.
+QStringList menuLines(const QMenu* menu, const QString& indent = {})
+{
+    QStringList lines;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            lines << indent + QStringLiteral("-");
+            continue;
+        }
+        if (QMenu* sub = action->menu()) {
+            lines << indent + sub->objectName() + QLatin1Char('|') + action->text();
+            lines << menuLines(sub, indent + QStringLiteral("  "));
+            continue;
+        }
+        lines << indent + QStringList{action->objectName(), action->text(), action->statusTip(),
+                                      action->shortcut().toString(),
+                                      action->isCheckable() ? QStringLiteral("check") : QString()}
+                              .join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(MainWindow, SortFilterAndPopUpMenusItemByItem)
+{
+    ProgramFixture program;
+    program.createWindows();
+    Tmain& m = program.main();
+
+    EXPECT_EQ(m.N20->title(), QStringLiteral("Упорядочить"));
+    EXPECT_EQ(menuLines(m.N20),
+              (QStringList{
+                  "N21|По названию|Упорядочить диски по названию (в алфавитном порядке)||check",
+                  "N22|По типу|Упорядочить диски по типу (в алфавитном порядке)||check",
+                  "N50|По жанру|Упорядочить диски по жанру (в алфавитном порядке)||check",
+                  "N34|По владельцу|Упорядочить диски по владельцу (в алфавитном порядке)||check",
+                  "N70|По пользователю|Упорядочить диски по пользователю (в алфавитном "
+                  "порядке)||check",
+                  "N35|По дате записи|Упорядочить диски по дате записи (в алфавитном "
+                  "порядке)||check",
+                  "N71|По дате возврата|Упорядочить диски по дате возврата (в алфавитном "
+                  "порядке)||check",
+                  "-",
+                  "N44|Отменить|Отменить упорядочивание||",
+              }));
+
+    EXPECT_EQ(m.N5->title(), QStringLiteral("Отбор"));
+    EXPECT_EQ(menuLines(m.N5),
+              (QStringList{
+                  "N10|По владелецу",
+                  "  N9|Cвои диски|Показать только свои диски|F5|check",
+                  "  N11|Чужие диски|Показать все диски кроме своих|F6|check",
+                  "  -",
+                  "  N12|Выбрать владельца|Показать только диски выбранного владельца||check",
+                  "N36|По пользователю",
+                  "  J1|Отданные диски|Показать все отданные диски|F7|check",
+                  "  -",
+                  "  N37|Выбрать пользователя|Показать только диски находящиеся у выбранного "
+                  "пользователя||check",
+                  "N13|По типу и жанру",
+                  "  N15|Игры|Показать только Игровые диски||check",
+                  "  N14|Софт|Показать только диски с софтом||check",
+                  "  N16|Видео|Показать только диски с видео||check",
+                  "  N17|Музыка|Показать только музыкальные (MP3/WMA) диски||check",
+                  "  CD1|Аудио CD|Показать только Аудио диски||check",
+                  "  -",
+                  "  N33|Выбрать тип|Показать только диски выбранного типа||check",
+                  "  N48|Выбрать жанр|Показать только диски выбранного жанра||check",
+                  "N18|По дате",
+                  "  N68|Просроченные диски|Показать все диски, дата возврата которых меньше "
+                  "текущей|F8|check",
+                  "  -",
+                  "  N19|Выбрать дату записи|Показать только диски с выбранной датой изменения "
+                  "записи||check",
+                  "  N60|Выбрать дату возврата|Показать только диски с выбранной датой  "
+                  "возврата||check",
+                  "-",
+                  "N23|Отменить|Показать полный список всех дисков|F4|",
+              }));
+
+    EXPECT_EQ(menuLines(m.PopupMenu1),
+              (QStringList{
+                  "N65|Комментарий|Просмотр комментария к выбранной записи||",
+                  "-",
+                  "N56|Редактировать|Редактировать запись||",
+                  "-",
+                  "N29|Отдать диск|Отдать диск на временное пользование||",
+                  "N53|Вернуть диск|Вернуть диск владельцу||",
+                  "-",
+                  "N47|Диски|Показать все диски владельца данного диска||",
+                  "N46|Диски у|Показать все диски находящиеся у пользователя данного диска||",
+              }));
 }

@@ -3,14 +3,9 @@
 #include <QTest>
 
 #include "ViewFixture.h"
-#include "ui/PanelButton.h"
 #include "store/engine/Query.h"
-#include "view/Tsel_dat.h"
-#include "view/Tsel_dat2.h"
-#include "view/Tsel_gen.h"
-#include "view/Tsel_own.h"
-#include "view/Tsel_typ.h"
-#include "view/Tsel_user.h"
+#include "ui/PanelButton.h"
+#include "view/ValuePicker.h"
 
 namespace korvel::test {
 namespace {

@@ -4,7 +4,6 @@
 
 #include "ViewFixture.h"
 #include "store/SettingsKeys.h"
-#include "view/ViewCommands.h"
 #include "view/ViewSelection.h"
 
 namespace korvel::test {
