@@ -45,6 +45,9 @@ public:
     bool read(const SettingValue<bool>& key) const { return readSwitch(key, key.defaultValue); }
     void write(const SettingValue<QString>& key, const QString& value) { writeText(key, value); }
     void write(const SettingValue<bool>& key, bool value) { writeSwitch(key, value); }
+    // A key is written only as its own type.
+    void writeText(const SettingValue<bool>& key, const QString& value) = delete;
+    void writeSwitch(const SettingValue<QString>& key, bool value) = delete;
 
     // By a key of SettingsKeys.h, with a default the caller gives: for keys
     // whose readers differ (Owner), and for checks that must tell a missing
