@@ -1,7 +1,9 @@
 #include "SqlConsole.h"
 
+#include <QIODevice>
 #include <QStringList>
 
+#include "store/CatalogueExport.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
@@ -62,6 +64,41 @@ bool SqlConsole::run(const QString& statement)
             out_ << cells.join(QLatin1Char('\t')) << '\n';
         }
         out_.flush();
+        return true;
+    } catch (const StoreError& error) {
+        errors_ << error.text() << '\n';
+        errors_.flush();
+        return false;
+    }
+}
+
+bool SqlConsole::runCsv(const QString& statement, QIODevice& output, bool byteOrderMark)
+{
+    try {
+        Query query(connection_);
+        query.addLine(statement);
+        if (!returnsRows(statement)) {
+            query.execute();
+            return true;
+        }
+        query.open();
+        TextTable table;
+        for (int c = 0; c < query.columnCount(); ++c)
+            table.titles << query.columnName(c);
+        table.rows.reserve(query.rowCount());
+        for (int row = 0; row < query.rowCount(); ++row) {
+            QStringList cells;
+            for (int c = 0; c < query.columnCount(); ++c)
+                cells << query.value(row, c);
+            table.rows << cells;
+        }
+        catalogue_export::CsvOptions options;
+        options.byteOrderMark = byteOrderMark;
+        options.guardFormulas = false;
+        const QByteArray bytes = catalogue_export::csv(table, options);
+        if (output.write(bytes) != bytes.size())
+            throw StoreError(
+                QStringLiteral("Не удалось записать результат: %1.").arg(output.errorString()));
         return true;
     } catch (const StoreError& error) {
         errors_ << error.text() << '\n';

@@ -94,6 +94,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
     state_.ReminderPending = 1;
 
     buildMenus();
+    buildExportItems();
     buildToolBar();
     buildGrid();
     buildStatusBar();
@@ -489,6 +490,8 @@ void Tmain::setCatalogueCommandsEnabled(bool enabled)
         filterAction(*this, row.item)->setEnabled(enabled);
     for (const PopupFilterInfo& row : popupFilters())
         popupFilterAction(row)->setEnabled(enabled);
+    for (QAction* action : {exportItem, printItem})
+        action->setEnabled(enabled);
 }
 
 void Tmain::MenuEnable()

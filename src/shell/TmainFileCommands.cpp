@@ -1,5 +1,8 @@
 #include "shell/Tmain.h"
 
+#include <QDir>
+#include <utility>
+
 #include "store/CatalogueFileNames.h"
 #include "store/CatalogueFiles.h"
 #include "store/CatalogueSchema.h"
@@ -33,6 +36,35 @@ void rememberCatalogue(AppState& st, const QString& folder, const QString& table
 {
     SettingsFile settings = st.settings();
     st.Owner = catalogue_files::remember(settings, folder, table);
+}
+
+// A file named outside the open dialog (the command line, a later copy of the
+// program) that cannot be a catalogue gets a plain message, and the program
+// goes on with what it has: the dialog's own errors for such a file would end it.
+bool namedCatalogueUsable(Prompter& prompter, const QString& path)
+{
+    QString problem;
+    switch (catalogue_files::namedFileProblem(path)) {
+    case catalogue_files::NamedFileProblem::None:
+        return true;
+    case catalogue_files::NamedFileProblem::Missing:
+        problem = QStringLiteral("Файл «%1» не найден.");
+        break;
+    case catalogue_files::NamedFileProblem::NotAFile:
+        problem = QStringLiteral("«%1» — не файл, а папка или устройство.");
+        break;
+    case catalogue_files::NamedFileProblem::Unreadable:
+        problem = QStringLiteral("Файл «%1» не удаётся прочитать: нет прав на чтение.");
+        break;
+    case catalogue_files::NamedFileProblem::NotATable:
+        problem = QStringLiteral("Файл «%1» не является таблицей dBase.");
+        break;
+    }
+    prompter.message(QStringLiteral("Загрузка базы данных"),
+                     problem.arg(QDir::toNativeSeparators(path)) +
+                         QStringLiteral("\rKorvel продолжает работу без него."),
+                     MessageIcon::Warning, MessageButtons::Ok);
+    return false;
 }
 
 } // namespace
@@ -97,13 +129,22 @@ void Tmain::createItemClick()
 
 void Tmain::loadItemClick()
 {
+    loadCatalogueFile(QString());
+}
+
+void Tmain::loadCatalogueFile(const QString& named)
+{
     AppState& st = state_;
     FileSystem& files = connection_.files();
+    if (!named.isEmpty() && !namedCatalogueUsable(*st.prompter, named))
+        return;
+    QString given = named;
     for (;;) {
         st.ReminderPending = 2;
         setPanelText(0, QStringLiteral("Загрузка базы данных"));
-        const QString chosen = st.prompter->openFileName(
-            catalogueDialog(QStringLiteral("Загрузка базы данных"), false));
+        const QString chosen = given.isEmpty() ? st.prompter->openFileName(catalogueDialog(
+                                                     QStringLiteral("Загрузка базы данных"), false))
+                                               : std::exchange(given, QString());
         if (chosen.isEmpty()) {
             st.StatusNote = 0;
             return;
