@@ -221,7 +221,7 @@ QDate chosenDate(const QString& text)
     if (const auto date = ShortDate::parse(text))
         return *date;
     throw StoreError(
-        S("Дата \"%1\" не является датой в формате %2.").arg(text, ShortDate::format()));
+        S("Дата \"%1\" не является датой в формате %2.").arg(text, ShortDate::readerPattern()));
 }
 
 } // namespace
