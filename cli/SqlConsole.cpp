@@ -90,6 +90,21 @@ public:
         }
         used_ = size_t(out - buffer_.data());
     }
+    // A comment as the program reads it: a stored CR LF is one line break.
+    void memo(QByteArrayView stored)
+    {
+        room(stored.size() * 4);
+        char* out = buffer_.data() + used_;
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            const char c = stored[i];
+            if (c == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n')
+                continue;
+            const Utf8& form = forms_[size_t(uchar(c))];
+            std::memcpy(out, form.bytes, 4);
+            out += form.length;
+        }
+        used_ = size_t(out - buffer_.data());
+    }
     void text(const QString& value) { raw(SqlConsole::escape(value).toUtf8()); }
     void raw(QByteArrayView utf8)
     {
@@ -159,7 +174,7 @@ void writeRows(QTextStream& out, const ResultSet& result)
                 writer.bytes(table.trimmed(record, field));
                 break;
             case dbf::TypeMemo:
-                writer.bytes(table.memoBytes(record, field));
+                writer.memo(table.memoBytes(record, field));
                 break;
             case dbf::TypeDate: {
                 const QByteArrayView stored = table.trimmed(record, field);
@@ -245,6 +260,7 @@ bool SqlConsole::runCsv(const QString& statement, QIODevice& output, bool byteOr
         const QByteArray bytes = catalogue_export::csv(table, options);
         if (output.write(bytes) != bytes.size())
             throw StoreError(
+                StoreError::Kind::InputOutput,
                 QStringLiteral("Не удалось записать результат: %1.").arg(output.errorString()));
         return true;
     } catch (const StoreError& error) {

@@ -5,6 +5,7 @@
 
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
+#include "store/CatalogueSchema.h"
 #include "store/Clock.h"
 #include "store/Prompter.h"
 #include "store/SqlText.h"
@@ -123,7 +124,8 @@ void Tmain::MenuSel(const QString& progressLabel)
 {
     // The current user's name, read afresh so a changed name counts at once. The
     // plain name stays in Owner; only the statement gets the quoted form.
-    const QString owner = state_.settings().readText(settings::Owner, QStringLiteral("none"));
+    const QString owner =
+        state_.settings().readText(settings::Owner, settings::OwnerInViewStatement);
     state_.Owner = owner;
     const QDate today = state_.clock ? state_.clock->today() : QDate::currentDate();
     // Built before the grid's data set closes: a selection that cannot be turned
@@ -133,6 +135,7 @@ void Tmain::MenuSel(const QString& progressLabel)
     mainQuery_.clearLines();
     for (const QString& line : view.lines)
         mainQuery_.addLine(line);
+    // Not setStatement(): the grid shows the old rows until the new ones are read.
     mainQuery_.clearParameters();
     if (view.pd)
         mainQuery_.addParameter(QStringLiteral("pd"), *view.pd);

@@ -223,8 +223,11 @@ QString causeOf(const QString& path, int error)
 
 [[noreturn]] void failed(const QString& path, int error)
 {
-    throw StoreError(QStringLiteral("Не удалось сохранить файл %1: %2.")
-                         .arg(QFileInfo(path).fileName(), causeOf(path, error)));
+    const StoreError::Kind kind = error == EACCES || error == EPERM || error == EROFS
+                                      ? StoreError::Kind::Permission
+                                      : StoreError::Kind::InputOutput;
+    throw StoreError(kind, QStringLiteral("Не удалось сохранить файл %1: %2.")
+                               .arg(QFileInfo(path).fileName(), causeOf(path, error)));
 }
 
 } // namespace

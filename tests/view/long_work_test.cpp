@@ -123,11 +123,13 @@ TEST_F(LongWorkTest, AFailureOfTheWorkReachesTheCaller)
 {
     LongWork::setDelayForTesting(0);
     try {
-        LongWork::run(&main(), QStringLiteral("Проверка"), QStringLiteral("Долгая работа..."),
-                      [] { throw StoreError(QStringLiteral("Файл занят")); });
+        LongWork::run(&main(), QStringLiteral("Проверка"), QStringLiteral("Долгая работа..."), [] {
+            throw StoreError(StoreError::Kind::InUse, QStringLiteral("Файл занят"));
+        });
         ADD_FAILURE() << "no error";
     } catch (const StoreError& error) {
         EXPECT_EQ(error.text(), QStringLiteral("Файл занят"));
+        EXPECT_EQ(error.kind(), StoreError::Kind::InUse);
     }
     EXPECT_EQ(shownProgress(main()), nullptr);
     EXPECT_FALSE(LongWork::busy());

@@ -25,7 +25,12 @@ public:
 
     static QString connectionTextFor(const QString& folder);
 
+    // Takes the Data Source of a connection text (a value quoted as such texts
+    // quote it, its quote doubled inside, keeps every sign).
     void setConnectionText(const QString& text);
+    // Points the connection at a folder given as it is, never read back out
+    // of a text: any folder name Linux allows works. The way the program connects.
+    void setFolder(const QString& folder);
     QString connectionText() const;
 
     // Throws StoreError when the folder does not exist or the text names no folder.

@@ -113,6 +113,8 @@ std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const 
 {
     auto data = std::make_shared<TableData>();
     data->path_ = path;
+    if (files.isDirectory(path))
+        fileerrors::isFolder(path);
     if (!files.exists(path))
         fileerrors::notFound(path);
     const qint64 size = files.size(path);
@@ -313,7 +315,7 @@ std::optional<std::uint32_t> TableData::memoBlock(qint64 record, int field) cons
     return std::uint32_t(block);
 }
 
-void TableData::checkMemoPointers(const std::vector<std::uint32_t>& records) const
+void TableData::checkMemoPointers(const std::vector<std::uint32_t>& records)
 {
     if (!hasMemoFields_)
         return;
@@ -331,6 +333,8 @@ void TableData::checkMemoPointers(const std::vector<std::uint32_t>& records) con
                                 .arg(header_.fields[f].name,
                                      QString::fromLatin1(digits.data(), digits.size())));
             }
+            if (*block != 0 && memoPath_.isEmpty())
+                missingMemo_ = MemoFile::pathFor(path_);
             if (*block == 0 || memoPath_.isEmpty())
                 continue;
             MemoFile::locate(memo, memoBlockSize_, *block, memoPath_, r);
@@ -349,13 +353,51 @@ QByteArrayView TableData::memoBytes(qint64 record, int field) const
     return QByteArrayView(memo_->bytes.constData() + span.offset, span.length);
 }
 
+void TableData::checkMemoBlocksOwnedOnce() const
+{
+    if (!hasMemoFields_ || memoPath_.isEmpty() || memoBlocksChecked_)
+        return;
+    struct Extent
+    {
+        qint64 start;
+        qint64 end;
+        qint64 record;
+    };
+    const QByteArray memo = QByteArray::fromRawData(memo_->bytes.constData(), memoLength_);
+    std::vector<Extent> extents;
+    for (std::uint32_t r : *live_) {
+        for (size_t f = 0; f < header_.fields.size(); ++f) {
+            if (header_.fields[f].type != dbf::TypeMemo)
+                continue;
+            const auto block = memoBlock(r, int(f));
+            if (!block || *block == 0)
+                continue; // no memo
+            const MemoSpan span = MemoFile::locate(memo, memoBlockSize_, *block, memoPath_, r);
+            const qint64 start = qint64(span.offset) / memoBlockSize_ * memoBlockSize_;
+            extents.push_back({start, qMax(qint64(span.offset) + span.length, start + 1), r});
+        }
+    }
+    std::sort(extents.begin(), extents.end(),
+              [](const Extent& a, const Extent& b) { return a.start < b.start; });
+    for (size_t i = 1; i < extents.size(); ++i) {
+        if (extents[i].start < extents[i - 1].end) {
+            damagedFile(memoPath_, atOffset(extents[i].start),
+                        QStringLiteral("записи %1 и %2 ссылаются на одни и те же блоки примечаний; "
+                                       "возможно, это файл примечаний другой таблицы")
+                            .arg(qMin(extents[i].record, extents[i - 1].record) + 1)
+                            .arg(qMax(extents[i].record, extents[i - 1].record) + 1));
+        }
+    }
+    memoBlocksChecked_ = true;
+}
+
 QString TableData::text(qint64 record, int field) const
 {
     const DbfField& f = header_.fields[size_t(field)];
     switch (f.type) {
     case dbf::TypeMemo: {
         const QByteArrayView bytes = memoBytes(record, field);
-        return codec_->decode(bytes.data(), bytes.size());
+        return MemoFile::fromStored(codec_->decode(bytes.data(), bytes.size()));
     }
     case dbf::TypeDate: {
         const auto date = parseStoredDate(trimmed(record, field));

@@ -37,6 +37,12 @@ public:
 
     const QString& path() const { return path_; }
     const QString& memoPath() const { return memoPath_; } // "" when there is none
+    // The memo file this table needs but lacks (its pointers are set, no file
+    // is beside it); "" when nothing is missing.
+    const QString& missingMemo() const { return missingMemo_; }
+    // A write refuses a memo file in which two live rows claim one block: it
+    // belongs to another table or was damaged. Throws StoreError (damaged).
+    void checkMemoBlocksOwnedOnce() const;
     const DbfHeader& header() const { return header_; }
     const TextCodec& codec() const { return *codec_; }
     qint64 recordCount() const { return count_; }
@@ -78,11 +84,16 @@ private:
     void readHeader(qint64 size, const QByteArray& headerBytes);
     void readBlock(const FileSystem& files, qint64 block);
     void findMemo(const FileSystem& files);
-    void checkMemoPointers(const std::vector<std::uint32_t>& records) const;
+    void checkMemoPointers(const std::vector<std::uint32_t>& records);
     std::optional<std::uint32_t> memoBlock(qint64 record, int field) const;
 
     QString path_;
     QString memoPath_;
+    QString missingMemo_;
+    // Set once this version's memo blocks were found owned once. A version
+    // that follows from Korvel's own writes inherits it: those writes only
+    // append new blocks past every old one.
+    mutable bool memoBlocksChecked_ = false;
     DbfHeader header_;
     const TextCodec* codec_ = nullptr;
     qint64 size_ = 0;
