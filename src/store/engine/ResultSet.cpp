@@ -57,6 +57,8 @@ const uchar* identityFold()
 
 quint64 maskOf(qsizetype bytes)
 {
+    if (bytes <= 0)
+        return 0;
     return bytes >= 8 ? ~quint64(0) : (quint64(1) << (8 * bytes)) - 1;
 }
 
