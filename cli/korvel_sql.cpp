@@ -51,7 +51,7 @@ int main(int argc, char** argv)
         QString folder = QDir(args[1]).absolutePath();
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
-        connection.setConnectionText(Connection::connectionTextFor(folder));
+        connection.setFolder(folder);
         connection.connect();
     } catch (const StoreError& error) {
         errors << error.text() << '\n';

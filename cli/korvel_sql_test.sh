@@ -34,6 +34,13 @@ echo "$out" | grep -q "^Ёлка	Видео		Борис	Анна	" || fail "seco
 
 "$tool" "$dir/missing" "select * from discs.dbf" 2>/dev/null && fail "a missing folder must fail"
 
+# Any folder name works, and statements stay in it: an apostrophe once cut
+# "Mike's discs" to "Mike".
+mkdir "$dir/Mike" "$dir/Mike's discs; a=b" || fail "folders"
+(cd "$dir/Mike's discs; a=b" && "$tool" . "create table d.dbf (NAM char(10))") || fail "create in a quoted folder"
+[ -f "$dir/Mike's discs; a=b/d.dbf" ] || fail "the table is not in its folder"
+[ -z "$(ls -A "$dir/Mike")" ] || fail "a statement reached another folder"
+
 # --csv: the rows as CSV that Python's csv module reads back value for value;
 # the byte-order mark only when the output is a file.
 "$tool" "$dir" "insert into discs.dbf (nam, typ, gen, own, wher, dat, comm) values('Кино, \"Группа крови\"', '=1+1', '', 'Анна', 'Анна', '05.06.2024', 'первая

@@ -645,7 +645,7 @@ void Tmain::activationSteps()
     state_.Loaded = true;
 
     connection_.disconnect();
-    connection_.setConnectionText(Connection::connectionTextFor(state_.BaseDir));
+    connection_.setFolder(state_.BaseDir);
     connection_.connect();
 
     if (state_.UpgradePending == 1) {

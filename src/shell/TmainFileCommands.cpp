@@ -173,7 +173,7 @@ void Tmain::loadCatalogueFile(const QString& named)
         try {
             connection_.disconnect();
             rememberCatalogue(st, st.BaseDir, st.BaseFile);
-            connection_.setConnectionText(Connection::connectionTextFor(st.BaseDir));
+            connection_.setFolder(st.BaseDir);
             BaseUpgrade();
             setStatement(mainQuery_, {QStringLiteral("select * from ") + st.BaseFile});
             connection_.connect();

@@ -52,7 +52,7 @@ bool nameTaken(const FileSystem& files, const QString& chosen, const QString& fo
 void create(const Connection& shared, const QString& folder, const QString& table)
 {
     Connection creator(shared.sharedFiles());
-    creator.setConnectionText(Connection::connectionTextFor(folder));
+    creator.setFolder(folder);
     creator.connect();
     Query create(creator);
     executeStatement(create, {QStringLiteral("create table ") + table, schema::createColumns()});
@@ -62,7 +62,7 @@ void openMain(Connection& connection, Query& main, const QString& folder, const 
 {
     connection.disconnect();
     main.close();
-    connection.setConnectionText(Connection::connectionTextFor(folder));
+    connection.setFolder(folder);
     connection.connect();
     openStatement(main, QStringLiteral("select * from ") + table);
 }

@@ -118,7 +118,8 @@ void swapIn(FileSystem& files, const QString& folder, const QString& table)
     const QString newMemo = catalogue_names::memoNameFor(table);
     const QString builtMemo = catalogue_names::existingMemo(files, folder, TempTable);
     if (builtMemo.isEmpty())
-        throw StoreError(QStringLiteral("Файл %1: не создан файл комментариев временной таблицы")
+        throw StoreError(StoreError::Kind::InputOutput,
+                         QStringLiteral("Файл %1: не создан файл комментариев временной таблицы")
                              .arg(TempTable));
     bool oldMoved = false;
     bool newMoved = false;
@@ -169,7 +170,8 @@ void build(Query& query, FileSystem& files, const QString& folder, const QString
     const int expected = liveRows(query, table);
     const int copied = liveRows(query, TempTable);
     if (copied != expected)
-        throw StoreError(QStringLiteral("Файл %1: во временную таблицу перенесено %2 строк из %3")
+        throw StoreError(StoreError::Kind::InputOutput,
+                         QStringLiteral("Файл %1: во временную таблицу перенесено %2 строк из %3")
                              .arg(table)
                              .arg(copied)
                              .arg(expected));
@@ -197,6 +199,7 @@ void run(Query& query, const QString& table)
     // (or one whose memo file is tmprry.dbt) would be deleted as a leftover.
     if (catalogue_names::memoNameFor(table).compare(TempMemo, Qt::CaseInsensitive) == 0)
         throw StoreError(
+            StoreError::Kind::Refused,
             QStringLiteral("Файл %1: это имя занято временной таблицей перестройки, таблица "
                            "не перестроена. Сохраните базу данных под другим именем.")
                 .arg(table));

@@ -221,6 +221,7 @@ QDate chosenDate(const QString& text)
     if (const auto date = ShortDate::parse(text))
         return *date;
     throw StoreError(
+        StoreError::Kind::Refused,
         S("Дата \"%1\" не является датой в формате %2.").arg(text, ShortDate::format()));
 }
 

@@ -400,6 +400,7 @@ TEST_F(SettingsFileTest, RefusedWriteInAReadOnlyFolderRaisesAnErrorAndKeepsTheFi
         ini.writeText(Owner, QStringLiteral("b"));
         ADD_FAILURE() << "the write was not refused";
     } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::Permission);
         EXPECT_EQ(error.text(),
                   QStringLiteral("Не удалось записать файл настроек \"%1\": папка \"%2\" "
                                  "доступна только для чтения.")
@@ -420,6 +421,7 @@ TEST_F(SettingsFileTest, RefusedWriteInAFolderThatCannotExistRaisesAnError)
         ini.writeText(Owner, QStringLiteral("b"));
         ADD_FAILURE() << "the write was not refused";
     } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::NotFound);
         EXPECT_EQ(
             error.text(),
             QStringLiteral("Не удалось записать файл настроек \"%1\": папка \"%2\" не существует.")

@@ -8,7 +8,8 @@ namespace korvel {
 class FileSystem;
 
 // The one way into a catalogue folder. Its connection text has the form
-//   Provider=Microsoft.Jet.OLEDB.4.0;Data Source='<folder>';Extended Properties=DBASE IV;Persist Security Info=False
+//   Provider=Microsoft.Jet.OLEDB.4.0;Data Source='<folder>';Extended Properties=DBASE IV;Persist
+//   Security Info=False
 // and only the Data Source folder matters to Korvel's engine: every table in
 // that folder is reachable by its file name.
 class Connection
@@ -23,7 +24,12 @@ public:
 
     static QString connectionTextFor(const QString& folder);
 
+    // Takes the Data Source of a connection text (a value quoted as such texts
+    // quote it, its quote doubled inside, keeps every sign).
     void setConnectionText(const QString& text);
+    // Points the connection at a folder given as it is, never read back out
+    // of a text: any folder name Linux allows works. The way the program connects.
+    void setFolder(const QString& folder);
     QString connectionText() const;
 
     // Throws StoreError when the folder does not exist or the text names no folder.

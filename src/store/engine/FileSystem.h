@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/engine/StoreError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -70,7 +72,11 @@ QString displayName(const QString& path); // the file name without its folder
 [[noreturn]] void notFound(const QString& path);
 [[noreturn]] void inUse(const QString& path);
 [[noreturn]] void alreadyExists(const QString& path);
-[[noreturn]] void failed(const QString& path, const QString& cause);
+[[noreturn]] void permission(const QString& path, bool writing);
+[[noreturn]] void isFolder(const QString& path); // a folder where a file must be
+// An input/output failure unless the kind says otherwise.
+[[noreturn]] void failed(const QString& path, const QString& cause,
+                         StoreError::Kind kind = StoreError::Kind::InputOutput);
 } // namespace fileerrors
 
 } // namespace korvel

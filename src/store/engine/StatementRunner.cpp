@@ -5,6 +5,7 @@
 #include "store/engine/Connection.h"
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
+#include "store/engine/MemoFile.h"
 #include "store/engine/ResultSet.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/SqlStatement.h"
@@ -23,7 +24,8 @@ namespace {
 
 [[noreturn]] void noSuchColumn(const TableData& table, const QString& column)
 {
-    throw StoreError(QStringLiteral("В таблице %1 нет столбца %2.")
+    throw StoreError(StoreError::Kind::NotFound,
+                     QStringLiteral("В таблице %1 нет столбца %2.")
                          .arg(fileerrors::displayName(table.path()), column));
 }
 
@@ -54,7 +56,8 @@ public:
             if (value.kind == SqlValue::Kind::Text) {
                 const auto parsed = ShortDate::parse(value.text);
                 if (!parsed) {
-                    throw StoreError(QStringLiteral("«%1» не является датой в формате %2.")
+                    throw StoreError(StoreError::Kind::Refused,
+                                     QStringLiteral("«%1» не является датой в формате %2.")
                                          .arg(value.text, ShortDate::format()));
                 }
                 target = *parsed;
@@ -216,7 +219,8 @@ public:
                     return date->isValid() ? SqlValue::ofDate(*date) : SqlValue::null();
                 return SqlValue::ofText(std::get<QString>(value));
             }
-            throw StoreError(QStringLiteral("Не задано значение параметра %1.").arg(operand.text));
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("Не задано значение параметра %1.").arg(operand.text));
         }
         return SqlValue::null();
     }
@@ -297,10 +301,12 @@ public:
             const int field = writer.header().fieldIndex(s.columns[i]);
             if (field < 0) {
                 throw StoreError(
+                    StoreError::Kind::NotFound,
                     QStringLiteral("В таблице %1 нет столбца %2.").arg(s.table, s.columns[i]));
             }
             if (assigned.contains(field))
-                throw StoreError(QStringLiteral("Столбец %1 указан дважды.").arg(s.columns[i]));
+                throw StoreError(StoreError::Kind::Refused,
+                                 QStringLiteral("Столбец %1 указан дважды.").arg(s.columns[i]));
             assigned.insert(field);
             writer.set(row, field, valueOf(s.values[i]));
         }
@@ -317,6 +323,9 @@ public:
         if (source != target)
             sourceLock = files_.lock(source, LockMode::Shared);
         const auto from = TableData::load(files_, source);
+        // Copied without their memo file, the comments would be lost for good.
+        if (!from->missingMemo().isEmpty())
+            MemoFile::refuseWithoutFile(from->missingMemo(), source);
         TableWriter writer(files_, target);
 
         // Columns are matched by name; a column the source lacks stays empty.
@@ -390,6 +399,7 @@ std::shared_ptr<const ResultSet> StatementRunner::select(const QString& text)
     const auto* s = std::get_if<SelectStatement>(&statement);
     if (!s) {
         throw StoreError(
+            StoreError::Kind::Refused,
             QStringLiteral("Запрос «%1» не возвращает строк.")
                 .arg(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" "))));
     }

@@ -6,6 +6,8 @@
 #include "store/engine/ShortDate.h"
 #include "store/engine/TextCodec.h"
 
+#include <algorithm>
+
 namespace korvel {
 
 std::optional<QDate> parseStoredDate(QByteArrayView bytes)
@@ -40,6 +42,8 @@ std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const 
 {
     auto data = std::make_shared<TableData>();
     data->path_ = path;
+    if (files.isDirectory(path))
+        fileerrors::isFolder(path);
     if (!files.exists(path))
         fileerrors::notFound(path);
     data->file_ = files.read(path, 0, -1);
@@ -78,6 +82,7 @@ void TableData::loadMemo(const FileSystem& files)
         memo_ = files.read(memoPath_, 0, -1);
     const int blockSize =
         memoPath_.isEmpty() ? dbf::MemoBlockSize : MemoFile::blockSize(memo_, memoPath_);
+    memoBlockSize_ = blockSize;
 
     for (std::uint32_t r : live_) {
         for (size_t f = 0; f < header_.fields.size(); ++f) {
@@ -95,6 +100,8 @@ void TableData::loadMemo(const FileSystem& files)
                                 .arg(header_.fields[f].name,
                                      QString::fromLatin1(digits.data(), digits.size())));
             }
+            if (block != 0 && memoPath_.isEmpty())
+                missingMemo_ = MemoFile::pathFor(path_);
             if (block == 0 || memoPath_.isEmpty())
                 continue;
             spans_[size_t(r) * memoFields_ + memoSlot_[f]] =
@@ -116,7 +123,40 @@ QByteArrayView TableData::trimmed(qint64 record, int field) const
 QString TableData::memoText(qint64 record, int field) const
 {
     const MemoSpan span = spans_[size_t(record) * memoFields_ + memoSlot_[size_t(field)]];
-    return codec_->decode(memo_.constData() + span.offset, span.length);
+    return MemoFile::fromStored(codec_->decode(memo_.constData() + span.offset, span.length));
+}
+
+void TableData::checkMemoBlocksOwnedOnce() const
+{
+    if (memoFields_ == 0 || memoPath_.isEmpty())
+        return;
+    struct Extent
+    {
+        qint64 start;
+        qint64 end;
+        qint64 record;
+    };
+    std::vector<Extent> extents;
+    for (std::uint32_t r : live_) {
+        for (int m = 0; m < memoFields_; ++m) {
+            const MemoSpan span = spans_[size_t(r) * memoFields_ + m];
+            if (span.offset == 0)
+                continue; // no memo
+            const qint64 start = qint64(span.offset) / memoBlockSize_ * memoBlockSize_;
+            extents.push_back({start, qMax(qint64(span.offset) + span.length, start + 1), r});
+        }
+    }
+    std::sort(extents.begin(), extents.end(),
+              [](const Extent& a, const Extent& b) { return a.start < b.start; });
+    for (size_t i = 1; i < extents.size(); ++i) {
+        if (extents[i].start < extents[i - 1].end) {
+            damagedFile(memoPath_, atOffset(extents[i].start),
+                        QStringLiteral("записи %1 и %2 ссылаются на одни и те же блоки примечаний; "
+                                       "возможно, это файл примечаний другой таблицы")
+                            .arg(qMin(extents[i].record, extents[i - 1].record) + 1)
+                            .arg(qMax(extents[i].record, extents[i - 1].record) + 1));
+        }
+    }
 }
 
 QString TableData::text(qint64 record, int field) const

@@ -27,6 +27,12 @@ public:
 
     const QString& path() const { return path_; }
     const QString& memoPath() const { return memoPath_; } // "" when there is none
+    // The memo file this table needs but lacks (its pointers are set, no file
+    // is beside it); "" when nothing is missing.
+    const QString& missingMemo() const { return missingMemo_; }
+    // A write refuses a memo file in which two live rows claim one block: it
+    // belongs to another table or was damaged. Throws StoreError (damaged).
+    void checkMemoBlocksOwnedOnce() const;
     const DbfHeader& header() const { return header_; }
     const TextCodec& codec() const { return *codec_; }
     qint64 recordCount() const { return count_; }
@@ -51,6 +57,8 @@ private:
 
     QString path_;
     QString memoPath_;
+    QString missingMemo_;
+    int memoBlockSize_ = 0;
     DbfHeader header_;
     const TextCodec* codec_ = nullptr;
     QByteArray file_;

@@ -152,6 +152,7 @@ TEST_F(QueryTest, OpenAndExecuteAutoConnectButRefuseAMissingFolder)
         query.open();
         ADD_FAILURE() << "opened in a missing folder";
     } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::NotFound);
         EXPECT_EQ(error.text(), QStringLiteral("Папка базы данных /nowhere/ не найдена."));
     }
     EXPECT_FALSE(query.isOpen());
