@@ -98,6 +98,7 @@ bool SqlConsole::runCsv(const QString& statement, QIODevice& output, bool byteOr
         const QByteArray bytes = catalogue_export::csv(table, options);
         if (output.write(bytes) != bytes.size())
             throw StoreError(
+                StoreError::Kind::InputOutput,
                 QStringLiteral("Не удалось записать результат: %1.").arg(output.errorString()));
         return true;
     } catch (const StoreError& error) {

@@ -223,7 +223,9 @@ QString causeOf(const QString& path, int error)
 
 [[noreturn]] void failed(const QString& path, int error)
 {
-    throw StoreError(QStringLiteral("Не удалось сохранить файл %1: %2.")
+    const bool denied = error == EACCES || error == EPERM || error == EROFS;
+    throw StoreError(denied ? StoreError::Kind::Permission : StoreError::Kind::InputOutput,
+                     QStringLiteral("Не удалось сохранить файл %1: %2.")
                          .arg(QFileInfo(path).fileName(), causeOf(path, error)));
 }
 
