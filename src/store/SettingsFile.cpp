@@ -286,8 +286,15 @@ QString oneLine(QString value)
     return value;
 }
 
+bool writesRefusedForTesting = false;
+
 void saveAtomically(const QString& path, const QByteArray& bytes)
 {
+    if (writesRefusedForTesting)
+        throw StoreError(StoreError::Kind::Permission,
+                         QStringLiteral("Не удалось записать файл настроек \"%1\": файл доступен "
+                                        "только для чтения.")
+                             .arg(displayPath(path)));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw writeError(path, file.error());
@@ -313,6 +320,11 @@ QString longTimeFormat()
 } // namespace
 
 SettingsFile::SettingsFile(QString path) : path_(std::move(path)) {}
+
+void SettingsFile::refuseWritesForTesting(bool refuse)
+{
+    writesRefusedForTesting = refuse;
+}
 
 bool SettingsFile::exists() const
 {
