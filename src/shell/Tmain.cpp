@@ -86,7 +86,8 @@ static_assert(std::extent_v<decltype(PopupFilterMembers)> == PopupFilterCount);
 } // namespace
 
 Tmain::Tmain(AppState& state, QWidget* parent)
-    : QMainWindow(parent), state_(state), mainQuery_(connection_), secondQuery_(connection_)
+    : QMainWindow(parent), state_(state), connection_(state.catalogueFiles),
+      mainQuery_(connection_), secondQuery_(connection_)
 {
     setObjectName(QStringLiteral("Tmain"));
     setWindowTitle(caption());

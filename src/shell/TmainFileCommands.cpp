@@ -286,10 +286,15 @@ void Tmain::BaseUpgrade()
 {
     const QString table = state_.BaseFile;
     try {
-        table_upgrade::run(mainQuery_, table);
+        const table_upgrade::Outcome outcome = table_upgrade::run(mainQuery_, table);
         bindComment(true);
         ColResize();
         TableClr();
+        // A catalogue that is read as it is (no memo file, no right to write)
+        // still opens; the user hears once why changes will not be kept.
+        if (!outcome.note.isEmpty())
+            state_.prompter->message(QStringLiteral("Загрузка базы данных"), outcome.note,
+                                     MessageIcon::Warning, MessageButtons::Ok);
     } catch (const StoreError&) {
         catalogue_files::forget(state_.settings());
         numbered_errors::show(3201, *state_.prompter, *state_.urls);
