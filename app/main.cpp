@@ -13,6 +13,7 @@
 #include "shell/Windows.h"
 #include "store/Clock.h"
 #include "store/Pause.h"
+#include "store/engine/ShortDate.h"
 #include "ui/Accessibility.h"
 #include "ui/AppState.h"
 #include "ui/ProgramEnd.h"
@@ -40,6 +41,7 @@ const char Usage[] = "Использование: korvel [ФАЙЛ.dbf]\n"
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QLocale::setDefault(programLocale()); // dates, calendars and the file dialog in Russian
     installAccessibility();
 
     // The command line: at most one catalogue file; "--" ends the options.

@@ -393,7 +393,7 @@ bool Toptions::runFontDialog()
 {
     if (!state_.prompter)
         return false;
-    QFont chosen = Font1.toQFont();
+    QFont chosen = Font1.toDialogFont();
     if (!state_.prompter->chooseFont(chosen))
         return false;
     Font1.assign(chosen);

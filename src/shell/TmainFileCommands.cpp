@@ -1,8 +1,6 @@
 #include "shell/Tmain.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <utility>
 
 #include "store/CatalogueFileNames.h"
@@ -45,24 +43,23 @@ void rememberCatalogue(AppState& st, const QString& folder, const QString& table
 // goes on with what it has: the dialog's own errors for such a file would end it.
 bool namedCatalogueUsable(Prompter& prompter, const QString& path)
 {
-    const QFileInfo info(path);
     QString problem;
-    if (!info.exists()) {
-        problem = QStringLiteral("Файл «%1» не найден.");
-    } else if (!info.isFile()) {
-        problem = QStringLiteral("«%1» — не файл, а папка или устройство.");
-    } else {
-        QFile file(path);
-        char version = 0;
-        if (!file.open(QIODevice::ReadOnly)) {
-            problem = QStringLiteral("Файл «%1» не удаётся прочитать: нет прав на чтение.");
-        } else if (file.size() < 32 || !file.getChar(&version) ||
-                   (uchar(version) != 0x03 && uchar(version) != 0x83 && uchar(version) != 0x8B)) {
-            problem = QStringLiteral("Файл «%1» не является таблицей dBase.");
-        }
-    }
-    if (problem.isEmpty())
+    switch (catalogue_files::namedFileProblem(path)) {
+    case catalogue_files::NamedFileProblem::None:
         return true;
+    case catalogue_files::NamedFileProblem::Missing:
+        problem = QStringLiteral("Файл «%1» не найден.");
+        break;
+    case catalogue_files::NamedFileProblem::NotAFile:
+        problem = QStringLiteral("«%1» — не файл, а папка или устройство.");
+        break;
+    case catalogue_files::NamedFileProblem::Unreadable:
+        problem = QStringLiteral("Файл «%1» не удаётся прочитать: нет прав на чтение.");
+        break;
+    case catalogue_files::NamedFileProblem::NotATable:
+        problem = QStringLiteral("Файл «%1» не является таблицей dBase.");
+        break;
+    }
     prompter.message(QStringLiteral("Загрузка базы данных"),
                      problem.arg(QDir::toNativeSeparators(path)) +
                          QStringLiteral("\rKorvel продолжает работу без него."),

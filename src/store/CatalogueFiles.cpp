@@ -1,6 +1,7 @@
 #include "store/CatalogueFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "store/CatalogueFileNames.h"
@@ -42,6 +43,23 @@ void removePairQuietly(FileSystem& files, const QString& folder, const QString& 
 }
 
 } // namespace
+
+NamedFileProblem namedFileProblem(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return NamedFileProblem::Missing;
+    if (!info.isFile())
+        return NamedFileProblem::NotAFile;
+    QFile file(path);
+    char version = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return NamedFileProblem::Unreadable;
+    if (file.size() < 32 || !file.getChar(&version) ||
+        (uchar(version) != 0x03 && uchar(version) != 0x83 && uchar(version) != 0x8B))
+        return NamedFileProblem::NotATable;
+    return NamedFileProblem::None;
+}
 
 bool nameTaken(const FileSystem& files, const QString& chosen, const QString& folder,
                const QString& table)

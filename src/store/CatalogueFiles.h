@@ -22,6 +22,12 @@ namespace catalogue_files {
 bool nameTaken(const FileSystem& files, const QString& chosen, const QString& folder,
                const QString& table);
 
+// What keeps a file named outside the open dialog (the command line, a later
+// copy of the program) from being a catalogue: it is not there, is a folder or
+// a device, cannot be read, or does not start as a dBase III/IV table does.
+enum class NamedFileProblem { None, Missing, NotAFile, Unreadable, NotATable };
+NamedFileProblem namedFileProblem(const QString& path);
+
 // Makes the empty catalogue table on a connection of its own (the shared
 // one keeps its folder). Throws StoreError.
 void create(const Connection& shared, const QString& folder, const QString& table);

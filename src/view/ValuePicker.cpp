@@ -164,7 +164,7 @@ void ValuePicker::okbtnClick()
         state_.prompter->message(
             config_.messageTitle,
             S("\"%1\" не является датой.\rВведите дату в формате %2 или выберите её из списка.")
-                .arg(text, ShortDate::format()),
+                .arg(text, ShortDate::readerPattern()),
             MessageIcon::Warning, MessageButtons::Ok);
         return;
     }

@@ -222,7 +222,7 @@ QDate chosenDate(const QString& text)
         return *date;
     throw StoreError(
         StoreError::Kind::Refused,
-        S("Дата \"%1\" не является датой в формате %2.").arg(text, ShortDate::format()));
+        S("Дата \"%1\" не является датой в формате %2.").arg(text, ShortDate::readerPattern()));
 }
 
 } // namespace

@@ -149,6 +149,28 @@ TEST_F(CatalogueFilesTest, AFailedCopyThrowsAndLeavesTheSourceAsItWas)
     EXPECT_EQ(titles(QStringLiteral("src.dbf")), QStringList{QStringLiteral("Safe/note")});
 }
 
+TEST_F(CatalogueFilesTest, ANamedFileIsTakenOnlyWhenItStartsAsADbaseTable)
+{
+    using P = catalogue_files::NamedFileProblem;
+    makeCatalogue(QStringLiteral("discs.dbf"), {QStringLiteral("A")});
+    QDir(temp.path()).mkdir(QStringLiteral("folder.dbf"));
+    const auto put = [this](const QString& name, const QByteArray& bytes) {
+        QFile file(dir() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    put(QStringLiteral("notes.dbf"), QByteArray(64, 'x'));
+    put(QStringLiteral("short.dbf"), QByteArray(1, '\x03'));
+    put(QStringLiteral("dbase4.dbf"), QByteArray(1, '\x8B') + QByteArray(40, '\0'));
+    const std::pair<QString, P> cases[] = {
+        {QStringLiteral("discs.dbf"), P::None},      {QStringLiteral("dbase4.dbf"), P::None},
+        {QStringLiteral("gone.dbf"), P::Missing},    {QStringLiteral("folder.dbf"), P::NotAFile},
+        {QStringLiteral("notes.dbf"), P::NotATable}, {QStringLiteral("short.dbf"), P::NotATable},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(catalogue_files::namedFileProblem(dir() + name), expected) << name.toStdString();
+}
+
 TEST_F(CatalogueFilesTest, ClearDeletesEveryDisc)
 {
     makeCatalogue(QStringLiteral("discs.dbf"), {QStringLiteral("A"), QStringLiteral("B")});
