@@ -223,10 +223,11 @@ QString causeOf(const QString& path, int error)
 
 [[noreturn]] void failed(const QString& path, int error)
 {
-    const bool denied = error == EACCES || error == EPERM || error == EROFS;
-    throw StoreError(denied ? StoreError::Kind::Permission : StoreError::Kind::InputOutput,
-                     QStringLiteral("Не удалось сохранить файл %1: %2.")
-                         .arg(QFileInfo(path).fileName(), causeOf(path, error)));
+    const StoreError::Kind kind = error == EACCES || error == EPERM || error == EROFS
+                                      ? StoreError::Kind::Permission
+                                      : StoreError::Kind::InputOutput;
+    throw StoreError(kind, QStringLiteral("Не удалось сохранить файл %1: %2.")
+                               .arg(QFileInfo(path).fileName(), causeOf(path, error)));
 }
 
 } // namespace

@@ -82,7 +82,26 @@ QByteArray native(const QString& path)
         fileerrors::isFolder(path);
     if (error == EWOULDBLOCK || error == EAGAIN)
         fileerrors::inUse(path);
-    fileerrors::failed(path, QString::fromLocal8Bit(std::strerror(error)));
+    // The system says why in English; the user reads it in Russian.
+    switch (error) {
+    case ENOSPC:
+        fileerrors::failed(path, QStringLiteral("на диске не осталось места"));
+    case EDQUOT:
+        fileerrors::failed(path, QStringLiteral("исчерпана дисковая квота"));
+    case EFBIG:
+        fileerrors::failed(path, QStringLiteral("файл больше, чем позволяет файловая система"));
+    case EIO:
+        fileerrors::failed(path, QStringLiteral("ошибка ввода-вывода на диске"));
+    case ENAMETOOLONG:
+        fileerrors::failed(path, QStringLiteral("слишком длинное имя файла"));
+    case EMFILE:
+    case ENFILE:
+        fileerrors::failed(path, QStringLiteral("открыто слишком много файлов"));
+    default:
+        fileerrors::failed(path, QStringLiteral("%1 (код %2)")
+                                     .arg(QString::fromLocal8Bit(std::strerror(error)))
+                                     .arg(error));
+    }
 }
 
 // A file descriptor closed on every way out.

@@ -236,5 +236,20 @@ TEST_F(RealFiles, AnyFolderNameWorksAndNoStatementLeavesIt)
     EXPECT_EQ(QDir(folder_).entryList(QDir::Files), QStringList());
 }
 
+// A full disk is named as the cause, in Russian, as an input/output error.
+TEST(RealFileErrors, AFullDiskIsNamedAsTheCause)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    try {
+        RealFileSystem().write(QStringLiteral("/dev/full"), 0, QByteArray(4096, 'x'));
+        ADD_FAILURE() << "the write to a full device went through";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::InputOutput);
+        EXPECT_EQ(error.text(),
+                  QStringLiteral("Ошибка работы с файлом full: на диске не осталось места."));
+    }
+}
+
 } // namespace
 } // namespace korvel
