@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <memory>
@@ -241,6 +242,7 @@ private:
     void firstRunPath();
 
     AppState& state_;
+    QSet<QString> reportedLook_; // bad appearance values already told this run
     Connection connection_;
     Query mainQuery_;
     Query secondQuery_;
