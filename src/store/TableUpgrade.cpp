@@ -11,7 +11,10 @@
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TableWriter.h"
 #include "store/engine/TextCodec.h"
+
+#include <cstring>
 
 namespace korvel::table_upgrade {
 namespace {
@@ -211,6 +214,58 @@ QString writeRefusal(FileSystem& files, const TableData& table, bool rebuilding)
     return {};
 }
 
+// Copies the live rows of old into the empty table at path in batches, so the
+// new file is written as it is built and the rows are held once, in old's
+// snapshot. A column of the same name, type and length is copied byte for byte
+// (the code page is the same); a char column of another length takes the text
+// padded or, when it does not fit, refuses it; comments are placed anew in the
+// new memo file.
+void copyRows(FileSystem& files, const TableData& old, const QString& path)
+{
+    TableWriter writer(files, path);
+    const DbfHeader& to = writer.header();
+    const DbfHeader& from = old.header();
+    struct Plan
+    {
+        int target;
+        int source; // -1: the old table lacks it, left empty
+        bool raw;   // byte for byte
+    };
+    std::vector<Plan> plan;
+    for (int t = 0; t < int(to.fields.size()); ++t) {
+        const DbfField& field = to.fields[size_t(t)];
+        const int s = from.fieldIndex(field.name);
+        const bool raw = s >= 0 && field.type != dbf::TypeMemo &&
+                         from.fields[size_t(s)].type == field.type &&
+                         from.fields[size_t(s)].length == field.length;
+        plan.push_back({t, s, raw});
+    }
+    constexpr size_t Batch = 4096;
+    std::vector<TableWriter::Row> rows;
+    rows.reserve(Batch);
+    for (const std::uint32_t record : old.liveRecords()) {
+        TableWriter::Row row = writer.blankRow();
+        const char* bytes = old.record(record); // field offsets count the deletion flag
+        for (const Plan& p : plan) {
+            if (p.source < 0)
+                continue;
+            const DbfField& source = from.fields[size_t(p.source)];
+            if (p.raw) {
+                std::memcpy(row.record.data() + to.fields[size_t(p.target)].offset,
+                            bytes + source.offset, size_t(source.length));
+            } else {
+                writer.set(row, p.target, old.value(record, p.source));
+            }
+        }
+        rows.push_back(std::move(row));
+        if (rows.size() == Batch) {
+            writer.append(rows);
+            rows.clear();
+        }
+    }
+    writer.append(rows);
+}
+
 void build(Query& query, FileSystem& files, const QString& folder, const QString& table)
 {
     const auto old = TableData::load(files, folder + table);
@@ -222,12 +277,11 @@ void build(Query& query, FileSystem& files, const QString& folder, const QString
 
     executeStatement(query, {QStringLiteral("create table ") + TempTable, schema::createColumns()});
     setLanguageDriver(files, folder + TempTable, writeDriver);
-    executeStatement(query, {QStringLiteral("insert into ") + TempTable +
-                             QStringLiteral(" select * from ") + table});
+    copyRows(files, *old, folder + TempTable);
     if (writeDriver != oldDriver)
         setLanguageDriver(files, folder + TempTable, oldDriver);
 
-    const int expected = liveRows(query, table);
+    const qint64 expected = qint64(old->liveRecords().size());
     const int copied = liveRows(query, TempTable);
     if (copied != expected)
         throw StoreError(StoreError::Kind::InputOutput,

@@ -409,7 +409,37 @@ TEST_F(TableRebuild, RewritesWhenThatChangesSomething)
         EXPECT_EQ(table_upgrade::run(c.query, QLatin1String(table)).kind,
                   table_upgrade::Outcome::Kind::Unchanged)
             << table;
+        const auto discs = c.discs(QLatin1String(table));
+        ASSERT_FALSE(discs.empty());
+        EXPECT_EQ(discs.back().nam, QStringLiteral("Дюна")) << table;
     }
+}
+
+// Columns that match are copied as the file holds them, bytes the table's code
+// page leaves undefined included.
+TEST_F(TableRebuild, MatchingColumnsAreCopiedByteForByte)
+{
+    const std::vector<Disc> before = makeCurrent(QStringLiteral("discs.dbf"));
+    RealFileSystem real;
+    const QString path = folder + QStringLiteral("discs.dbf");
+    const auto loaded = TableData::load(real, path);
+    const qint64 record = loaded->liveRecords()[1];
+    const qint64 genre = loaded->header().recordOffset(record) + loaded->header().fields[2].offset;
+    real.write(path, genre, QByteArray("\x98\x98", 2)); // undefined in cp1251
+    const QByteArray row =
+        real.read(path, loaded->header().recordOffset(record), loaded->header().recordLength);
+
+    Catalogue c(folder);
+    ASSERT_EQ(table_upgrade::run(c.query, QStringLiteral("discs.dbf")).kind,
+              table_upgrade::Outcome::Kind::Rebuilt);
+    const auto rebuilt = TableData::load(real, path);
+    ASSERT_EQ(rebuilt->recordCount(), 3);
+    const QByteArray copied =
+        real.read(path, rebuilt->header().recordOffset(1), rebuilt->header().recordLength);
+    const int memo = rebuilt->header().fields[7].offset;
+    // Every byte but the comment's block number, which the new memo file gives.
+    EXPECT_EQ(copied.first(memo), row.first(memo));
+    EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
 }
 
 // Fails every change the rebuild makes to the files, one at a time: the
