@@ -318,22 +318,12 @@ void Tmain::buildStatusBar()
 {
     bar1 = statusBar();
     bar1->setObjectName(QStringLiteral("bar1"));
-    bar1->setFixedHeight(19);
     bar1->setSizeGripEnabled(false);
-    const int widths[3] = {550, 200, 150};
-    for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(bar1);
-        label->setObjectName(QStringLiteral("panel%1").arg(i));
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        label->setTextFormat(Qt::PlainText);
-        if (i < 2)
-            label->setFixedWidth(widths[i]);
-        else
-            label->setMinimumWidth(0);
-        bar1->addWidget(label, i == 2 ? 1 : 0);
-        panels_[i] = label;
-    }
+    statusRow_ = new StatusPanels(bar1);
+    statusRow_->setDesignHeight(19);
+    statusRow_->setDesignWidths(550, 200);
+    for (int i = 0; i < 3; ++i)
+        panels_[i] = statusRow_->panel(i);
 }
 
 void Tmain::connectCommands()
@@ -557,8 +547,7 @@ void Tmain::ColResize()
     state_.ColumnWidths = readColumnFractions(state_.settings());
     storedFractions_ = state_.ColumnWidths;
     const int barWidth = bar1->width();
-    panels_[0]->setFixedWidth(statusPanel0Width(barWidth));
-    panels_[1]->setFixedWidth(statusPanel1Width(barWidth));
+    statusRow_->setDesignWidths(statusPanel0Width(barWidth), statusPanel1Width(barWidth));
     t1->setColumnWidths(columnWidthsFor(t1->width(), state_.ColumnWidths));
 }
 

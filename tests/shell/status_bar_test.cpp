@@ -2,9 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <gtest/gtest.h>
 
+#include "prefs/MainWindowLook.h"
+#include "shell/StatusPanels.h"
 #include "shell/Tmain.h"
 #include "store/SettingsKeys.h"
 #include "support/ProgramFixture.h"
@@ -60,4 +64,77 @@ TEST(StatusBar, HintCoversPanelZeroAndGivesItBack)
     QStatusTipEvent away{QString()};
     QApplication::sendEvent(&m, &away);
     EXPECT_EQ(m.panelText(0), QStringLiteral("normal"));
+}
+
+namespace {
+
+QRect inBar(const Tmain& m, int panel)
+{
+    QLabel* label = m.panel(panel);
+    return QRect(label->mapTo(m.bar1, QPoint(0, 0)), label->size());
+}
+
+int textRoom(const QLabel* label)
+{
+    return label->contentsRect().width() - 2 * label->margin();
+}
+
+} // namespace
+
+// The three panels share the bar without overlapping, whatever the font: the
+// count in panel 2 is always whole, panel 0 gives way with «…» and offers its
+// whole text as a tooltip.
+TEST(StatusBar, PanelsNeverOverlapAndTheCountStaysWhole)
+{
+    ProgramFixture program;
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), {{QStringLiteral("Doom"),
+                                                                  QStringLiteral("Игры"),
+                                                                  {},
+                                                                  QStringLiteral("Я"),
+                                                                  QStringLiteral("Я"),
+                                                                  {},
+                                                                  {},
+                                                                  {}}});
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"),
+                                QStringLiteral("Анна Константиновна Преображенская"));
+    program.start();
+    Tmain& m = program.main();
+    ASSERT_TRUE(program.state.Loaded);
+
+    for (const int pixels : {0, 14, 18}) {
+        if (pixels > 0) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(pixels);
+            MainWindowLook(m).setStatusBarFont(font, Qt::black);
+        }
+        for (const QString& count : {QStringLiteral("Количество дисков: 1"),
+                                     QStringLiteral("Количество дисков: 123456")}) {
+            m.setPanelText(2, count);
+            m.MM();
+            m.setPanelText(2, count);
+            SCOPED_TRACE(QStringLiteral("%1 px, %2").arg(pixels).arg(count).toStdString());
+            const QRect p0 = inBar(m, 0), p1 = inBar(m, 1), p2 = inBar(m, 2);
+            EXPECT_LE(p0.right(), p1.left() - 1);
+            EXPECT_LE(p1.right(), p2.left() - 1);
+            EXPECT_LE(p2.right(), m.bar1->rect().right());
+            EXPECT_GE(p0.left(), 0);
+
+            QLabel* two = m.panel(2);
+            EXPECT_GE(textRoom(two), two->fontMetrics().horizontalAdvance(count));
+            EXPECT_GE(two->contentsRect().height(), two->fontMetrics().height());
+            EXPECT_LE(p2.bottom(), m.bar1->rect().bottom());
+
+            QLabel* zero = m.panel(0);
+            const QString whole = m.panelText(0);
+            EXPECT_TRUE(whole.startsWith(QStringLiteral("Загружена база данных: ")));
+            if (zero->fontMetrics().horizontalAdvance(whole) > textRoom(zero)) {
+                EXPECT_EQ(zero->toolTip(), whole);
+                const QString shown = static_cast<StatusPanel*>(zero)->shownText();
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                EXPECT_LE(zero->fontMetrics().horizontalAdvance(shown), textRoom(zero));
+            } else {
+                EXPECT_EQ(zero->toolTip(), QString());
+            }
+        }
+    }
 }
