@@ -52,6 +52,9 @@ public:
 
     Query& query() const { return *query_; }
 
+signals:
+    void cellFontsChanged();
+
 private:
     void resolveColumns();
 
