@@ -264,6 +264,7 @@ void Tmain::buildToolBar()
     finder = new QLineEdit(ToolBar1);
     finder->setObjectName(QStringLiteral("finder"));
     finder->setFixedSize(1, 22);
+    finder->setFrame(false);   // hidden, nothing of it shows
     finder->setMaxLength(100); // no title is longer
     // Hidden, it takes no keys: the grid, not an invisible field, has the focus.
     finder->setFocusPolicy(Qt::NoFocus);
