@@ -309,6 +309,10 @@ void Tmain::buildGrid()
             menuItem(PopupMenu1, row.designerName, row.caption, row.hint);
     }
 
+    // The pop-up is a window of its own, where the hints of its items stop;
+    // they are passed on to panel 0 like those of the main menu.
+    PopupMenu1->installEventFilter(this);
+
     DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setReadOnly(true);
@@ -458,6 +462,13 @@ bool Tmain::event(QEvent* event)
         return true;
     }
     return QMainWindow::event(event);
+}
+
+bool Tmain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PopupMenu1 && event->type() == QEvent::StatusTip)
+        return Tmain::event(event);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // --- Command states --------------------------------------------------------------

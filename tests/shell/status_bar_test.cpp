@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "shell/Tmain.h"
 #include "store/SettingsKeys.h"
 #include "support/ProgramFixture.h"
+#include "view/CatalogueGrid.h"
 
 using namespace korvel;
 using namespace korvel::test;
@@ -137,4 +139,41 @@ TEST(StatusBar, PanelsNeverOverlapAndTheCountStaysWhole)
             }
         }
     }
+}
+
+// The grid's pop-up menu is a window of its own; the hints of its items still
+// reach panel 0, as those of the main menu do, and leave it when it closes.
+TEST(StatusBar, HintsOfThePopUpMenuReachPanelZero)
+{
+    ProgramFixture program;
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), {{QStringLiteral("Doom"),
+                                                                  QStringLiteral("Игры"),
+                                                                  {},
+                                                                  QStringLiteral("Анна"),
+                                                                  QStringLiteral("Борис"),
+                                                                  {},
+                                                                  {},
+                                                                  {}}});
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    program.start();
+    Tmain& m = program.main();
+    ASSERT_TRUE(program.state.Loaded);
+    const QString normal = m.panelText(0);
+
+    m.PopupMenu1Popup();
+    m.PopupMenu1->popup(m.t1->viewport()->mapToGlobal(QPoint(40, 30)));
+    ASSERT_TRUE(waitUntil([&] { return m.PopupMenu1->isVisible(); }));
+    const std::pair<QAction*, QString> items[] = {
+        {m.N29, QStringLiteral("Отдать диск на временное пользование")},
+        {m.N65, QStringLiteral("Просмотр комментария к выбранной записи")},
+        {m.N47, QStringLiteral("Показать все диски Анна")},
+        {m.N46, QStringLiteral("Показать все диски находящиеся у Борис")},
+    };
+    for (const auto& [item, hint] : items) {
+        m.PopupMenu1->setActiveAction(item);
+        EXPECT_EQ(m.panelText(0).toStdString(), hint.toStdString());
+    }
+    m.PopupMenu1->hide();
+    EXPECT_TRUE(waitUntil([&] { return m.panelText(0) == normal; }))
+        << m.panelText(0).toStdString();
 }
