@@ -693,7 +693,9 @@ void Tmain::notFoundPath()
     } catch (const StoreError&) {
         numbered_errors::show(3203, *state_.prompter, *state_.urls);
         state_.ender->end(1);
+        return;
     }
+    MM(); // the notice that the catalogue was not found
 }
 
 void Tmain::firstRunPath()
@@ -719,7 +721,9 @@ void Tmain::firstRunPath()
     } catch (const StoreError&) {
         numbered_errors::show(3205, *state_.prompter, *state_.urls);
         state_.ender->end(1);
+        return;
     }
+    MM(); // the notice that no catalogue is loaded
 }
 
 // --- Current user ----------------------------------------------------------------

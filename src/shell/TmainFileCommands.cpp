@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "ui/ProgramEnd.h"
 #include "store/CatalogueFileNames.h"
 #include "store/NumberedErrors.h"
 #include "store/Prompter.h"
@@ -11,6 +10,7 @@
 #include "store/TableUpgrade.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/StoreError.h"
+#include "ui/ProgramEnd.h"
 
 // The main window's file commands (create, open, save as, clear) and the table
 // upgrade that every opened catalogue goes through.
@@ -153,7 +153,9 @@ void Tmain::createItemClick()
             forgetCatalogue(st);
             numbered_errors::show(3207, *st.prompter, *st.urls);
             st.ender->end(1);
+            return;
         }
+        MM(); // the new catalogue and the user, now that the note is back to normal
         return;
     }
 }

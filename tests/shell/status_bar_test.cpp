@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -11,8 +12,10 @@
 #include "prefs/MainWindowLook.h"
 #include "shell/StatusPanels.h"
 #include "shell/Tmain.h"
+#include "shell/Tstart.h"
 #include "store/SettingsKeys.h"
 #include "support/ProgramFixture.h"
+#include "ui/PanelButton.h"
 #include "view/CatalogueGrid.h"
 
 using namespace korvel;
@@ -176,4 +179,44 @@ TEST(StatusBar, HintsOfThePopUpMenuReachPanelZero)
     m.PopupMenu1->hide();
     EXPECT_TRUE(waitUntil([&] { return m.panelText(0) == normal; }))
         << m.panelText(0).toStdString();
+}
+
+// The status bar says where the program stands right after each way into it:
+// the notice of the not-found and first-run paths, and after a create the new
+// catalogue, the user and its count.
+TEST(StatusBar, ShowsTheNoticeAfterTheNotFoundAndFirstRunPathsAndTheCatalogueAfterCreate)
+{
+    const QString notFound = QStringLiteral("База данных не найдена! Используйте меню \"Файл\" "
+                                            "чтобы создать или загрузить базу данных");
+    const QString notLoaded = QStringLiteral("База данных не загружена. Используйте меню "
+                                             "\"Файл\" для создания или загрузки базы данных");
+    {
+        ProgramFixture program;
+        program.folder.settings().writeText(settings::Owner, QStringLiteral("Я"));
+        program.start();
+        EXPECT_EQ(program.state.StatusNote, 2);
+        EXPECT_EQ(program.main().panelText(0).toStdString(), notFound.toStdString());
+        EXPECT_EQ(program.main().panelText(1).toStdString(), std::string("Все диски"));
+    }
+    ProgramFixture program;
+    whenModal([](QWidget* dialog) {
+        auto* start = qobject_cast<Tstart*>(dialog);
+        ASSERT_NE(start, nullptr);
+        start->Edit1->setText(QStringLiteral("Анна"));
+        start->okbtn->click();
+    });
+    program.start();
+    Tmain& m = program.main();
+    EXPECT_EQ(program.state.StatusNote, 1);
+    EXPECT_EQ(m.panelText(0).toStdString(), notLoaded.toStdString());
+
+    const QString folder = program.folder.catalogueDir();
+    program.prompter.saveFile(folder + QStringLiteral("discs.dbf"));
+    m.createItem->trigger();
+    ASSERT_TRUE(program.state.Loaded);
+    EXPECT_EQ(m.panelText(0).toStdString(),
+              (QStringLiteral("Загружена база данных: ") + folder +
+               QStringLiteral("discs.dbf   Текущий пользователь: Анна"))
+                  .toStdString());
+    EXPECT_EQ(m.panelText(2).toStdString(), std::string("Количество дисков: 0"));
 }
