@@ -97,6 +97,8 @@ Tmain::Tmain(AppState& state, QWidget* parent)
 
     mainQuery_.setObserver([this](Query::Event event) { onMainQueryEvent(event); });
     setMouseTracking(true);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowedLook(true);
 }
 
@@ -536,14 +538,14 @@ void Tmain::bindComment(bool bound)
 
 void Tmain::setWindowedLook(bool windowed)
 {
+    // The design size when the window opens, and no fixed size: a window whose
+    // smallest and largest sizes are equal loses its maximize button under a
+    // window manager.
     if (windowed) {
-        // A fixed border: the user cannot resize the window, only maximize it by the setting.
-        const int height = menuBar()->sizeHint().height() + ClientHeight;
-        setFixedSize(ClientWidth, height);
+        if (!isVisible())
+            resize(ClientWidth, menuBar()->sizeHint().height() + ClientHeight);
         setWindowState(windowState() & ~Qt::WindowMaximized);
     } else {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         setWindowState(windowState() | Qt::WindowMaximized);
     }
 }
