@@ -1,10 +1,17 @@
 #include "ui/ChromeDialog.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QWindow>
 
 #include "ui/PanelButton.h"
@@ -134,6 +141,44 @@ QPushButton* ChromeDialog::addKeyboardButton(PanelButton* host, const QString& o
     connect(button, &QPushButton::clicked, host, &PanelButton::click);
     button->show(); // 0 x 0, but visible: Enter and Escape reach only visible buttons
     return button;
+}
+
+static bool takesInput(const QWidget* widget)
+{
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return !edit->isReadOnly();
+    if (auto* memo = qobject_cast<const QPlainTextEdit*>(widget))
+        return !memo->isReadOnly();
+    if (auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    return qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QAbstractItemView*>(widget) ||
+           (qobject_cast<const QAbstractButton*>(widget) && widget->width() > 0);
+}
+
+QWidget* ChromeDialog::firstInput() const
+{
+    auto* self = const_cast<ChromeDialog*>(this);
+    for (QWidget* w = self->nextInFocusChain(); w != self; w = w->nextInFocusChain()) {
+        if (w->window() != this || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+            !w->isVisibleTo(self))
+            continue;
+        // A combo box's edit line stands for its box.
+        QWidget* input = w;
+        if (auto* box = qobject_cast<QComboBox*>(w->parentWidget()); box && box->lineEdit() == w)
+            input = box;
+        if (takesInput(input))
+            return input;
+    }
+    return nullptr;
+}
+
+void ChromeDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QWidget* input = firstInput())
+        input->setFocus(Qt::OtherFocusReason);
 }
 
 void ChromeDialog::resetPanels()

@@ -72,7 +72,14 @@ public:
     // All registered panels back to rest.
     void resetPanels();
 
+    // The first control in Tab order that takes typed input (an edit, a list, a
+    // box), enabled and shown; nullptr when the dialog has none.
+    QWidget* firstInput() const;
+
 protected:
+    // Every showing starts with the focus in the first input: a reused dialog
+    // would otherwise keep it where it was left the time before.
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
