@@ -7,7 +7,9 @@
 // Window tests run the real windows offscreen.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test program may pick an offscreen screen of its own before main().
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     korvel::installAccessibility();
     QCoreApplication::setApplicationName(QStringLiteral("Korvel"));
