@@ -581,7 +581,12 @@ void Tmain::showEvent(QShowEvent* event)
     firstShowDone_ = true;
     if (QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
+        // A scaled or small screen: the window shrinks to the free area, frame included.
+        const QSize frame = frameGeometry().size() - size();
+        const QSize room = area.size() - frame;
+        if (!isMaximized() && (width() > room.width() || height() > room.height()))
+            resize(size().boundedTo(room));
+        move(area.center() - frameGeometry().center() + pos());
     }
     // The first showing is the first activation. It runs from the event loop, so
     // the window is on screen behind the messages the activation may show.

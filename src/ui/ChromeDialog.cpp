@@ -73,8 +73,8 @@ void ChromeDialog::fitScreen()
     QSize size = design_;
     if (size.width() > area.width() || size.height() > area.height()) {
         scrollContents();
-        // Room for the scroll bar that the short side brings.
-        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        // Room for the frame line on both sides and the scroll bar the short side brings.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 2;
         if (size.height() > area.height())
             size.rwidth() += bar;
         if (size.width() > area.width())

@@ -65,6 +65,10 @@ TEST(ScaledScreen, EveryDialogFitsTheScreenItOpensOn)
     ASSERT_TRUE(program.state.Loaded);
     const QRect area = program.main().screen()->availableGeometry();
     ASSERT_EQ(area.size(), QSize(800, 500));
+    // The main window too: its design width does not fit, so it opens smaller.
+    const QRect main = program.main().frameGeometry();
+    EXPECT_TRUE(area.contains(main))
+        << main.x() << "," << main.y() << " " << main.width() << "x" << main.height();
 
     Windows& w = *program.windows;
     const std::pair<ChromeDialog*, QSize> dialogs[] = {
