@@ -4,6 +4,10 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# ccache, when it is there, keeps a rebuild after a switch short.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+CMAKE_CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	$(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)) $(CMAKE_FLAGS)
 
 # The engine and store tests again, with AddressSanitizer and UBSan.
 ASAN_BUILD_DIR ?= build-asan
@@ -11,22 +15,27 @@ ASAN_FLAGS = -DKORVEL_SANITIZE=ON -DKORVEL_BUILD_UI=OFF -DCMAKE_DISABLE_FIND_PAC
 # Seconds each fuzz target runs in `make fuzz`.
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test test-asan fuzz bench format clean install deb
+.PHONY: all deps deps-run build build-run run test test-asan fuzz bench format clean install deb
 
 all: build
 
+# What the program needs to build and run; the tests' packages on top.
+deps-run:
+	@scripts/install-deps.sh run
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
 
-$(BUILD_DIR)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+# `make run` builds the program alone, without the tests (and without
+# GoogleTest installed); every other target builds everything.
+build-run: deps-run
+	$(CMAKE_CONFIGURE) -DKORVEL_BUILD_TESTS=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target korvel
 
-configure: deps $(BUILD_DIR)/build.ninja
-
-build: configure
+build: deps
+	$(CMAKE_CONFIGURE) -DKORVEL_BUILD_TESTS=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: build-run
 	$(BUILD_DIR)/app/korvel
 
 test: build
@@ -34,7 +43,7 @@ test: build
 	$(MAKE) test-asan
 
 $(ASAN_BUILD_DIR)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(ASAN_FLAGS)
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(ASAN_FLAGS) $(CMAKE_FLAGS)
 
 test-asan: deps $(ASAN_BUILD_DIR)/build.ninja
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
@@ -46,15 +55,22 @@ fuzz: deps
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 
+# The program knows the prefix it was built for (an installed copy keeps its
+# settings in ~/.config/Korvel), so install builds for PREFIX first.
 PREFIX ?= /usr/local
-install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+install: deps-run
+	$(CMAKE_CONFIGURE) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target korvel korvel-sql korvel_package_files
+	cmake --install $(BUILD_DIR)
 
-deb: build
+# The package installs into /usr: build/korvel_<version>_<arch>.deb.
+deb: deps-run
+	$(CMAKE_CONFIGURE) -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target korvel korvel-sql korvel_package_files
 	cd $(BUILD_DIR) && cpack -G DEB
 
 format:
-	find app src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find app src tests bench packaging cli -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) build-fuzz

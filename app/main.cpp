@@ -1,33 +1,94 @@
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
 
-#include "ui/Accessibility.h"
-#include "ui/AppState.h"
+#include "shell/HandedFiles.h"
 #include "shell/ProgramDir.h"
-#include "ui/ProgramEnd.h"
-#include "ui/QtPrompter.h"
 #include "shell/SingleInstance.h"
 #include "shell/TSplashScreen.h"
 #include "shell/Tmain.h"
+#include "shell/ToolIcons.h"
 #include "shell/Windows.h"
 #include "store/Clock.h"
 #include "store/Pause.h"
+#include "store/engine/ShortDate.h"
+#include "ui/Accessibility.h"
+#include "ui/AppState.h"
+#include "ui/ProgramEnd.h"
+#include "ui/QtPrintPrompter.h"
+#include "ui/QtPrompter.h"
 
 using namespace korvel;
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+const char Usage[] = "Использование: korvel [ФАЙЛ.dbf]\n"
+                     "Каталог компакт-дисков и DVD. ФАЙЛ.dbf открывается, как по команде "
+                     "«Файл → Загрузить»;\n"
+                     "если Korvel уже запущен на этом экране, файл открывает он.\n"
+                     "  -h, --help     показать эту справку\n"
+                     "  -v, --version  показать версию\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QLocale::setDefault(programLocale()); // dates, calendars and the file dialog in Russian
     installAccessibility();
 
-    // A second copy raises the first one's window and ends, showing nothing.
+    // The command line: at most one catalogue file; "--" ends the options.
+    QStringList files;
+    bool optionsEnd = false;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (const QString& argument : arguments) {
+        if (!optionsEnd && argument == QLatin1String("--")) {
+            optionsEnd = true;
+        } else if (!optionsEnd &&
+                   (argument == QLatin1String("-h") || argument == QLatin1String("--help"))) {
+            std::fputs(Usage, stdout);
+            return 0;
+        } else if (!optionsEnd &&
+                   (argument == QLatin1String("-v") || argument == QLatin1String("--version"))) {
+            std::printf("Korvel %s\n", KORVEL_VERSION);
+            return 0;
+        } else if (!optionsEnd && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            say(QStringLiteral("korvel: неизвестный ключ «%1». Справка: korvel --help")
+                    .arg(argument));
+            return 2;
+        } else {
+            // Absolute, so that a copy started in another folder finds it.
+            files << QFileInfo(argument).absoluteFilePath();
+        }
+    }
+    if (files.size() > 1) {
+        say(QStringLiteral("korvel: Korvel открывает одну базу за раз; открывается «%1».")
+                .arg(files.first()));
+        files = files.mid(0, 1);
+    }
+
+    // A second copy on this display hands its file to the first one, raises
+    // its window and ends, showing nothing.
     SingleInstance instance;
-    if (!instance.claim())
+    if (!instance.claim(files)) {
+        say(files.isEmpty()
+                ? QStringLiteral("Korvel уже запущен на этом экране: его окно выведено вперёд.")
+                : QStringLiteral("Korvel уже запущен на этом экране: файл «%1» открывается в нём.")
+                      .arg(files.first()));
         return 0;
+    }
 
     // No display name: Qt would append it to every window title.
     QCoreApplication::setApplicationName(QStringLiteral("Korvel"));
+    // Every window and the splash carry the disc, at every size of the theme.
+    QApplication::setWindowIcon(toolIcon(QStringLiteral("korvel")));
 
     // Qt's own Russian texts for the standard buttons and dialogs.
     QTranslator qtTranslator;
@@ -36,6 +97,7 @@ int main(int argc, char** argv)
         QCoreApplication::installTranslator(&qtTranslator);
 
     QtPrompter prompter;
+    QtPrintPrompter printing;
     DesktopUrlOpener urls;
     SystemClock clock;
     ThreadPause pause;
@@ -46,6 +108,7 @@ int main(int argc, char** argv)
     state.clock = &clock;
     state.pause = &pause;
     state.ender = &ender;
+    state.printing = &printing;
     state.ProgramDir = resolveProgramDir();
 
     {
@@ -62,6 +125,12 @@ int main(int argc, char** argv)
         mainWindow.raise();
         mainWindow.activateWindow();
     });
+    // Files from the command line and from later copies open after the first
+    // activation, one at a time, when no dialog is open.
+    HandedFiles handed(mainWindow);
+    QObject::connect(&instance, &SingleInstance::openRequested, &handed, &HandedFiles::hand);
+    for (const QString& file : files)
+        handed.hand(file);
 
     // The exit splash (or a fatal error) ends the loop; closing windows does not.
     QApplication::setQuitOnLastWindowClosed(false);

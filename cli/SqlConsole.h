@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTextStream>
 
+class QIODevice;
+
 namespace korvel {
 
 class Connection;
@@ -17,6 +19,10 @@ public:
     SqlConsole(Connection& connection, QTextStream& out, QTextStream& errors);
 
     bool run(const QString& statement);
+    // The same, with a query's result written to output as CSV in the form of
+    // Korvel's export (RFC 4180, UTF-8), the byte-order mark first when asked.
+    // Values are written as stored: no apostrophe guards a formula.
+    bool runCsv(const QString& statement, QIODevice& output, bool byteOrderMark);
 
     // A tab, a line break or a backslash inside a value is written as \t, \n or \\,
     // so every row stays on one line and splits cleanly at tabs.

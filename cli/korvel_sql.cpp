@@ -1,9 +1,12 @@
 // korvel-sql FOLDER STATEMENT
 // korvel-sql FOLDER -        (statements from standard input, one per line)
+// korvel-sql --csv FOLDER STATEMENT   (the result as CSV, as Korvel exports it)
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "SqlConsole.h"
 #include "store/engine/Connection.h"
@@ -13,15 +16,33 @@ using korvel::Connection;
 using korvel::SqlConsole;
 using korvel::StoreError;
 
+namespace {
+
+// Spreadsheet programs need the byte-order mark to read a file as UTF-8; a
+// pipe into a script does not want it.
+bool outputIsFile()
+{
+    struct stat info
+    {
+    };
+    return ::fstat(fileno(stdout), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+    QStringList args = QCoreApplication::arguments();
     QTextStream out(stdout);
     QTextStream errors(stderr);
-    if (args.size() != 3) {
+    const bool csv = args.size() == 4 && args[1] == QLatin1String("--csv");
+    if (csv)
+        args.removeAt(1);
+    if (args.size() != 3 || (csv && args[2] == QLatin1String("-"))) {
         errors << "usage: korvel-sql FOLDER STATEMENT\n"
-                  "       korvel-sql FOLDER -    (one statement per line on standard input)\n";
+                  "       korvel-sql FOLDER -    (one statement per line on standard input)\n"
+                  "       korvel-sql --csv FOLDER STATEMENT    (the result as CSV)\n";
         return 2;
     }
 
@@ -30,7 +51,7 @@ int main(int argc, char** argv)
         QString folder = QDir(args[1]).absolutePath();
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
-        connection.setConnectionText(Connection::connectionTextFor(folder));
+        connection.setFolder(folder);
         connection.connect();
     } catch (const StoreError& error) {
         errors << error.text() << '\n';
@@ -38,6 +59,14 @@ int main(int argc, char** argv)
     }
 
     SqlConsole console(connection, out, errors);
+    if (csv) {
+        QFile output;
+        if (!output.open(stdout, QIODevice::WriteOnly)) {
+            errors << output.errorString() << '\n';
+            return 1;
+        }
+        return console.runCsv(args[2], output, outputIsFile()) ? 0 : 1;
+    }
     if (args[2] != QLatin1String("-"))
         return console.run(args[2]) ? 0 : 1;
 

@@ -33,4 +33,34 @@ echo "$out" | grep -qF 'a\tb\\c' || fail "escaping: $out"
 echo "$out" | grep -q "^Ёлка	Видео		Борис	Анна	" || fail "second row: $out"
 
 "$tool" "$dir/missing" "select * from discs.dbf" 2>/dev/null && fail "a missing folder must fail"
+
+# Any folder name works, and statements stay in it: an apostrophe once cut
+# "Mike's discs" to "Mike".
+mkdir "$dir/Mike" "$dir/Mike's discs; a=b" || fail "folders"
+(cd "$dir/Mike's discs; a=b" && "$tool" . "create table d.dbf (NAM char(10))") || fail "create in a quoted folder"
+[ -f "$dir/Mike's discs; a=b/d.dbf" ] || fail "the table is not in its folder"
+[ -z "$(ls -A "$dir/Mike")" ] || fail "a statement reached another folder"
+
+# --csv: the rows as CSV that Python's csv module reads back value for value;
+# the byte-order mark only when the output is a file.
+"$tool" "$dir" "insert into discs.dbf (nam, typ, gen, own, wher, dat, comm) values('Кино, \"Группа крови\"', '=1+1', '', 'Анна', 'Анна', '05.06.2024', 'первая
+вторая')" || fail "insert for csv"
+"$tool" --csv "$dir" "select * from discs.dbf where own = 'Анна' order by nam" > "$dir/out.csv" || fail "csv into a file"
+[ "$(head -c 3 "$dir/out.csv" | od -An -tx1 | tr -d ' ')" = "efbbbf" ] || fail "a file must start with the byte-order mark"
+piped=$("$tool" --csv "$dir" "select * from discs.dbf where own = 'Анна' order by nam" | od -An -tx1 -N3 | tr -d ' ')
+[ "$piped" = "4e414d" ] || fail "a pipe must get no byte-order mark, got: $piped"
+python3 - "$dir/out.csv" <<'PY' || fail "csv read back"
+import csv, sys
+with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
+    rows = list(csv.reader(f))
+expected = [
+    ["NAM", "TYP", "GEN", "OWN", "WHER", "DAT", "DAT2", "COMM"],
+    ['Кино, "Группа крови"', "=1+1", "", "Анна", "Анна", "05.06.2024", "", "первая\nвторая"],
+    ["Rock'n'Roll", "Музыка", "Рок", "Анна", "Анна", "01.02.2024", "", "a\tb\\c"],
+]
+if rows != expected:
+    sys.exit("got %r" % rows)
+PY
+"$tool" --csv "$dir" - </dev/null 2>/dev/null; [ $? -eq 2 ] || fail "--csv with statements from standard input must be refused"
+out=$("$tool" --csv "$dir" "select nam from discs.dbf" 2>&1 >/dev/null); [ $? -eq 1 ] && [ -n "$out" ] || fail "a refused statement under --csv"
 exit 0

@@ -1,13 +1,14 @@
 // Writes Korvel's icon for the desktop's icon theme, at build time:
 //   korvel-icons <folder>   ->  <folder>/korvel-<size>.png for each theme size
-// The picture is the window icon's own: the disc of the tool-bar pictures,
-// painted at each size rather than scaled from a small one.
+// The pictures are the window icon's own, painted at each size rather than
+// scaled from a small one.
 #include <QDir>
-#include <QImage>
-#include <QPainter>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <cstdio>
 
-#include "shell/SplashPictures.h"
+#include "shell/ToolIcons.h"
 
 int main(int argc, char** argv)
 {
@@ -15,19 +16,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: korvel-icons <folder>\n");
         return 2;
     }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
-        icon.fill(Qt::transparent);
-        QPainter painter(&icon);
-        painter.setRenderHint(QPainter::Antialiasing);
-        // The window icon's 16-unit design, as the tool bar paints it.
-        painter.scale(size / 16.0, size / 16.0);
-        korvel::paintDisc(painter, QRectF(0.5, 0.5, 15, 15));
-        painter.end();
+    const QIcon icon = korvel::toolIcon(QStringLiteral("korvel"));
+    for (int size : korvel::programIconSizes()) {
+        const QPixmap picture = icon.pixmap(QSize(size, size));
         const QString file = QStringLiteral("%1/korvel-%2.png").arg(folder).arg(size);
-        if (!icon.save(file, "PNG")) {
+        if (picture.size() != QSize(size, size) || !picture.save(file, "PNG")) {
             std::fprintf(stderr, "korvel-icons: cannot write %s\n", qPrintable(file));
             return 1;
         }

@@ -1,16 +1,56 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Korvel needs to build, run and test, but only
-# those that are missing, so a machine that has them all is left untouched.
+# Installs the Debian packages Korvel needs, but only those that are missing,
+# so a machine that has them all is left untouched.
+#
+#   scripts/install-deps.sh run    what it takes to build and run Korvel (make run)
+#   scripts/install-deps.sh test   that, and what the tests need (make test; the default)
+#   scripts/install-deps.sh run|test --list   print the packages and change nothing
+#
+# Not root: apt-get runs through sudo; without sudo the script says what to run
+# as root instead.
 set -euo pipefail
 
-packages=(
+# Building and running: compiler, CMake, Qt 6 with its X platform plugin and
+# Russian translations, the font the windows are drawn in.
+run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
+  fonts-dejavu-core
+)
+
+# The tests on top: GoogleTest and Google Benchmark; the X server, window
+# manager and tools of the end-to-end runs; the accessibility bus; the fuzz
+# build's clang; the package checks.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool python3 python3-dbfread fonts-dejavu-core
+  xvfb xauth xdotool x11-utils openbox python3 python3-dbfread poppler-utils
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   clang-14 libclang-rt-14-dev
+  lintian desktop-file-utils appstream
 )
+
+what=test
+list=no
+for argument in "$@"; do
+  case "$argument" in
+    run | test) what=$argument ;;
+    --list) list=yes ;;
+    *)
+      echo "usage: $0 [run|test] [--list]" >&2
+      exit 2
+      ;;
+  esac
+done
+
+packages=("${run_packages[@]}")
+if [[ $what == test ]]; then
+  packages+=("${test_packages[@]}")
+fi
+
+if [[ $list == yes ]]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,12 +62,26 @@ if [[ ${#missing[@]} -eq 0 ]]; then
   exit 0
 fi
 
-sudo=()
+install_line="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+as_root=()
 if [[ $(id -u) -ne 0 ]]; then
-  sudo=(sudo)
+  if ! command -v sudo >/dev/null 2>&1; then
+    cat >&2 <<MESSAGE
+Korvel needs these Debian packages, which are not installed:
+  ${missing[*]}
+sudo is not installed, so they cannot be installed from here. As root
+(for example after "su -"), run:
+
+  $install_line
+
+and then run this command again.
+MESSAGE
+    exit 1
+  fi
+  as_root=(sudo)
 fi
 
 echo "Installing missing packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get update
+"${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

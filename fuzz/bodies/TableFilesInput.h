@@ -163,7 +163,8 @@ inline void tableFilesInput(const std::uint8_t* data, std::size_t size)
     const QStringList& added = after->back();
     KORVEL_FUZZ_CHECK(added[text] == NewValue, "the inserted text reads back");
     if (comment >= 0)
-        KORVEL_FUZZ_CHECK(added[comment] == NewMemo, "the inserted comment reads back");
+        KORVEL_FUZZ_CHECK(added[comment] == QString(NewMemo).replace(u'\r', QString()),
+                          "the inserted comment reads back, its CR LF as LF");
 
     const QString remove = QStringLiteral("delete from %1 where %2=:pn").arg(Table, textName);
     const bool removed = run(connection, remove);

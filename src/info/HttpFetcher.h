@@ -1,11 +1,30 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <chrono>
 
+class QNetworkReply;
+
 namespace korvel {
+
+// How much one GET may bring and by when it must be over.
+struct FetchLimits
+{
+    qint64 maxBytes = 0;                              // the body's largest size
+    QDeadlineTimer deadline{QDeadlineTimer::Forever}; // the transfer ends by then
+};
+
+enum class Fetched {
+    Whole,    // the whole body is in the file
+    Failed,   // no connection, a name that does not resolve, an error status, a
+              // file that cannot be written, a transfer that stalls or runs past
+              // the deadline, an abort
+    TooLarge, // the body is larger than maxBytes; the file holds none of it beyond that
+};
 
 // One GET of a URL into a file. The update check talks to the site only
 // through this, so that tests can point it at a server of their own.
@@ -14,21 +33,23 @@ class HttpFetcher
 public:
     virtual ~HttpFetcher() = default;
 
-    // Creates the file at filePath anew and writes the response body into it;
-    // the file is closed on return. False for every failure: no connection, a
-    // name that does not resolve, an error status, a file that cannot be
-    // written, a transfer that stalls.
-    virtual bool fetch(const QUrl& url, const QString& filePath) = 0;
+    // Creates the file at filePath anew and writes the response body into it,
+    // never more than limits.maxBytes of it; the file is closed on return.
+    virtual Fetched fetch(const QUrl& url, const QString& filePath, const FetchLimits& limits) = 0;
+
+    // Ends a fetch under way (called while it waits) as Failed.
+    virtual void abort() {}
 };
 
 // The real client: Qt Network with the request headers the site expects, no
 // proxy and a cookie jar.
 //
-// The call returns only when the transfer has ended, but keeps the event loop
-// turning meanwhile with user input held back, so the windows are still
-// painted and nothing the user does is taken until the check is over. A
-// transfer during which nothing arrives for stallTimeout (connecting included)
-// is ended as a failure instead of waiting for ever on a dead connection.
+// The call returns only when the transfer has ended, keeping the event loop
+// turning meanwhile, so the windows are painted and answer the user. A
+// transfer during which nothing arrives for stallTimeout (connecting
+// included), or one still running at the deadline, is ended as a failure; a
+// body that grows past the limit is ended at once, before any byte beyond the
+// limit is written.
 class NetworkFetcher : public HttpFetcher
 {
 public:
@@ -36,7 +57,8 @@ public:
 
     explicit NetworkFetcher(std::chrono::milliseconds stallTimeout = DefaultStallTimeout);
 
-    bool fetch(const QUrl& url, const QString& filePath) override;
+    Fetched fetch(const QUrl& url, const QString& filePath, const FetchLimits& limits) override;
+    void abort() override;
 
     static constexpr const char* AcceptHeader = "text/html, */*";
     static constexpr const char* UserAgentHeader = "Mozilla/3.0 (compatible; Indy Library)";
@@ -44,6 +66,8 @@ public:
 private:
     QNetworkAccessManager manager_;
     std::chrono::milliseconds stallTimeout_;
+    QPointer<QNetworkReply> current_;
+    bool aborted_ = false;
 };
 
 } // namespace korvel

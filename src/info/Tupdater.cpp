@@ -28,7 +28,7 @@ constexpr int NotExposedFallback = 500; // milliseconds
 
 Tupdater::Tupdater(AppState& state, MainWindowAccess& main)
     : ChromeDialog(Caption, QSize(ClientWidth, 217), &main.widget()), state_(state),
-      fetcher_(std::make_unique<NetworkFetcher>())
+      fetcher_(std::make_unique<NetworkFetcher>()), timeLimit_(UpdateCheckTimeLimit)
 {
     setObjectName(QStringLiteral("Tupdater"));
     addDragSurface(addTitle(Caption, 8));
@@ -72,9 +72,13 @@ void Tupdater::setFetcher(std::unique_ptr<HttpFetcher> fetcher)
 }
 
 // The check waits until the window is on screen, so that the user sees the
-// dialog (painted, with its last texts) for as long as the downloads take.
+// dialog (painted, saying it is loading) for as long as the downloads take.
 void Tupdater::showEvent(QShowEvent* event)
 {
+    // Never the last result while the next check runs.
+    showStatus(updatetext::Loading);
+    Memo1->clear();
+    loadbtn->setEnabled(false);
     ChromeDialog::showEvent(event);
     checkPending_ = true;
     QWindow* window = windowHandle();
@@ -85,6 +89,15 @@ void Tupdater::showEvent(QShowEvent* event)
     if (window)
         window->installEventFilter(this);
     notExposedTimer_.start();
+}
+
+void Tupdater::hideEvent(QHideEvent* event)
+{
+    checkPending_ = false;
+    notExposedTimer_.stop();
+    if (checking_)
+        fetcher_->abort();
+    ChromeDialog::hideEvent(event);
 }
 
 bool Tupdater::eventFilter(QObject* watched, QEvent* event)
@@ -119,11 +132,13 @@ void Tupdater::FormActivate()
     if (checking_)
         return;
     checking_ = true;
+    showStatus(updatetext::Loading);
+    Memo1->clear();
     loadbtn->setEnabled(false);
     closebtn->setFocus();
 
-    const UpdateResult result =
-        runUpdateCheck(*fetcher_, {build::siteAddress(), state_.ProgramDir, build::supportMail()});
+    const UpdateResult result = runUpdateCheck(
+        *fetcher_, {build::siteAddress(), state_.ProgramDir, build::supportMail()}, timeLimit_);
 
     showStatus(result.status);
     Memo1->setPlainText(result.memo.join(QLatin1Char('\n')));

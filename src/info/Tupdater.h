@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTimer>
+#include <chrono>
 #include <memory>
 
 #include "ui/ChromeDialog.h"
@@ -17,7 +18,9 @@ class MainWindowAccess;
 
 // "Поиск обновлений": each showing asks the program's web site whether a newer
 // version is published. Created once at start-up (see shell/Windows.h) and reused;
-// the status line and the memo keep the last result until the next check.
+// the status line and the memo keep the last result until the next check, which
+// shows "Загрузка информации" while it runs. The window answers the user during
+// the check; closing it ends the check at once.
 class Tupdater : public ChromeDialog
 {
     Q_OBJECT
@@ -28,6 +31,8 @@ public:
 
     // The client the check downloads with (tests give one with a short stall limit).
     void setFetcher(std::unique_ptr<HttpFetcher> fetcher);
+    // How long one check may take in all (tests give a short one).
+    void setTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
 
     void FormActivate(); // the check; runs by itself once the window is on screen
     void loadbtnClick();
@@ -43,6 +48,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -51,6 +57,7 @@ private:
 
     AppState& state_;
     std::unique_ptr<HttpFetcher> fetcher_;
+    std::chrono::milliseconds timeLimit_;
     bool checking_ = false;
     bool checkPending_ = false;
     QTimer notExposedTimer_;

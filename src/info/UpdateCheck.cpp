@@ -1,5 +1,6 @@
 #include "info/UpdateCheck.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QUrl>
 
@@ -9,23 +10,32 @@
 
 namespace korvel {
 
-UpdateResult runUpdateCheck(HttpFetcher& fetcher, const UpdateCheckPlace& place)
+UpdateResult runUpdateCheck(HttpFetcher& fetcher, const UpdateCheckPlace& place,
+                            std::chrono::milliseconds timeLimit)
 {
+    const QDeadlineTimer deadline(timeLimit);
     const QString verPath = place.programDir + QStringLiteral("ver.ini");
     const QString infoPath = place.programDir + QStringLiteral("info.txt");
 
     // Both downloads must succeed; the second is not tried after the first fails.
-    const bool downloaded =
-        fetcher.fetch(QUrl(place.siteAddress + QStringLiteral("/files/ver.ini")), verPath) &&
-        fetcher.fetch(QUrl(place.siteAddress + QStringLiteral("/files/info.txt")), infoPath);
-    if (!downloaded)
+    // An answer larger than the site ever publishes is not what was asked for.
+    const QString site = place.siteAddress;
+    Fetched fetched = fetcher.fetch(QUrl(site + QStringLiteral("/files/ver.ini")), verPath,
+                                    {VerIniLimit, deadline});
+    if (fetched == Fetched::Whole)
+        fetched = fetcher.fetch(QUrl(site + QStringLiteral("/files/info.txt")), infoPath,
+                                {InfoTextLimit, deadline});
+    if (fetched == Fetched::Failed)
         return {updatetext::ConnectionStatus,
                 {updatetext::ConnectionLine1, updatetext::ConnectionLine2},
                 false,
                 {}};
 
+    const UpdateVerdict verdict = fetched == Fetched::TooLarge
+                                      ? UpdateVerdict::DataError
+                                      : judgeVersion(readServerVersion(verPath));
     UpdateResult result;
-    switch (judgeVersion(readServerVersion(verPath))) {
+    switch (verdict) {
     case UpdateVerdict::DataError:
         result = {
             updatetext::DataStatus, {updatetext::DataLine1, updatetext::DataLine2}, false, {}};

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 namespace korvel {
 
@@ -26,10 +27,18 @@ struct UpdateCheckPlace
     QString supportMail;
 };
 
+// The largest answers the check takes; a larger one is not what the site
+// publishes, and reads as a data error.
+inline constexpr qint64 VerIniLimit = 64 * 1024;
+inline constexpr qint64 InfoTextLimit = 1024 * 1024;
+// The whole check, both downloads, is over by then.
+inline constexpr std::chrono::milliseconds UpdateCheckTimeLimit{60000};
+
 // Downloads ver.ini and info.txt from the site into the program folder and
 // decides from the published version number. The two files are deleted after
 // a completed check and left as they are after a failed download.
-UpdateResult runUpdateCheck(HttpFetcher& fetcher, const UpdateCheckPlace& place);
+UpdateResult runUpdateCheck(HttpFetcher& fetcher, const UpdateCheckPlace& place,
+                            std::chrono::milliseconds timeLimit = UpdateCheckTimeLimit);
 
 namespace updatetext {
 inline const QString Loading = QStringLiteral("Загрузка информации");

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "ui/SystemColors.h"
 #include "store/engine/StoreError.h"
+#include "ui/SystemColors.h"
 
 namespace korvel {
 
@@ -66,7 +66,8 @@ constexpr std::array<NamedColor, 52> NamedColors{{
 
 [[noreturn]] void notAnInteger(const QString& text)
 {
-    throw StoreError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    throw StoreError(StoreError::Kind::Refused,
+                     QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
 int hexDigit(QChar c)

@@ -1,5 +1,7 @@
 #include "prefs/FontText.h"
 
+#include <QFontDatabase>
+#include <cstdlib>
 #include <limits>
 
 namespace korvel {
@@ -46,6 +48,32 @@ QFont Font::toQFont() const
         font.setFixedPitch(true);
         font.setStyleHint(QFont::TypeWriter);
     }
+    return font;
+}
+
+QFont Font::toDialogFont() const
+{
+    QFont font = toQFont();
+    const int wanted = bold ? QFont::Bold : QFont::Normal;
+    QString best;
+    int bestDistance = 0;
+    for (const QString& style : QFontDatabase::styles(name)) {
+        // QFont's italic takes oblique faces too; QFontDatabase::italic does not.
+        const QFont member = QFontDatabase::font(name, style, 12);
+        const int weight = member.weight();
+        if (member.italic() != italic || member.bold() != bold)
+            continue;
+        // The nearest weight; between equals the shorter name, which is the
+        // plain member of the face ("Bold" before "Condensed Bold").
+        const int distance = std::abs(weight - wanted);
+        if (best.isEmpty() || distance < bestDistance ||
+            (distance == bestDistance && style.size() < best.size())) {
+            best = style;
+            bestDistance = distance;
+        }
+    }
+    if (!best.isEmpty())
+        font.setStyleName(best);
     return font;
 }
 

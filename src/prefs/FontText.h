@@ -32,6 +32,12 @@ struct Font
     // The QFont to draw with: the face, the styles and a pixel size that keeps
     // the character height at Qt's 96 device-independent pixels per inch.
     QFont toQFont() const;
+    // toQFont() named by the installed style of its face that matches its
+    // bold and italic ("Bold Oblique", "Book"), so that a font dialog opened
+    // on it comes up with that style chosen. A dialog looks a style up by its
+    // name, and the names Qt makes up from weight and slope ("Bold Italic",
+    // "Normal") are not what many faces call theirs.
+    QFont toDialogFont() const;
     // Takes face, size, styles and fixed pitch from a QFont (a font dialog's
     // choice); colour, character set and pixelsPerInch stay as they are.
     void assign(const QFont& font);

@@ -99,6 +99,8 @@ public:
     QAction* loadItem = nullptr;   // "Загрузить"
     QAction* nameItem = nullptr;   // "Выбрать имя"
     QAction* clearItem = nullptr;  // "Очистить базу"
+    QAction* exportItem = nullptr; // "Экспорт..."
+    QAction* printItem = nullptr;  // "Печать..." Ctrl+P
     QAction* exitItem = nullptr;   // "Выход" F10
     // Диск
     QMenu* discMenu = nullptr;
@@ -153,8 +155,17 @@ public:
     // File commands (src/shell/TmainFileCommands.cpp)
     void createItemClick(); // "Создать"
     void loadItemClick();   // "Загрузить", load
+    // "Загрузить" on a file named beforehand (the command line, a later copy):
+    // the same checks, rename offer and upgrade; a file that is missing, not
+    // readable or not a dBase table gets a message and nothing changes. An
+    // empty name asks with the open dialog.
+    void loadCatalogueFile(const QString& file);
     void saveAsItemClick(); // "Сохранить как", save
     void clearItemClick();  // "Очистить базу"
+
+    // Export and print (src/shell/TmainExportCommands.cpp)
+    void exportItemClick(); // "Экспорт..."
+    void printItemClick();  // "Печать..."
 
     // View (src/shell/TmainViewCommands.cpp)
     // Every item of "Упорядочить" and "Отбор" and the pop-up's filter items
@@ -219,6 +230,7 @@ private:
     void buildToolBar();
     void buildGrid();
     void buildStatusBar();
+    void buildExportItems(); // "Экспорт..." and "Печать..." above "Выход"
     void connectCommands();
     void setCatalogueCommandsEnabled(bool enabled);
     void onMainQueryEvent(Query::Event event);

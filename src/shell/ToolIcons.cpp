@@ -156,13 +156,19 @@ const std::map<QString, Painter>& painters()
 
 } // namespace
 
+QList<int> programIconSizes()
+{
+    return {16, 32, 48, 64, 128, 256};
+}
+
 QIcon toolIcon(const QString& name)
 {
     const auto found = painters().find(name);
     if (found == painters().end())
         return {};
     QIcon icon;
-    for (int size : {16, 32}) {
+    const bool programIcon = name == QLatin1String("korvel");
+    for (int size : programIcon ? programIconSizes() : QList<int>{16, 32}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);

@@ -197,6 +197,7 @@ QString displayPath(const QString& path)
 StoreError readError(const QString& path)
 {
     return StoreError(
+        StoreError::Kind::Permission,
         QStringLiteral("Не удалось прочитать файл настроек \"%1\": нет доступа к файлу.")
             .arg(displayPath(path)));
 }
@@ -207,6 +208,7 @@ StoreError writeError(const QString& path, QFileDevice::FileError error)
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
     QString cause;
+    StoreError::Kind kind = StoreError::Kind::InputOutput;
     if (!folder.isDir())
         cause = QStringLiteral("папка \"%1\" не существует")
                     .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
@@ -221,8 +223,12 @@ StoreError writeError(const QString& path, QFileDevice::FileError error)
         cause = QStringLiteral("не удалось заменить старый файл новым");
     else
         cause = QStringLiteral("файловая система отказала в записи");
-    return StoreError(QStringLiteral("Не удалось записать файл настроек \"%1\": %2.")
-                          .arg(displayPath(path), cause));
+    if (!folder.isDir())
+        kind = StoreError::Kind::NotFound;
+    else if (!file.isWritable() || !folder.isWritable())
+        kind = StoreError::Kind::Permission;
+    return StoreError(kind, QStringLiteral("Не удалось записать файл настроек \"%1\": %2.")
+                                .arg(displayPath(path), cause));
 }
 
 // The file's bytes, or nullopt when there is no file. A file that exists but

@@ -1,6 +1,8 @@
 #include "store/TableUpgrade.h"
 
 #include "store/CatalogueFileNames.h"
+#include "store/CatalogueSchema.h"
+#include "store/QueryStatement.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
@@ -12,26 +14,11 @@
 namespace korvel::table_upgrade {
 namespace {
 
-const QString Columns = QStringLiteral(
-    "(NAM char(100), TYP char(100), GEN char(100), OWN char(100), WHER char(100), DAT date, "
-    "DAT2 date, COMM memo)");
 const QString BackupMark = QStringLiteral("~");
-
-void execute(Query& query, const QStringList& lines)
-{
-    query.close();
-    query.clearLines();
-    for (const QString& line : lines)
-        query.addLine(line);
-    query.execute();
-}
 
 int liveRows(Query& query, const QString& table)
 {
-    query.close();
-    query.clearLines();
-    query.addLine(QStringLiteral("select * from ") + table);
-    query.open();
+    openStatement(query, QStringLiteral("select * from ") + table);
     const int rows = query.rowCount();
     query.close();
     return rows;
@@ -131,7 +118,8 @@ void swapIn(FileSystem& files, const QString& folder, const QString& table)
     const QString newMemo = catalogue_names::memoNameFor(table);
     const QString builtMemo = catalogue_names::existingMemo(files, folder, TempTable);
     if (builtMemo.isEmpty())
-        throw StoreError(QStringLiteral("Файл %1: не создан файл комментариев временной таблицы")
+        throw StoreError(StoreError::Kind::InputOutput,
+                         QStringLiteral("Файл %1: не создан файл комментариев временной таблицы")
                              .arg(TempTable));
     bool oldMoved = false;
     bool newMoved = false;
@@ -172,17 +160,18 @@ void build(Query& query, FileSystem& files, const QString& folder, const QString
     const std::uint8_t writeDriver =
         TextCodec::forLanguageDriver(oldDriver) ? oldDriver : languageDriverOf(old->codec());
 
-    execute(query, {QStringLiteral("create table ") + TempTable, Columns});
+    executeStatement(query, {QStringLiteral("create table ") + TempTable, schema::createColumns()});
     setLanguageDriver(files, folder + TempTable, writeDriver);
-    execute(query, {QStringLiteral("insert into ") + TempTable + QStringLiteral(" select * from ") +
-                    table});
+    executeStatement(query, {QStringLiteral("insert into ") + TempTable +
+                             QStringLiteral(" select * from ") + table});
     if (writeDriver != oldDriver)
         setLanguageDriver(files, folder + TempTable, oldDriver);
 
     const int expected = liveRows(query, table);
     const int copied = liveRows(query, TempTable);
     if (copied != expected)
-        throw StoreError(QStringLiteral("Файл %1: во временную таблицу перенесено %2 строк из %3")
+        throw StoreError(StoreError::Kind::InputOutput,
+                         QStringLiteral("Файл %1: во временную таблицу перенесено %2 строк из %3")
                              .arg(table)
                              .arg(copied)
                              .arg(expected));
@@ -210,6 +199,7 @@ void run(Query& query, const QString& table)
     // (or one whose memo file is tmprry.dbt) would be deleted as a leftover.
     if (catalogue_names::memoNameFor(table).compare(TempMemo, Qt::CaseInsensitive) == 0)
         throw StoreError(
+            StoreError::Kind::Refused,
             QStringLiteral("Файл %1: это имя занято временной таблицей перестройки, таблица "
                            "не перестроена. Сохраните базу данных под другим именем.")
                 .arg(table));

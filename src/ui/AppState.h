@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 
+#include "store/CatalogueSchema.h"
 #include "store/SettingsFile.h"
 
 namespace korvel {
@@ -12,6 +13,7 @@ class Clock;
 class Pause;
 class UrlOpener;
 class ProgramEnd;
+class PrintPrompter;
 
 // The process-wide record that every window reads and writes. One object,
 // made by main() (or a test) and handed to every window at construction.
@@ -23,6 +25,7 @@ struct AppState
     Pause* pause = nullptr;
     UrlOpener* urls = nullptr;
     ProgramEnd* ender = nullptr; // ends the program (the exit splash, fatal errors)
+    PrintPrompter* printing = nullptr; // the print preview and the print dialog
 
     QString ProgramDir; // ends in a path separator; base.ini lives here
     QString BaseDir;    // the open catalogue's folder, ends in a path separator
@@ -46,7 +49,7 @@ struct AppState
     int FilterCode = 0;
     int ReminderPending = 0;
     int UpgradePending = 0;
-    std::array<double, 8> ColumnWidths{};
+    std::array<double, schema::GridColumnCount> ColumnWidths{};
 
     // base.ini in ProgramDir, opened afresh for each use.
     SettingsFile settings() const { return SettingsFile(ProgramDir + QStringLiteral("base.ini")); }

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace korvel {
 
@@ -41,8 +42,17 @@ QString runFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode 
                                                        : QFileDialog::AnyFile);
     // The commands ask about an existing file themselves.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!request.defaultSuffix.isEmpty())
+    if (!request.defaultSuffix.isEmpty()) {
         dialog.setDefaultSuffix(request.defaultSuffix);
+        // With several types offered, a name typed bare takes the chosen type's suffix.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& filter) {
+                             static const QRegularExpression suffix(QStringLiteral("\\*\\.(\\w+)"));
+                             const QRegularExpressionMatch match = suffix.match(filter);
+                             if (match.hasMatch())
+                                 dialog.setDefaultSuffix(match.captured(1));
+                         });
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

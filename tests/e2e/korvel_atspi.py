@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What a screen reader finds on the desktop's accessibility bus (AT-SPI) in Korvel.
 
-Run it under xvfb-run (CTest does): it starts a private session bus with the
+Run it under with_x.sh (CTest does): it starts a private session bus with the
 AT-SPI bus launcher (the registry is started by the accessibility bus itself),
 then the built program from a fresh program folder with a small catalogue, and
 reads and operates the windows through pyatspi, as Orca would: the main
@@ -408,7 +408,7 @@ def main():
     parser.add_argument("--verbose", action="store_true", help="print each step")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
-        sys.exit("korvel-atspi: no DISPLAY; run it under xvfb-run")
+        sys.exit("korvel-atspi: no DISPLAY; run it under tests/e2e/with_x.sh")
     for tool in ("dbus-daemon", "dbus-send"):
         if shutil.which(tool) is None:
             sys.exit("korvel-atspi: %s is missing (run scripts/install-deps.sh)" % tool)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end run of the real Korvel program on an X display.
 
-Run it under xvfb-run (CTest does): it starts the built program as a separate
+Run it under with_x.sh (CTest does): it starts the built program as a separate
 process from a fresh program folder, walks the first run, creates a catalogue
 through the File menu, adds three discs, lends one with a return date in the
 past, quits through the exit splash, starts again and answers the overdue
@@ -119,8 +119,8 @@ class Run:
         self.fail('window "%s" is still shown after %.0f s' % (caption, timeout))
 
     def focus(self, window):
-        # There is no window manager on the display to hand the focus back to
-        # a window when the dialog above it closes, so the driver does it.
+        # The driver does not count on the window manager to hand the focus
+        # back to a window when the dialog above it closes: it sets it itself.
         if self.xdotool("getwindowfocus", check=False).strip() != window:
             self.xdotool("windowfocus", "--sync", window)
 
@@ -401,7 +401,7 @@ def preconditions():
     if missing:
         sys.exit("korvel-e2e: missing %s (run scripts/install-deps.sh)" % ", ".join(missing))
     if not os.environ.get("DISPLAY"):
-        sys.exit("korvel-e2e: no DISPLAY; run it under xvfb-run")
+        sys.exit("korvel-e2e: no DISPLAY; run it under tests/e2e/with_x.sh")
     if shutil.which("fc-list"):
         fonts = subprocess.run(["fc-list", ":lang=ru", "family"], capture_output=True,
                                text=True).stdout

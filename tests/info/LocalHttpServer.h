@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 #include <utility>
@@ -14,17 +15,23 @@ namespace korvel::testing {
 
 // A small HTTP/1.1 server on 127.0.0.1 inside the test process. It answers from
 // a table of paths, records every request it receives, and can be told to stall
-// a path: it sends the headers and part of the body, then nothing more. It runs
+// a path (it sends the headers and part of the body, then nothing more), to
+// trickle one (one byte at a time, at an interval) or to stream one without
+// end (as fast as the client takes it, with no length announced). It runs
 // on the event loop of the thread that made it, which the update check keeps
 // turning while it waits.
 class LocalHttpServer : public QObject
 {
 public:
+    enum class Mode { Whole, Stall, Trickle, Stream };
     struct Response
     {
         int status = 200;
         QByteArray body;
         bool stall = false;
+        Mode mode = Mode::Whole;
+        int interval = 0; // milliseconds between the bytes of a trickle
+        int count = 0;    // how many bytes a trickle sends before it hangs up
     };
     struct Request
     {
@@ -62,7 +69,22 @@ public:
     {
         routes_[path] = {status, std::move(body), false};
     }
-    void stall(const QByteArray& path) { routes_[path] = {200, "[Korvel]\r\nVER", true}; }
+    void stall(const QByteArray& path)
+    {
+        routes_[path] = {200, "[Korvel]\r\nVER", true, Mode::Stall, 0, 0};
+    }
+    // Announces a body of count bytes and sends one byte of it every interval ms.
+    void trickle(const QByteArray& path, int interval, int count)
+    {
+        routes_[path] = {200, {}, false, Mode::Trickle, interval, count};
+    }
+    // Sends body after body for as long as the client reads, never ending.
+    void streamWithoutEnd(const QByteArray& path)
+    {
+        routes_[path] = {200, {}, false, Mode::Stream, 0, 0};
+    }
+    // Body bytes the streaming and trickling routes have handed to their sockets.
+    qint64 bytesStreamed() const { return streamed_; }
     void remove(const QByteArray& path) { routes_.remove(path); }
 
     const QList<Request>& requests() const { return requests_; }
@@ -105,6 +127,10 @@ private:
         const auto route = routes_.constFind(request.path);
         const Response response =
             route != routes_.constEnd() ? *route : Response{404, "<html>Not Found</html>", false};
+        if (response.mode == Mode::Trickle || response.mode == Mode::Stream) {
+            answerEndlessly(socket, response);
+            return;
+        }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) +
                            (response.status == 200 ? " OK" : " Error") + "\r\n";
         reply += "Content-Type: text/plain\r\n";
@@ -120,7 +146,42 @@ private:
             socket->disconnectFromHost();
     }
 
+    void answerEndlessly(QTcpSocket* socket, const Response& response)
+    {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+        if (response.mode == Mode::Trickle)
+            head += "Content-Length: " + QByteArray::number(response.count) + "\r\n";
+        else
+            head += "Connection: close\r\n"; // the body runs until the connection ends
+        socket->write(head + "\r\n");
+        if (response.mode == Mode::Stream) {
+            const QByteArray chunk(16 * 1024, 'x');
+            auto more = [this, socket, chunk] {
+                while (socket->state() == QAbstractSocket::ConnectedState &&
+                       socket->bytesToWrite() < 4 * chunk.size()) {
+                    socket->write(chunk);
+                    streamed_ += chunk.size();
+                }
+            };
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+            return;
+        }
+        auto* timer = new QTimer(socket);
+        auto left = std::make_shared<int>(response.count);
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, left] {
+            if ((*left)-- <= 0) {
+                timer->stop();
+                return;
+            }
+            socket->write("x");
+            ++streamed_;
+        });
+        timer->start(response.interval);
+    }
+
     quint16 port_ = 0;
+    qint64 streamed_ = 0;
     QMap<QByteArray, Response> routes_;
     QList<Request> requests_;
     QList<QTcpSocket*> open_;

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,18 +13,18 @@
 
 #include "info/HttpFetcher.h"
 #include "info/LocalHttpServer.h"
-#include "ui/PictureButton.h"
-#include "ui/ScrollingCredits.h"
 #include "info/Tabout.h"
 #include "info/Thotkeys.h"
 #include "info/Tupdater.h"
 #include "prefs/Toptions.h"
-#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
 #include "store/BuildSettings.h"
 #include "store/SettingsFile.h"
 #include "support/ProgramFixture.h"
+#include "ui/PanelButton.h"
+#include "ui/PictureButton.h"
+#include "ui/ScrollingCredits.h"
 
 // Readable values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -42,13 +43,14 @@ class ToLocalServer : public HttpFetcher
 {
 public:
     explicit ToLocalServer(QString base) : base_(std::move(base)) {}
-    bool fetch(const QUrl& url, const QString& filePath) override
+    Fetched fetch(const QUrl& url, const QString& filePath, const FetchLimits& limits) override
     {
         asked.append(url.toString());
         QString local = url.toString();
         local.replace(build::siteAddress(), base_);
-        return real_.fetch(QUrl(local), filePath);
+        return real_.fetch(QUrl(local), filePath, limits);
     }
+    void abort() override { real_.abort(); }
     QStringList asked;
 
 private:
@@ -64,7 +66,10 @@ public:
         : step_(std::move(step))
     {
     }
-    bool fetch(const QUrl& url, const QString& filePath) override { return step_(url, filePath); }
+    Fetched fetch(const QUrl& url, const QString& filePath, const FetchLimits&) override
+    {
+        return step_(url, filePath) ? Fetched::Whole : Fetched::Failed;
+    }
 
 private:
     std::function<bool(const QUrl&, const QString&)> step_;
@@ -176,6 +181,53 @@ TEST_F(InfoWindowsTest, checkRunsWithTheWindowOnScreen)
     runCheck();
     EXPECT_TRUE(exposed);
     EXPECT_EQ(statusMeanwhile, "Загрузка информации");
+}
+
+TEST_F(InfoWindowsTest, aRunningCheckSaysLoadingInsteadOfTheLastResult)
+{
+    server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=330\r\n");
+    runCheck();
+    ASSERT_EQ(updater().Label2->text(), "Обновления не найдены");
+    updater().closebtn->click();
+
+    QString statusMeanwhile;
+    QString memoMeanwhile = "<not asked>";
+    updater().setFetcher(std::make_unique<ScriptedFetcher>([&](const QUrl&, const QString&) {
+        statusMeanwhile = updater().Label2->text();
+        memoMeanwhile = updater().Memo1->toPlainText();
+        return false;
+    }));
+    runCheck();
+    EXPECT_EQ(statusMeanwhile, "Загрузка информации");
+    EXPECT_EQ(memoMeanwhile, "");
+    EXPECT_EQ(updater().Label2->text(), "Ошибка соединения с сервером");
+}
+
+TEST_F(InfoWindowsTest, closingTheDialogDuringACheckEndsItAtOnce)
+{
+    server.trickle("/files/ver.ini", 100, 60); // six seconds of a byte at a time
+    QSignalSpy finished(&updater(), &Tupdater::checkFinished);
+    QElapsedTimer clock;
+    QTimer::singleShot(300, [&] {
+        clock.start();
+        QTest::mouseClick(updater().closebtn, Qt::LeftButton);
+    });
+    QTimer::singleShot(0, [&] { updater().exec(); });
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(updater().isVisible());
+}
+
+TEST_F(InfoWindowsTest, theWholeCheckEndsAtItsTimeLimit)
+{
+    server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=331\r\n");
+    server.trickle("/files/info.txt", 100, 60);
+    updater().setTimeLimit(std::chrono::milliseconds(600));
+    QElapsedTimer clock;
+    clock.start();
+    runCheck();
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_EQ(updater().Label2->text(), "Ошибка соединения с сервером");
 }
 
 TEST_F(InfoWindowsTest, unreadableInfoTextShowsTheErrorAndKeepsTheFiles)

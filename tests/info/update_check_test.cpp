@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -66,9 +67,10 @@ protected:
         server.serve("/files/info.txt", "Korvel 3.4\r\nНовые окна\r\n");
     }
 
-    UpdateResult check()
+    UpdateResult check(std::chrono::milliseconds timeLimit = UpdateCheckTimeLimit)
     {
-        return runUpdateCheck(fetcher, {server.base(), folder.path() + "/", "me@example.org"});
+        return runUpdateCheck(fetcher, {server.base(), folder.path() + "/", "me@example.org"},
+                              timeLimit);
     }
     QString local(const QString& name) const { return folder.filePath(name); }
     void writeLocal(const QString& name, const QByteArray& bytes)
@@ -209,6 +211,104 @@ TEST_F(UpdateCheckTest, unwritableProgramFolderIsAConnectionFailure)
         runUpdateCheck(fetcher, {server.base(), folder.path() + "/no such folder/", "m"});
     EXPECT_EQ(result.status, "Ошибка соединения с сервером");
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// ver.ini that says 331, padded with comment lines to size bytes.
+QByteArray paddedVerIni(qsizetype size)
+{
+    QByteArray body = "[Korvel]\r\nVERSION=331\r\n";
+    while (body.size() + 2 < size)
+        body += QByteArray(std::min<qsizetype>(size - body.size() - 2, 1000), ';') + "\r\n";
+    body += QByteArray(size - body.size(), ';');
+    return body;
+}
+
+TEST_F(UpdateCheckTest, AnswersLargerThanTheirLimitAreADataError)
+{
+    struct Case
+    {
+        QByteArray verIni;
+        QByteArray infoText;
+        QString status;
+    };
+    const QByteArray newer = "[Korvel]\r\nVERSION=331\r\n";
+    const Case cases[] = {
+        {paddedVerIni(64 * 1024), "Korvel 3.4", "Доступна новая версия Korvel!"},
+        {paddedVerIni(64 * 1024 + 1), "Korvel 3.4", "Ошибка загрузки данных с сервера"},
+        {newer, QByteArray(1024 * 1024, 'a'), "Доступна новая версия Korvel!"},
+        {newer, QByteArray(1024 * 1024 + 1, 'a'), "Ошибка загрузки данных с сервера"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QString("%1 + %2 bytes").arg(c.verIni.size()).arg(c.infoText.size()).toStdString());
+        server.serve("/files/ver.ini", c.verIni);
+        server.serve("/files/info.txt", c.infoText);
+        const UpdateResult result = check();
+        EXPECT_EQ(result.status, c.status);
+        if (c.status == updatetext::DataStatus) {
+            EXPECT_EQ(result.memo, DataMemo);
+            EXPECT_FALSE(result.downloadOffered);
+        }
+        EXPECT_FALSE(QFile::exists(local("ver.ini")));
+        EXPECT_FALSE(QFile::exists(local("info.txt")));
+    }
+}
+
+TEST_F(UpdateCheckTest, AnAnswerWithoutEndIsCutAtItsLimitAndIsADataError)
+{
+    for (const QByteArray path : {"/files/ver.ini", "/files/info.txt"}) {
+        SCOPED_TRACE(path.toStdString());
+        server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=331\r\n");
+        server.serve("/files/info.txt", "Korvel 3.4");
+        server.streamWithoutEnd(path);
+        QElapsedTimer clock;
+        clock.start();
+        const UpdateResult result = check();
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(result.status, "Ошибка загрузки данных с сервера");
+        EXPECT_EQ(result.memo, DataMemo);
+        EXPECT_FALSE(QFile::exists(local("ver.ini")));
+        EXPECT_FALSE(QFile::exists(local("info.txt")));
+    }
+}
+
+TEST_F(UpdateCheckTest, TheFetcherNeverWritesMoreThanTheLimit)
+{
+    server.streamWithoutEnd("/stream");
+    const QString path = local("stream.bin");
+    NetworkFetcher fetcher(std::chrono::milliseconds(2000));
+    EXPECT_EQ(
+        fetcher.fetch(QUrl(server.base() + "/stream"), path, {64 * 1024, QDeadlineTimer(10000)}),
+        Fetched::TooLarge);
+    EXPECT_LE(QFileInfo(path).size(), 64 * 1024);
+    EXPECT_GT(server.bytesStreamed(), 64 * 1024);
+
+    server.serve("/big", QByteArray(5000, 'b'));
+    EXPECT_EQ(fetcher.fetch(QUrl(server.base() + "/big"), path, {4999, QDeadlineTimer(10000)}),
+              Fetched::TooLarge);
+    EXPECT_LE(QFileInfo(path).size(), 4999);
+    EXPECT_EQ(fetcher.fetch(QUrl(server.base() + "/big"), path, {5000, QDeadlineTimer(10000)}),
+              Fetched::Whole);
+    EXPECT_EQ(readLocal("stream.bin"), QByteArray(5000, 'b'));
+}
+
+TEST_F(UpdateCheckTest, ATricklingServerIsCutOffAtTheTimeLimitOfTheWholeCheck)
+{
+    // One byte every 100 ms keeps the connection alive far inside the stall
+    // limit; the whole check still ends at its own limit.
+    for (const QByteArray path : {"/files/ver.ini", "/files/info.txt"}) {
+        SCOPED_TRACE(path.toStdString());
+        server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=331\r\n");
+        server.serve("/files/info.txt", "Korvel 3.4");
+        server.trickle(path, 100, 60);
+        QElapsedTimer clock;
+        clock.start();
+        const UpdateResult result = check(std::chrono::milliseconds(700));
+        EXPECT_GE(clock.elapsed(), 600);
+        EXPECT_LT(clock.elapsed(), 2500);
+        EXPECT_EQ(result.status, "Ошибка соединения с сервером");
+        EXPECT_EQ(result.memo, ConnectionMemo);
+    }
 }
 
 } // namespace

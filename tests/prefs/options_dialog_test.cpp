@@ -1,5 +1,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -214,6 +216,62 @@ TEST_F(OptionsDialog, TheThreeFontButtonsShareOneDialogThatRemembersItsLastFont)
     options().editbtn->click();
     EXPECT_EQ(setting(settings::TableTitleFont), tableFont);
     EXPECT_EQ(main().t1->catalogue()->titleFont().family(), QStringLiteral("DejaVu Sans"));
+    options().close();
+}
+
+// Qt's own font dialog, opened on the font it is given and confirmed as it
+// comes up: what a user gets by opening the dialog and pressing OK.
+class ConfirmingFontDialog : public StartRecordingPrompter
+{
+public:
+    bool chooseFont(QFont& font) override
+    {
+        fontStarts.push_back(font);
+        QFontDialog dialog;
+        dialog.setOption(QFontDialog::DontUseNativeDialog);
+        dialog.setCurrentFont(font);
+        font = dialog.currentFont();
+        return true;
+    }
+};
+
+TEST_F(OptionsDialog, AChosenStyleComesBackWhenTheFontDialogReopens)
+{
+    struct Case
+    {
+        QString family;
+        QString style;
+    };
+    const Case cases[] = {
+        {"DejaVu Serif", "Bold Italic"}, {"DejaVu Sans", "Bold Oblique"},
+        {"DejaVu Sans", "Book"},         {"DejaVu Serif", "Bold"},
+        {"DejaVu Sans", "Oblique"},      {"DejaVu Serif", "Italic"},
+        {"DejaVu Sans Mono", "Book"},    {"DejaVu Sans Mono", "Bold Oblique"},
+    };
+    ASSERT_TRUE(QFontDatabase::styles("DejaVu Serif").contains("Bold Italic"));
+    start();
+    showOptions();
+    ConfirmingFontDialog dialog;
+    for (const Case& c : cases) {
+        if (!QFontDatabase::styles(c.family).contains(c.style))
+            continue; // not installed here
+        SCOPED_TRACE((c.family + " " + c.style).toStdString());
+        const QFont picked = QFontDatabase::font(c.family, c.style, 12);
+        prompter.font(picked);
+        options().edit2btn->click();
+        const QString stored = setting(settings::TableFont);
+
+        // Reopened and confirmed as it comes up: the same style, the same text.
+        program.state.prompter = &dialog;
+        options().edit2btn->click();
+        program.state.prompter = &prompter;
+        ASSERT_FALSE(dialog.fontStarts.empty());
+        EXPECT_EQ(QFontDatabase::styleString(dialog.fontStarts.back()).toStdString(),
+                  c.style.toStdString());
+        EXPECT_EQ(setting(settings::TableFont).toStdString(), stored.toStdString());
+        EXPECT_EQ(main().t1->catalogue()->cellFont(0).bold(), picked.bold());
+        EXPECT_EQ(main().t1->catalogue()->cellFont(0).italic(), picked.italic());
+    }
     options().close();
 }
 

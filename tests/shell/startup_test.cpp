@@ -32,7 +32,8 @@ std::vector<QAction*> catalogueCommands(Tmain& m)
             m.N15,        m.N14,      m.N16,       m.N17,     m.CD1,        m.N33,      m.N48,
             m.N68,        m.N19,      m.N60,       m.N23,     m.N69,        m.N49,      m.N65,
             m.N56,        m.N29,      m.N53,       m.N47,     m.N46,        m.save,     m.addcd,
-            m.delcd,      m.givecd,   m.returncd,  m.editcd,  m.search,     m.showall,  m.opt};
+            m.delcd,      m.givecd,   m.returncd,  m.editcd,  m.search,     m.showall,  m.opt,
+            m.exportItem, m.printItem};
 }
 
 std::vector<QAction*> alwaysAvailable(Tmain& m)

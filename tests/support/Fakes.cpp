@@ -1,5 +1,6 @@
 #include "support/Fakes.h"
 
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 namespace korvel::test {
@@ -134,6 +135,25 @@ bool FakePrompter::chooseColor(QColor& color)
         return false;
     color = **chosen;
     return true;
+}
+
+FakePrintPrompter& FakePrintPrompter::printToPdf(const QString& path)
+{
+    files_.push_back(path);
+    return *this;
+}
+
+void FakePrintPrompter::preview(QPrinter& printer, const std::function<void(QPrinter&)>& paint)
+{
+    ++previews;
+    lastDocName = printer.docName();
+    lastLandscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    const auto file = take(files_, "print preview");
+    if (!file || file->isEmpty())
+        return;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(*file);
+    paint(printer);
 }
 
 } // namespace korvel::test

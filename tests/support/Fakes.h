@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/PrintPrompter.h"
 #include "ui/ProgramEnd.h"
 #include "store/Clock.h"
 #include "store/Pause.h"
@@ -104,6 +105,23 @@ class FakeUrlOpener : public UrlOpener
 public:
     void open(const QUrl& url) override { urls.push_back(url); }
     std::vector<QUrl> urls;
+};
+
+// Stands in for the print preview: each preview prints its pages straight into
+// the next queued PDF file, as if the user pressed print and chose that file;
+// "" closes the preview without printing. With none queued the test fails.
+class FakePrintPrompter : public PrintPrompter
+{
+public:
+    FakePrintPrompter& printToPdf(const QString& path);
+    void preview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
+
+    int previews = 0;
+    QString lastDocName;
+    bool lastLandscape = false;
+
+private:
+    std::deque<QString> files_;
 };
 
 // Records that the program ended; the test process goes on.

@@ -16,6 +16,7 @@ ProgramFixture::ProgramFixture()
     state.pause = &pause;
     state.urls = &urls;
     state.ender = &ender;
+    state.printing = &printing;
     state.ProgramDir = folder.path();
 }
 

@@ -37,6 +37,7 @@ public:
     FakePause pause;
     FakeUrlOpener urls;
     FakeProgramEnd ender;
+    FakePrintPrompter printing;
     AppState state;
     std::unique_ptr<Windows> windows;
 

@@ -2,6 +2,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "store/engine/ShortDate.h"
 #include "ui/Accessibility.h"
 
 // Window tests run the real windows offscreen.
@@ -15,9 +16,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     korvel::installAccessibility();
     QCoreApplication::setApplicationName(QStringLiteral("Korvel"));
-    // Korvel's users work in a Russian locale; pinning it keeps dates, number
-    // forms and the order of sorted views the same on every machine.
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // The program's own locale, made the default as the program makes it, so
+    // that dates, number forms and sorted views are the same on every machine.
+    QLocale::setDefault(korvel::programLocale());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -185,7 +185,8 @@ TEST_F(Pickers, ATypedTextThatIsNotADateIsRefusedAndTheViewStays)
         const Asked* asked = program.prompter.lastMessage();
         ASSERT_NE(asked, nullptr);
         EXPECT_EQ(asked->caption, QStringLiteral("Отбор по дате"));
-        EXPECT_TRUE(asked->text.contains(QStringLiteral("не является датой")));
+        EXPECT_EQ(asked->text, QStringLiteral("\"вчера\" не является датой.\rВведите дату в "
+                                              "формате ДД.ММ.ГГГГ или выберите её из списка."));
     });
     EXPECT_TRUE(main().N9->isChecked());
     EXPECT_EQ(program.state.FilterCode, 21);

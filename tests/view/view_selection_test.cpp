@@ -133,8 +133,13 @@ TEST_F(ViewSelectionTest, AChosenTextThatIsNotADateIsAnError)
     ViewSelection selection;
     selection.filter = FilterItem::ChooseReturnDate;
     selection.ReturnDateValue = QStringLiteral("завтра");
-    EXPECT_THROW(buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("'x'"), today),
-                 StoreError);
+    try {
+        buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("'x'"), today);
+        ADD_FAILURE() << "no error";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.text(),
+                  QStringLiteral("Дата \"завтра\" не является датой в формате ДД.ММ.ГГГГ."));
+    }
 }
 
 TEST_F(ViewSelectionTest, CaptionsForEveryFilterCode)

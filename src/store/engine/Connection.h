@@ -6,9 +6,11 @@
 namespace korvel {
 
 class FileSystem;
+class TableSnapshots;
 
 // The one way into a catalogue folder. Its connection text has the form
-//   Provider=Microsoft.Jet.OLEDB.4.0;Data Source='<folder>';Extended Properties=DBASE IV;Persist Security Info=False
+//   Provider=Microsoft.Jet.OLEDB.4.0;Data Source='<folder>';Extended Properties=DBASE IV;Persist
+//   Security Info=False
 // and only the Data Source folder matters to Korvel's engine: every table in
 // that folder is reachable by its file name.
 class Connection
@@ -23,7 +25,12 @@ public:
 
     static QString connectionTextFor(const QString& folder);
 
+    // Takes the Data Source of a connection text (a value quoted as such texts
+    // quote it, its quote doubled inside, keeps every sign).
     void setConnectionText(const QString& text);
+    // Points the connection at a folder given as it is, never read back out
+    // of a text: any folder name Linux allows works. The way the program connects.
+    void setFolder(const QString& folder);
     QString connectionText() const;
 
     // Throws StoreError when the folder does not exist or the text names no folder.
@@ -35,12 +42,15 @@ public:
     QString folder() const;
     FileSystem& files() const;
     std::shared_ptr<FileSystem> sharedFiles() const;
+    // The table versions this connection's statements read and keep current.
+    TableSnapshots& snapshots() const { return *snapshots_; }
 
 private:
     std::shared_ptr<FileSystem> files_;
     QString text_;
     QString folder_;
     bool connected_ = false;
+    std::unique_ptr<TableSnapshots> snapshots_;
 };
 
 } // namespace korvel

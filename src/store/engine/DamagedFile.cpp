@@ -7,7 +7,8 @@ namespace korvel {
 
 void damagedFile(const QString& path, const QString& place, const QString& problem)
 {
-    throw StoreError(QStringLiteral("Файл %1 повреждён (%2): %3.")
+    throw StoreError(StoreError::Kind::Damaged,
+                     QStringLiteral("Файл %1 повреждён (%2): %3.")
                          .arg(fileerrors::displayName(path), place, problem));
 }
 

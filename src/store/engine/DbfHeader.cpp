@@ -59,6 +59,7 @@ void checkVersion(std::uint8_t version, const QString& path)
         return;
     if (const char* format = foreignFormat(version)) {
         throw StoreError(
+            StoreError::Kind::Damaged,
             QStringLiteral("Файл %1 - таблица формата %2 (тип 0x%3), а не dBase III/IV; "
                            "такие таблицы не поддерживаются.")
                 .arg(fileerrors::displayName(path), QString::fromUtf8(format))
@@ -161,6 +162,11 @@ DbfHeader DbfHeader::parse(const QByteArray& bytes, const QString& path, qint64 
         }
         if (field.length == 0)
             damagedFile(path, place, QStringLiteral("поле %1 нулевой длины").arg(field.name));
+        // Which of two columns of one name a statement reaches would be a guess.
+        if (header.fieldIndex(field.name) >= 0) {
+            damagedFile(path, place,
+                        QStringLiteral("поле %1 названо в заголовке дважды").arg(field.name));
+        }
         offset += field.length;
         header.fields.push_back(field);
     }

@@ -23,23 +23,41 @@ QString displayName(const QString& path)
 
 void notFound(const QString& path)
 {
-    throw StoreError(QStringLiteral("Файл %1 не найден.").arg(displayName(path)));
+    throw StoreError(StoreError::Kind::NotFound,
+                     QStringLiteral("Файл %1 не найден.").arg(displayName(path)));
 }
 
 void inUse(const QString& path)
 {
-    throw StoreError(QStringLiteral("Файл %1 занят другим приложением.").arg(displayName(path)));
+    throw StoreError(StoreError::Kind::InUse,
+                     QStringLiteral("Файл %1 занят другим приложением.").arg(displayName(path)));
 }
 
 void alreadyExists(const QString& path)
 {
-    throw StoreError(QStringLiteral("Файл %1 уже существует.").arg(displayName(path)));
+    throw StoreError(StoreError::Kind::Refused,
+                     QStringLiteral("Файл %1 уже существует.").arg(displayName(path)));
 }
 
-void failed(const QString& path, const QString& cause)
+void permission(const QString& path, bool writing)
+{
+    throw StoreError(StoreError::Kind::Permission,
+                     (writing ? QStringLiteral("Нет прав на изменение файла %1: доступ только для "
+                                               "чтения.")
+                              : QStringLiteral("Нет прав на чтение файла %1."))
+                         .arg(displayName(path)));
+}
+
+void isFolder(const QString& path)
+{
+    throw StoreError(StoreError::Kind::InputOutput,
+                     QStringLiteral("%1 - это папка, а не файл таблицы.").arg(displayName(path)));
+}
+
+void failed(const QString& path, const QString& cause, StoreError::Kind kind)
 {
     throw StoreError(
-        QStringLiteral("Ошибка работы с файлом %1: %2.").arg(displayName(path), cause));
+        kind, QStringLiteral("Ошибка работы с файлом %1: %2.").arg(displayName(path), cause));
 }
 
 } // namespace fileerrors
@@ -51,14 +69,39 @@ QByteArray native(const QString& path)
     return QFile::encodeName(path);
 }
 
-[[noreturn]] void fromErrno(const QString& path)
+[[noreturn]] void fromErrno(const QString& path, bool writing)
 {
     const int error = errno;
-    if (error == ENOENT)
+    if (error == ENOENT || error == ENOTDIR)
         fileerrors::notFound(path);
     if (error == EEXIST)
         fileerrors::alreadyExists(path);
-    fileerrors::failed(path, QString::fromLocal8Bit(std::strerror(error)));
+    if (error == EACCES || error == EPERM || error == EROFS)
+        fileerrors::permission(path, writing);
+    if (error == EISDIR)
+        fileerrors::isFolder(path);
+    if (error == EWOULDBLOCK || error == EAGAIN)
+        fileerrors::inUse(path);
+    // The system says why in English; the user reads it in Russian.
+    switch (error) {
+    case ENOSPC:
+        fileerrors::failed(path, QStringLiteral("на диске не осталось места"));
+    case EDQUOT:
+        fileerrors::failed(path, QStringLiteral("исчерпана дисковая квота"));
+    case EFBIG:
+        fileerrors::failed(path, QStringLiteral("файл больше, чем позволяет файловая система"));
+    case EIO:
+        fileerrors::failed(path, QStringLiteral("ошибка ввода-вывода на диске"));
+    case ENAMETOOLONG:
+        fileerrors::failed(path, QStringLiteral("слишком длинное имя файла"));
+    case EMFILE:
+    case ENFILE:
+        fileerrors::failed(path, QStringLiteral("открыто слишком много файлов"));
+    default:
+        fileerrors::failed(path, QStringLiteral("%1 (код %2)")
+                                     .arg(QString::fromLocal8Bit(std::strerror(error)))
+                                     .arg(error));
+    }
 }
 
 // A file descriptor closed on every way out.
@@ -69,7 +112,7 @@ public:
         : fd_(::open(native(path).constData(), flags | O_CLOEXEC, mode))
     {
         if (fd_ < 0)
-            fromErrno(path);
+            fromErrno(path, (flags & O_ACCMODE) != O_RDONLY);
     }
     ~Descriptor()
     {
@@ -99,7 +142,7 @@ void writeAll(const QString& path, int fd, qint64 offset, const QByteArray& byte
         if (done < 0) {
             if (errno == EINTR)
                 continue;
-            fromErrno(path);
+            fromErrno(path, true);
         }
         data += done;
         offset += done;
@@ -150,8 +193,25 @@ qint64 RealFileSystem::size(const QString& path) const
     {
     };
     if (::stat(native(path).constData(), &info) != 0)
-        fromErrno(path);
+        fromErrno(path, false);
     return qint64(info.st_size);
+}
+
+FileStamp RealFileSystem::stamp(const QString& path) const
+{
+    struct stat info
+    {
+    };
+    if (::stat(native(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    FileStamp stamp;
+    stamp.known = true;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
 }
 
 QByteArray RealFileSystem::read(const QString& path, qint64 offset, qint64 length) const
@@ -161,7 +221,7 @@ QByteArray RealFileSystem::read(const QString& path, qint64 offset, qint64 lengt
     {
     };
     if (::fstat(fd.get(), &info) != 0)
-        fromErrno(path);
+        fromErrno(path, false);
     const qint64 available = qMax<qint64>(0, qint64(info.st_size) - offset);
     const qint64 wanted = length < 0 ? available : qMin(length, available);
     QByteArray bytes(wanted, Qt::Uninitialized);
@@ -172,7 +232,7 @@ QByteArray RealFileSystem::read(const QString& path, qint64 offset, qint64 lengt
         if (done < 0) {
             if (errno == EINTR)
                 continue;
-            fromErrno(path);
+            fromErrno(path, false);
         }
         if (done == 0)
             break;
@@ -182,10 +242,34 @@ QByteArray RealFileSystem::read(const QString& path, qint64 offset, qint64 lengt
     return bytes;
 }
 
+qint64 RealFileSystem::readInto(const QString& path, qint64 offset, char* into, qint64 length) const
+{
+    Descriptor fd(path, O_RDONLY);
+    qint64 got = 0;
+    while (got < length) {
+        const ssize_t done =
+            ::pread(fd.get(), into + got, size_t(length - got), off_t(offset + got));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            fromErrno(path, false);
+        }
+        if (done == 0)
+            break;
+        got += done;
+    }
+    return got;
+}
+
 void RealFileSystem::create(const QString& path, const QByteArray& bytes)
 {
     Descriptor fd(path, O_WRONLY | O_CREAT | O_EXCL);
-    writeAll(path, fd.get(), 0, bytes);
+    try {
+        writeAll(path, fd.get(), 0, bytes);
+    } catch (const StoreError&) {
+        ::unlink(native(path).constData()); // made here, so no one else's file
+        throw;
+    }
 }
 
 void RealFileSystem::write(const QString& path, qint64 offset, const QByteArray& bytes)
@@ -198,19 +282,19 @@ void RealFileSystem::sync(const QString& path)
 {
     Descriptor fd(path, O_RDONLY);
     if (::fdatasync(fd.get()) != 0)
-        fromErrno(path);
+        fromErrno(path, true);
 }
 
 void RealFileSystem::remove(const QString& path)
 {
     if (::unlink(native(path).constData()) != 0)
-        fromErrno(path);
+        fromErrno(path, true);
 }
 
 void RealFileSystem::rename(const QString& from, const QString& to)
 {
     if (::rename(native(from).constData(), native(to).constData()) != 0)
-        fromErrno(from);
+        fromErrno(from, true);
 }
 
 void RealFileSystem::copy(const QString& from, const QString& to)
@@ -219,19 +303,39 @@ void RealFileSystem::copy(const QString& from, const QString& to)
     Descriptor fd(to, O_WRONLY | O_CREAT | O_TRUNC);
     writeAll(to, fd.get(), 0, bytes);
     if (::fdatasync(fd.get()) != 0)
-        fromErrno(to);
+        fromErrno(to, true);
 }
 
 std::unique_ptr<FileLock> RealFileSystem::lock(const QString& path, LockMode mode)
 {
-    Descriptor fd(path, O_RDONLY);
-    const int operation = (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    // An exclusive record lock needs a descriptor open for writing; a file
+    // that cannot be opened so is reported as a permission, not as in use.
+    const bool shared = mode == LockMode::Shared;
+    Descriptor fd(path, shared ? O_RDONLY : O_RDWR);
+    const int operation = (shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
     while (::flock(fd.get(), operation) != 0) {
         if (errno == EINTR)
             continue;
         if (errno == EWOULDBLOCK)
             fileerrors::inUse(path);
-        fromErrno(path);
+        fromErrno(path, false);
+    }
+    // Programs that lock with fcntl or lockf see only record locks, and
+    // flock never sees theirs: take one of those too, over the whole file.
+    // An open-file-description lock belongs to this descriptor, so two locks
+    // of this process exclude each other as flock's do, and closing another
+    // descriptor of the file does not drop it.
+    struct flock range
+    {
+    };
+    range.l_type = shared ? F_RDLCK : F_WRLCK;
+    range.l_whence = SEEK_SET;
+    while (::fcntl(fd.get(), F_OFD_SETLK, &range) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EACCES)
+            fileerrors::inUse(path);
+        fromErrno(path, false);
     }
     return std::make_unique<RealLock>(fd.release());
 }

@@ -3,6 +3,7 @@
 #include "store/engine/DamagedFile.h"
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
+#include "store/engine/StoreError.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -146,6 +147,38 @@ QByteArray MemoFile::composeEntry(const QByteArray& text, int blockSize, bool dB
     const qsizetype padded = (entry.size() + blockSize - 1) / blockSize * blockSize;
     entry.append(padded - entry.size(), '\0');
     return entry;
+}
+
+void MemoFile::refuseWithoutFile(const QString& memoPath, const QString& tablePath)
+{
+    throw StoreError(
+        StoreError::Kind::NotFound,
+        QStringLiteral("Не найден файл примечаний %1 таблицы %2: примечания не показываются, "
+                       "а изменения, при которых они пропали бы, не выполняются. Верните файл "
+                       "на место.")
+            .arg(fileerrors::displayName(memoPath), fileerrors::displayName(tablePath)));
+}
+
+QString MemoFile::toStored(const QString& text)
+{
+    if (!text.contains(u'\n'))
+        return text;
+    QString stored;
+    stored.reserve(text.size() + text.count(u'\n'));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\n' && (i == 0 || text.at(i - 1) != u'\r'))
+            stored += u'\r';
+        stored += c;
+    }
+    return stored;
+}
+
+QString MemoFile::fromStored(QString text)
+{
+    if (text.contains(u'\r'))
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
 }
 
 QByteArray MemoFile::composeNextFree(std::uint32_t block)

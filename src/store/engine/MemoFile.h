@@ -46,6 +46,16 @@ public:
     static QByteArray composeEntry(const QByteArray& text, int blockSize, bool dBase3);
     // The new next-free field (4 bytes) for the header.
     static QByteArray composeNextFree(std::uint32_t block);
+
+    // Refuses a write that would drop the memo pointers of a table whose memo
+    // file (memoPath, the name it is looked for under) is missing.
+    [[noreturn]] static void refuseWithoutFile(const QString& memoPath, const QString& tablePath);
+
+    // Comments are stored with CR LF line breaks, as the Windows programs
+    // sharing these files write them, and handed to the program with LF
+    // whichever form the file holds, so the text it writes is the text it reads.
+    static QString toStored(const QString& text);
+    static QString fromStored(QString text);
 };
 
 } // namespace korvel

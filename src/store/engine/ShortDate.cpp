@@ -25,11 +25,17 @@ QString widenYear(QString format)
 
 } // namespace
 
+QLocale programLocale()
+{
+    return QLocale(QLocale::Russian, QLocale::Russia);
+}
+
 QString ShortDate::format()
 {
     if (!pinnedFormat().isEmpty())
         return pinnedFormat();
-    return widenYear(QLocale().dateFormat(QLocale::ShortFormat));
+    static const QString format = widenYear(programLocale().dateFormat(QLocale::ShortFormat));
+    return format;
 }
 
 QString ShortDate::toText(const QDate& date)
@@ -45,6 +51,13 @@ std::optional<QDate> ShortDate::parse(const QString& text)
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+QString ShortDate::readerPattern()
+{
+    QString pattern = format();
+    pattern.replace(u'd', u'Д').replace(u'M', u'М').replace(u'y', u'Г');
+    return pattern;
 }
 
 void ShortDate::setFormatForTesting(const QString& format)

@@ -60,7 +60,20 @@ private:
         QString quoted = text_;
         quoted.replace(QLatin1String("\r\n"), QLatin1String(" "));
         throw StoreError(
+            StoreError::Kind::Refused,
             QStringLiteral("Неверный запрос «%1»: %2 (позиция %3).").arg(quoted, why).arg(at + 1));
+    }
+
+    // The words after which every statement shape names a table.
+    static bool precedesTable(const Token& token)
+    {
+        if (token.kind != Token::Kind::Word)
+            return false;
+        for (const char* word : {"from", "into", "update", "table"}) {
+            if (token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
     }
 
     void tokenize()
@@ -77,7 +90,14 @@ private:
                 return;
             }
             const QChar c = text_.at(i);
-            if (c == u'\'') {
+            if (!tokens_.empty() && precedesTable(tokens_.back())) {
+                // A table name is a file name: it runs to the white space, the
+                // line break or the end that every statement puts after it,
+                // whatever signs it holds ("discs_(1).dbf", "it's.dbf").
+                token.kind = Token::Kind::Word;
+                while (i < n && !text_.at(i).isSpace())
+                    token.text += text_.at(i++);
+            } else if (c == u'\'') {
                 token.kind = Token::Kind::String;
                 ++i;
                 while (true) {

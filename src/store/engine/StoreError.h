@@ -5,20 +5,52 @@
 
 namespace korvel {
 
-// The one error type of the store. Its text is shown to the user as it stands,
-// so it is Russian and names the file and the cause.
+// The one error type of the store. Its kind says what went wrong, for callers
+// that act on it; its text is shown to the user as it stands, so it is Russian
+// and names the file and the cause.
 class StoreError : public std::runtime_error
 {
 public:
-    explicit StoreError(const QString& text)
-        : std::runtime_error(text.toStdString()), text_(text)
+    enum class Kind {
+        InUse,       // another program holds a lock on the file
+        Damaged,     // the file's bytes are not a table or memo file Korvel can trust
+        Refused,     // the statement or a value in it cannot be carried out as asked
+        NotFound,    // a file, folder or column that is not there
+        Permission,  // the file system denies the access
+        InputOutput, // reading or writing failed (full disk, a folder in place of a file, ...)
+    };
+
+    StoreError(Kind kind, const QString& text)
+        : std::runtime_error(text.toStdString()), kind_(kind), text_(text)
     {
     }
 
+    Kind kind() const noexcept { return kind_; }
     const QString& text() const noexcept { return text_; }
 
 private:
+    Kind kind_;
     QString text_;
 };
+
+// The kind's name for test output and logs ("in use", "damaged", ...).
+inline const char* kindName(StoreError::Kind kind)
+{
+    switch (kind) {
+    case StoreError::Kind::InUse:
+        return "in use";
+    case StoreError::Kind::Damaged:
+        return "damaged";
+    case StoreError::Kind::Refused:
+        return "refused";
+    case StoreError::Kind::NotFound:
+        return "not found";
+    case StoreError::Kind::Permission:
+        return "permission";
+    case StoreError::Kind::InputOutput:
+        return "input/output";
+    }
+    return "?";
+}
 
 } // namespace korvel

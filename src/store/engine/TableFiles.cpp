@@ -2,6 +2,12 @@
 
 #include "store/engine/FileSystem.h"
 #include "store/engine/MemoFile.h"
+#include "store/engine/SqlStatement.h"
+#include "store/engine/StoreError.h"
+#include "store/engine/TableData.h"
+
+#include <QFile>
+#include <climits>
 
 namespace korvel {
 
@@ -13,6 +19,39 @@ bool TableFiles::exists(const QString& table) const
 QString TableFiles::memoOf(const QString& table) const
 {
     return MemoFile::find(files_, table);
+}
+
+QString TableFiles::missingMemo(const QString& table) const
+{
+    return TableData::load(files_, table)->missingMemo();
+}
+
+QString TableFiles::unusableNameReason(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return QStringLiteral("Имя файла не задано.");
+    if (fileName.contains(u'/') || fileName.contains(u'\\') ||
+        fileName.contains(QLatin1String("..")))
+        return QStringLiteral("Имя файла «%1» не должно содержать знаков «/», «\\» и «..».")
+            .arg(fileName);
+    for (const QChar c : fileName) {
+        if (c.isSpace() || c.category() == QChar::Other_Control)
+            return QStringLiteral("Имя файла «%1» не должно содержать пробелов.").arg(fileName);
+    }
+    if (QFile::encodeName(fileName).size() > NAME_MAX)
+        return QStringLiteral("Имя файла «%1» слишком длинное.").arg(fileName);
+    // What the statements will read back as the table's name.
+    bool usable = false;
+    try {
+        const SqlStatement statement = parseSql(QStringLiteral("select * from ") + fileName);
+        const auto* select = std::get_if<SelectStatement>(&statement);
+        usable = select && select->table == fileName;
+    } catch (const StoreError&) {
+        usable = false;
+    }
+    if (!usable)
+        return QStringLiteral("Имя «%1» нельзя дать таблице.").arg(fileName);
+    return {};
 }
 
 void TableFiles::removeMemoOf(const QString& table)

@@ -18,6 +18,16 @@ public:
 
     bool exists(const QString& table) const;
     QString memoOf(const QString& table) const; // the memo file beside table, "" when none
+    // The memo file a table needs but lacks: its memo pointers are set and no
+    // memo file is beside it. "" when nothing is missing. Such a table reads
+    // with empty comments and refuses every write that would drop a pointer,
+    // so a rebuild must not start. Throws StoreError for a damaged table.
+    QString missingMemo(const QString& table) const;
+
+    // Why a file name cannot be a table name in a statement (a path separator,
+    // "..", white space, a name empty or too long); "" when it can. Ask before
+    // creating anything under the name.
+    static QString unusableNameReason(const QString& fileName);
 
     // Removes the table and its memo file; a table in use is refused.
     void remove(const QString& table);

@@ -12,6 +12,8 @@ namespace korvel {
 
 TableWriter::TableWriter(FileSystem& files, const QString& path) : files_(files), path_(path)
 {
+    if (files.isDirectory(path))
+        fileerrors::isFolder(path);
     if (!files.exists(path))
         fileerrors::notFound(path);
     const qint64 size = files.size(path);
@@ -29,14 +31,24 @@ TableWriter::TableWriter(FileSystem& files, const QString& path) : files_(files)
     codec_ = &codecForTable(
         header_.languageDriver,
         QByteArrayView(records).first(qMin<qint64>(records.size(), count_ * header_.recordLength)));
-    if (header_.hasMemo())
+    if (header_.hasMemo()) {
         memoPath_ = MemoFile::find(files, path);
+        // A write checks the memo file as strictly as a read does, and more.
+        adoptMemoChecks(*TableData::load(files, path));
+    }
+}
+
+void TableWriter::adoptMemoChecks(const TableData& table)
+{
+    missingMemo_ = table.missingMemo();
+    table.checkMemoBlocksOwnedOnce();
 }
 
 TableWriter::TableWriter(FileSystem& files, const TableData& table)
     : files_(files), path_(table.path()), memoPath_(table.memoPath()), header_(table.header()),
       codec_(&table.codec()), count_(table.recordCount())
 {
+    adoptMemoChecks(table);
 }
 
 TableWriter::Row TableWriter::blankRow() const
@@ -55,6 +67,7 @@ QByteArray TableWriter::encodeText(const QString& text, int field) const
     const TextCodec::Encoded encoded = codec_->encode(text);
     if (encoded.badAt >= 0) {
         throw StoreError(
+            StoreError::Kind::Refused,
             QStringLiteral("Символ «%1» в значении поля %2 нельзя записать в кодировке %3 "
                            "таблицы %4.")
                 .arg(text.mid(encoded.badAt, text.at(encoded.badAt).isHighSurrogate() ? 2 : 1),
@@ -66,6 +79,8 @@ QByteArray TableWriter::encodeText(const QString& text, int field) const
 void TableWriter::set(Row& row, int field, const SqlValue& value) const
 {
     const DbfField& f = header_.fields[size_t(field)];
+    if (f.type == dbf::TypeMemo && !missingMemo_.isEmpty())
+        MemoFile::refuseWithoutFile(missingMemo_, path_);
     char* slot = row.record.data() + f.offset;
     std::fill(slot, slot + f.length, ' ');
     for (auto it = row.memos.begin(); it != row.memos.end(); ++it) {
@@ -84,30 +99,41 @@ void TableWriter::set(Row& row, int field, const SqlValue& value) const
                 return;
             const auto parsed = ShortDate::parse(value.text);
             if (!parsed) {
-                throw StoreError(QStringLiteral("«%1» не является датой в формате %2 (поле %3).")
+                throw StoreError(StoreError::Kind::Refused,
+                                 QStringLiteral("«%1» не является датой в формате %2 (поле %3).")
                                      .arg(value.text, ShortDate::format(), f.name));
             }
             date = *parsed;
         }
         const QByteArray digits = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
         if (digits.size() != dbf::DateLength) {
-            throw StoreError(QStringLiteral("Дату %1 нельзя записать в поле %2.")
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("Дату %1 нельзя записать в поле %2.")
                                  .arg(ShortDate::toText(date), f.name));
         }
         std::copy(digits.cbegin(), digits.cend(), slot);
         return;
     }
 
-    const QString text =
-        value.kind == SqlValue::Kind::Date ? ShortDate::toText(value.date) : value.text;
+    QString text = value.kind == SqlValue::Kind::Date ? ShortDate::toText(value.date) : value.text;
+    if (f.type == dbf::TypeMemo)
+        text = MemoFile::toStored(text);
     const QByteArray bytes = encodeText(text, field);
     if (f.type == dbf::TypeMemo) {
+        if (header_.version == dbf::VersionDbase3Memo && bytes.contains(dbf::MemoDbase3End)) {
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("Значение поля %1 содержит символ с кодом 1A, которым "
+                                            "в таблице dBase III %2 кончается примечание; такое "
+                                            "примечание записать нельзя.")
+                                 .arg(f.name, fileerrors::displayName(path_)));
+        }
         if (!bytes.isEmpty())
             row.memos.emplace_back(field, bytes);
         return;
     }
     if (bytes.size() > f.length) {
-        throw StoreError(QStringLiteral("Значение поля %1 длиннее %2 знаков: «%3».")
+        throw StoreError(StoreError::Kind::Refused,
+                         QStringLiteral("Значение поля %1 длиннее %2 знаков: «%3».")
                              .arg(f.name)
                              .arg(f.length)
                              .arg(text));
@@ -126,7 +152,8 @@ void TableWriter::placeMemos(std::vector<Row*>& rows)
     if (!any)
         return;
     if (memoPath_.isEmpty()) {
-        throw StoreError(QStringLiteral("Не найден файл примечаний таблицы %1.")
+        throw StoreError(StoreError::Kind::NotFound,
+                         QStringLiteral("Не найден файл примечаний таблицы %1.")
                              .arg(fileerrors::displayName(path_)));
     }
     const qint64 memoSize = files_.size(memoPath_);
@@ -174,10 +201,24 @@ void TableWriter::append(std::vector<Row>& rows)
     for (const Row& row : rows)
         bytes += row.record;
     bytes += dbf::EndOfFile;
-    files_.write(path_, header_.recordOffset(count_), bytes);
-    files_.sync(path_);
+    const qint64 end = header_.recordOffset(count_);
+    try {
+        files_.write(path_, end, bytes);
+        files_.sync(path_);
+        writeHeaderCount(count_ + qint64(rows.size()));
+    } catch (const StoreError&) {
+        // What did reach the file stays behind the end mark, which goes back
+        // right after the last counted record: no reader takes it for a row.
+        // The mark overwrites a byte the file has, so a full disk allows it.
+        try {
+            files_.write(path_, end, QByteArray(1, dbf::EndOfFile));
+            files_.sync(path_);
+        } catch (const StoreError&) {
+            // The first error is the one the user must see.
+        }
+        throw;
+    }
     count_ += qint64(rows.size());
-    writeHeaderCount(count_);
 }
 
 void TableWriter::rewrite(std::vector<std::pair<qint64, Row>>& rows)
@@ -201,9 +242,12 @@ void TableWriter::markDeleted(const TableData& table, const std::vector<std::uin
         size_t j = i + 1;
         while (j < records.size() && records[j] == records[j - 1] + 1)
             ++j;
-        QByteArray run(table.record(records[i]), qsizetype(j - i) * header_.recordLength);
-        for (size_t k = 0; k < j - i; ++k)
-            run[qsizetype(k) * header_.recordLength] = dbf::DeletedFlag;
+        QByteArray run;
+        run.reserve(qsizetype(j - i) * header_.recordLength);
+        for (size_t k = i; k < j; ++k) {
+            run.append(table.record(records[k]), header_.recordLength);
+            run[qsizetype(k - i) * header_.recordLength] = dbf::DeletedFlag;
+        }
         files_.write(path_, header_.recordOffset(records[i]), run);
         i = j;
     }
@@ -230,8 +274,11 @@ QString tableOwning(const FileSystem& files, const QString& memoPath)
 void TableWriter::create(FileSystem& files, const QString& path,
                          const std::vector<DbfField>& fields)
 {
+    if (files.isDirectory(path))
+        fileerrors::isFolder(path);
     if (files.exists(path)) {
         throw StoreError(
+            StoreError::Kind::Refused,
             QStringLiteral("Таблица %1 уже существует.").arg(fileerrors::displayName(path)));
     }
     // What an interrupted create left under the table file's temporary name.
@@ -250,6 +297,7 @@ void TableWriter::create(FileSystem& files, const QString& path,
         const QString owner = tableOwning(files, orphan);
         if (!owner.isEmpty()) {
             throw StoreError(
+                StoreError::Kind::Refused,
                 QStringLiteral(
                     "Таблицу %1 нельзя создать: файл примечаний %2 принадлежит таблице %3.")
                     .arg(fileerrors::displayName(path), fileerrors::displayName(orphan),
@@ -257,18 +305,34 @@ void TableWriter::create(FileSystem& files, const QString& path,
         }
         files.remove(orphan);
     }
-    if (memo) {
-        const QString memoPath = MemoFile::pathFor(path);
-        files.create(memoPath, MemoFile::composeFile(path));
-    }
+    const QString memoPath = MemoFile::pathFor(path);
+    if (memo && files.isDirectory(memoPath))
+        fileerrors::isFolder(memoPath);
     QByteArray table = DbfHeader::compose(memo ? dbf::VersionDbase4Memo : dbf::VersionDbase3,
                                           dbf::LdidCp1251, fields, 0);
     table += dbf::EndOfFile;
-    // The table file appears whole or not at all: written under its temporary
-    // name, then renamed. A cut-short file under the table's name would neither
-    // open nor let the table be created again.
-    files.create(building, table);
-    files.rename(building, path);
+    try {
+        if (memo)
+            files.create(memoPath, MemoFile::composeFile(path));
+        // The table file appears whole or not at all: written under its temporary
+        // name, then renamed. A cut-short file under the table's name would neither
+        // open nor let the table be created again.
+        files.create(building, table);
+        files.rename(building, path);
+    } catch (const StoreError&) {
+        // A failed create leaves the folder as it found it: what it made goes,
+        // a file cut short by a full disk included. Nothing of that name was
+        // there before (a table of the name is refused, orphans were removed).
+        for (const QString& made : {building, memo && !files.exists(path) ? memoPath : QString()}) {
+            try {
+                if (!made.isEmpty() && files.exists(made))
+                    files.remove(made);
+            } catch (const StoreError&) {
+                // The first error is the one the user must see.
+            }
+        }
+        throw;
+    }
 }
 
 } // namespace korvel

@@ -52,6 +52,7 @@ public:
     static void create(FileSystem& files, const QString& path, const std::vector<DbfField>& fields);
 
 private:
+    void adoptMemoChecks(const TableData& table);
     QByteArray encodeText(const QString& text, int field) const;
     void placeMemos(std::vector<Row*>& rows);
     void writeHeaderCount(qint64 count);
@@ -62,6 +63,7 @@ private:
     DbfHeader header_;
     const TextCodec* codec_ = nullptr;
     qint64 count_ = 0;
+    QString missingMemo_; // the memo file the table's pointers need, when it is missing
 };
 
 } // namespace korvel

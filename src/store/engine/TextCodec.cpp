@@ -5,6 +5,15 @@
 
 namespace korvel {
 
+namespace {
+
+bool isRussianLetter(char16_t c)
+{
+    return (c >= 0x0410 && c <= 0x044F) || c == 0x0401 || c == 0x0451;
+}
+
+} // namespace
+
 TextCodec::TextCodec(const char* name, const char16_t* upper) : name_(name), upper_(upper)
 {
     for (int i = 0; i < 128; ++i)
@@ -63,17 +72,22 @@ const TextCodec* TextCodec::forLanguageDriver(std::uint8_t ldid)
 
 const TextCodec& TextCodec::guessCyrillic(const char* data, qint64 size)
 {
+    // Each byte counts for the code page in which it is a Russian letter.
     // cp866 keeps its capitals and the first half of the small letters in
-    // 0x80-0xAF, where cp1251 has hardly any letters; cp1251 keeps its capitals
-    // in 0xC0-0xDF, which cp866 spends on box drawing, and its last small
-    // letters in 0xF2-0xFF, where cp866 has rare signs.
+    // 0x80-0xAF, where cp1251 has other signs and only Ё (0xA8); cp1251 keeps
+    // its capitals in 0xC0-0xDF, which cp866 spends on box drawing, ё at 0xB8,
+    // and its last small letters in 0xF2-0xFF, where cp866 has rare signs. In
+    // 0xE0-0xF1 both have letters (cp1251 а-с, cp866 р-я Ё ё), so those bytes
+    // count for both and cp1251, the code page of new tables, wins a tie.
     qint64 cp866Letters = 0;
     qint64 cp1251Letters = 0;
     for (qint64 i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(data[i]);
-        if (byte >= 0x80 && byte <= 0xAF)
+        if (byte < 0x80)
+            continue;
+        if (isRussianLetter(codepages::Cp866[byte - 0x80]))
             ++cp866Letters;
-        else if ((byte >= 0xC0 && byte <= 0xDF) || byte >= 0xF2)
+        if (isRussianLetter(codepages::Cp1251[byte - 0x80]))
             ++cp1251Letters;
     }
     return cp866Letters > cp1251Letters ? cp866() : cp1251();

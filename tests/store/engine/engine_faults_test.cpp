@@ -8,6 +8,7 @@
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -101,7 +102,9 @@ TEST_P(Faults, AFailureAtAnyWriteLeavesTheOldOrTheNewRows)
                 wentThrough = true;
                 EXPECT_LT(faulty->changes(), k);
             } catch (const StoreError&) {
-                EXPECT_EQ(faulty->changes(), k);
+                // At most the end mark put back after the failed change.
+                EXPECT_GE(faulty->changes(), k);
+                EXPECT_LE(faulty->changes(), k + 1);
             }
             const QStringList after = rows(clean);
             if (wentThrough) {
@@ -166,6 +169,83 @@ TEST(FaultKill, AnInsertKilledAtAnyWriteLeavesTheOldOrTheNewRows)
     }
     EXPECT_TRUE(wentThrough);
     ShortDate::setFormatForTesting({});
+}
+
+// A create that fails at any of its changes (a full disk, a torn write)
+// leaves the folder as it found it: no memo file, no half-made table.
+TEST(FailedWrites, AFailedCreateLeavesNothingBehind)
+{
+    for (const auto fault : {FaultyFileSystem::Fault::Throw, FaultyFileSystem::Fault::Torn}) {
+        for (int change = 1;; ++change) {
+            SCOPED_TRACE(change);
+            auto memory = std::make_shared<MemoryFileSystem>();
+            memory->addFolder(Folder);
+            auto faulty = std::make_shared<FaultyFileSystem>(memory);
+            Connection connection(faulty);
+            connection.setFolder(Folder);
+            faulty->failAt(change, fault);
+            try {
+                run(connection, QStringLiteral("create table d.dbf (NAM char(20), COMM memo)"));
+            } catch (const StoreError& error) {
+                EXPECT_EQ(error.kind(), StoreError::Kind::InputOutput);
+                EXPECT_EQ(memory->fileNames(Folder), QStringList());
+                continue;
+            }
+            EXPECT_EQ(memory->fileNames(Folder),
+                      (QStringList{QStringLiteral("d.dbf"), QStringLiteral("d.dbt")}));
+            break;
+        }
+    }
+}
+
+// An append cut short leaves the end-of-file mark right after the last
+// counted record, so no reader shows a phantom row made of its half.
+TEST(FailedWrites, AFailedAppendKeepsTheEndMarkAfterTheLastCountedRecord)
+{
+    for (const auto fault : {FaultyFileSystem::Fault::Throw, FaultyFileSystem::Fault::Torn}) {
+        auto memory = std::make_shared<MemoryFileSystem>();
+        memory->addFolder(Folder);
+        auto faulty = std::make_shared<FaultyFileSystem>(memory);
+        Connection connection(faulty);
+        connection.setFolder(Folder);
+        run(connection, QStringLiteral("create table d.dbf (NAM char(20))"));
+        run(connection, QStringLiteral("insert into d.dbf (NAM) values('one')"));
+        const QByteArray before = memory->contents(Folder + QStringLiteral("d.dbf"));
+        faulty->resetCount();
+        faulty->failAt(1, fault); // the records
+        EXPECT_THROW(run(connection, QStringLiteral("insert into d.dbf (NAM) values('two')")),
+                     StoreError);
+        const QByteArray after = memory->contents(Folder + QStringLiteral("d.dbf"));
+        EXPECT_EQ(after.left(before.size()), before);
+        faulty->failAt(0);
+        EXPECT_EQ(rows(connection).size(), 1);
+    }
+}
+
+// A folder where the table file should be is named as such, and a create
+// over it leaves no temporary table and no memo file.
+TEST(FailedWrites, ATableFileThatIsAFolderIsReportedAsOne)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("discs.dbf")));
+    Connection connection;
+    connection.setFolder(folder);
+    for (const QString& statement :
+         {QStringLiteral("select * from discs.dbf"),
+          QStringLiteral("insert into discs.dbf (NAM) values('a')"),
+          QStringLiteral("create table discs.dbf (NAM char(20), COMM memo)")}) {
+        SCOPED_TRACE(statement.toStdString());
+        try {
+            run(connection, statement);
+            ADD_FAILURE() << "the statement went through";
+        } catch (const StoreError& error) {
+            EXPECT_NE(error.kind(), StoreError::Kind::NotFound);
+            EXPECT_TRUE(error.text().contains(QStringLiteral("папка")))
+                << error.text().toStdString();
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 } // namespace

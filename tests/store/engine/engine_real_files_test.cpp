@@ -166,6 +166,7 @@ TEST_F(RealFiles, ATableLockedElsewhereFailsTheStatementAsInUse)
         select.open();
         ADD_FAILURE() << "the select ran under an exclusive lock";
     } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::InUse);
         EXPECT_EQ(error.text(), inUse);
     }
 
@@ -177,6 +178,7 @@ TEST_F(RealFiles, ATableLockedElsewhereFailsTheStatementAsInUse)
         run({QStringLiteral("insert into d.dbf (nam) values('b')")});
         ADD_FAILURE() << "the insert ran under a shared lock";
     } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::InUse);
         EXPECT_EQ(error.text(), inUse);
     }
     ::close(fd);
@@ -190,6 +192,63 @@ TEST_F(RealFiles, ConnectingToAMissingFolderFails)
     Connection connection;
     connection.setConnectionText(Connection::connectionTextFor(folder_ + QStringLiteral("none/")));
     EXPECT_THROW(connection.connect(), StoreError);
+}
+
+// Any folder name Linux allows holds a catalogue, and no statement reaches
+// another folder: the folder is never read back out of a quoted text, where an
+// apostrophe once ended it ("Mike's discs" became "Mike").
+TEST_F(RealFiles, AnyFolderNameWorksAndNoStatementLeavesIt)
+{
+    const QStringList names{QStringLiteral("O'Brien discs"), QStringLiteral("Mike's discs"),
+                            QStringLiteral("semi;colon"),    QStringLiteral("a=b;Data Source='x'"),
+                            QStringLiteral(" blanks "),      QStringLiteral("Диски \"любимые\"")};
+    ASSERT_TRUE(QDir(folder_).mkdir(QStringLiteral("Mike")));
+    ASSERT_TRUE(QDir(folder_).mkdir(QStringLiteral("x")));
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(QDir(folder_).mkdir(name));
+        const QString folder = folder_ + name + QLatin1Char('/');
+        for (const bool byText : {false, true}) {
+            Connection connection;
+            if (byText)
+                connection.setConnectionText(Connection::connectionTextFor(folder));
+            else
+                connection.setFolder(folder);
+            EXPECT_EQ(connection.folder(), folder);
+            connection.connect();
+            const QString table = byText ? QStringLiteral("t.dbf") : QStringLiteral("d.dbf");
+            Query query(connection);
+            query.addLine(QStringLiteral("create table ") + table + QStringLiteral(" ") + Layout);
+            query.execute();
+            query.clearLines();
+            query.addLine(QStringLiteral("insert into ") + table +
+                          QStringLiteral(" (NAM, COMM) values('a', 'b')"));
+            query.execute();
+            query.clearLines();
+            query.addLine(QStringLiteral("select * from ") + table);
+            query.open();
+            EXPECT_EQ(query.rowCount(), 1);
+            EXPECT_TRUE(QFile::exists(folder + table));
+        }
+    }
+    for (const QString& elsewhere : {QStringLiteral("Mike"), QStringLiteral("x")})
+        EXPECT_TRUE(QDir(folder_ + elsewhere).isEmpty()) << elsewhere.toStdString();
+    EXPECT_EQ(QDir(folder_).entryList(QDir::Files), QStringList());
+}
+
+// A full disk is named as the cause, in Russian, as an input/output error.
+TEST(RealFileErrors, AFullDiskIsNamedAsTheCause)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    try {
+        RealFileSystem().write(QStringLiteral("/dev/full"), 0, QByteArray(4096, 'x'));
+        ADD_FAILURE() << "the write to a full device went through";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::InputOutput);
+        EXPECT_EQ(error.text(),
+                  QStringLiteral("Ошибка работы с файлом full: на диске не осталось места."));
+    }
 }
 
 } // namespace

@@ -28,6 +28,7 @@ struct Step
     std::optional<QStringList> columns;
     std::optional<std::vector<QStringList>> rows;
     std::optional<QString> error;
+    QString errorKind; // kindName() of the error's kind
 };
 
 struct Case
@@ -116,7 +117,14 @@ std::vector<Case> readCases()
             } else if (word == QLatin1String("empty")) {
                 steps.back().rows.emplace();
             } else if (word == QLatin1String("error")) {
-                steps.back().error = rest;
+                // error [KIND] TEXT
+                const qsizetype close = rest.indexOf(QLatin1String("] "));
+                if (!rest.startsWith(u'[') || close < 0) {
+                    fail("error [KIND] TEXT");
+                    continue;
+                }
+                steps.back().errorKind = rest.mid(1, close - 1);
+                steps.back().error = rest.mid(close + 2);
             } else {
                 fail("unknown line");
             }
@@ -148,9 +156,10 @@ void runStep(const Step& step, Connection& connection, MemoryFileSystem& files,
         else
             query.execute();
     } catch (const StoreError& error) {
-        if (step.error)
+        if (step.error) {
             EXPECT_EQ(error.text().toStdString(), step.error->toStdString());
-        else
+            EXPECT_EQ(kindName(error.kind()), step.errorKind.toStdString());
+        } else
             ADD_FAILURE() << "unexpected error: " << error.text().toStdString();
         return;
     }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace korvel::hardening {
 
@@ -37,6 +38,17 @@ inline void exec(Connection& connection, const QString& statement)
     query.addParameter(QStringLiteral("pc"), QStringLiteral("первая строка\r\nвторая строка"));
     query.addParameter(QStringLiteral("pl"), QString(3000, QChar(u'ж'))); // spans several blocks
     query.execute();
+}
+
+// The kind of the StoreError a statement fails with; nullopt when it runs.
+inline std::optional<StoreError::Kind> failureOf(Connection& connection, const QString& statement)
+{
+    try {
+        exec(connection, statement);
+    } catch (const StoreError& error) {
+        return error.kind();
+    }
+    return std::nullopt;
 }
 
 // discs.dbf in the current layout: three live rows (two with comments, one of

@@ -202,7 +202,7 @@ TEST(DamagedCatalogue, EachDamageIsRefusedByNameOrReadSanelyAndNoFileChanges)
                     "insert into discs.dbf (NAM, COMM) values('Новый', :pc)");
             for (const QString& statement : statements) {
                 SCOPED_TRACE(statement.toStdString());
-                EXPECT_THROW(exec(connection, statement), StoreError);
+                EXPECT_EQ(failureOf(connection, statement), StoreError::Kind::Damaged);
                 EXPECT_TRUE(folder.unchanged()) << "a refused write changed a file";
             }
         }
@@ -247,9 +247,9 @@ TEST(DamagedCatalogue, AMemoHeaderPointingFarPastTheEndIsRefused)
     Connection connection;
     connectTo(connection, folderOf(dir));
 
-    EXPECT_THROW(exec(connection, QStringLiteral("insert into discs.dbf (NAM, COMM) "
-                                                 "values('Новый', :pc)")),
-                 StoreError);
+    EXPECT_EQ(failureOf(connection,
+                        QStringLiteral("insert into discs.dbf (NAM, COMM) values('Новый', :pc)")),
+              StoreError::Kind::Damaged);
     EXPECT_EQ(bytesOf(folderOf(dir) + DiscsMemo), memo);
     EXPECT_EQ(readTable(connection, Discs), g.rows);
 }
@@ -273,9 +273,9 @@ TEST(DamagedCatalogue, AMemoEntryCutInsideItsHeaderIsRefused)
     ASSERT_TRUE(read.first().startsWith(QStringLiteral("refused: ")))
         << read.join(u'\n').left(300).toStdString();
     EXPECT_TRUE(read.first().contains(DiscsMemo));
-    EXPECT_THROW(
-        exec(connection, QStringLiteral("insert into discs.dbf (NAM, COMM) values('Новый', :pc)")),
-        StoreError);
+    EXPECT_EQ(failureOf(connection,
+                        QStringLiteral("insert into discs.dbf (NAM, COMM) values('Новый', :pc)")),
+              StoreError::Kind::Damaged);
     EXPECT_EQ(bytesOf(folderOf(dir) + DiscsMemo), memo);
 }
 

@@ -48,7 +48,7 @@ TEST(MemoOwnership, ACreateStillRemovesAMemoFileThatNoTableOwns)
     EXPECT_FALSE(QFile::exists(folderOf(dir) + QStringLiteral("OLD.DBT")));
     exec(connection, QStringLiteral("insert into old.dbf (NAM, COMM) values('a', :pc)"));
     EXPECT_EQ(readTable(connection, QStringLiteral("old.dbf")).last(),
-              QStringLiteral("a|первая строка\r\nвторая строка"));
+              QStringLiteral("a|первая строка\nвторая строка"));
 }
 
 } // namespace

@@ -27,7 +27,7 @@ const QString InUse = QStringLiteral("Файл discs.dbf занят другим
 class LockHolder
 {
 public:
-    enum class How { Flock, KorvelLock };
+    enum class How { Flock, RecordLock, KorvelLock };
 
     LockHolder(const QString& path, LockMode mode, How how)
     {
@@ -45,6 +45,16 @@ public:
                 fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
                 if (fd < 0 || ::flock(fd, mode == LockMode::Shared ? LOCK_SH : LOCK_EX) != 0)
                     ::_exit(3);
+            } else if (how == How::RecordLock) {
+                // A POSIX record lock (fcntl, as lockf takes), what other dBase programs use.
+                fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+                struct flock range
+                {
+                };
+                range.l_type = mode == LockMode::Shared ? F_RDLCK : F_WRLCK;
+                range.l_whence = SEEK_SET;
+                if (fd < 0 || ::fcntl(fd, F_SETLK, &range) != 0)
+                    ::_exit(6);
             } else {
                 try {
                     korvelLock = RealFileSystem().lock(path, mode);
@@ -160,6 +170,7 @@ TEST_P(TwoWriters, ALockedTableFailsAtOnceLosesNothingAndWorksOnceFree)
                 statement.run(connection);
                 ADD_FAILURE() << "the statement ran on a table another process holds";
             } catch (const StoreError& error) {
+                EXPECT_EQ(error.kind(), StoreError::Kind::InUse);
                 EXPECT_EQ(error.text(), InUse);
             }
             EXPECT_LT(timer.elapsed(), 2000) << "a statement must not wait for the lock";
@@ -183,11 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
     LockKinds, TwoWriters,
     ::testing::Values(std::make_tuple(LockHolder::How::Flock, LockMode::Exclusive),
                       std::make_tuple(LockHolder::How::Flock, LockMode::Shared),
+                      std::make_tuple(LockHolder::How::RecordLock, LockMode::Exclusive),
+                      std::make_tuple(LockHolder::How::RecordLock, LockMode::Shared),
                       std::make_tuple(LockHolder::How::KorvelLock, LockMode::Exclusive),
                       std::make_tuple(LockHolder::How::KorvelLock, LockMode::Shared)),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param) == LockHolder::How::Flock ? "OtherProgram"
-                                                                             : "OtherKorvel") +
+        const LockHolder::How how = std::get<0>(info.param);
+        return std::string(how == LockHolder::How::Flock        ? "OtherProgramFlock"
+                           : how == LockHolder::How::RecordLock ? "OtherProgramRecordLock"
+                                                                : "OtherKorvel") +
                (std::get<1>(info.param) == LockMode::Shared ? "Reading" : "Writing");
     });
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include "ui/PrintPrompter.h"
+
+namespace korvel {
+
+// Qt's print preview, with the print dialog behind its print button.
+class QtPrintPrompter : public PrintPrompter
+{
+public:
+    void preview(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
+};
+
+} // namespace korvel

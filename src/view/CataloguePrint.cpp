@@ -1,0 +1,327 @@
+#include "view/CataloguePrint.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "view/CatalogueModel.h"
+
+namespace korvel {
+
+ShownDiscs shownDiscs(const CatalogueModel& model)
+{
+    ShownDiscs discs;
+    for (int column = 0; column < CatalogueModel::ColumnCount; ++column)
+        discs.titles << model.title(column);
+    const Query& query = model.query();
+    const int comment = query.isOpen() ? query.columnIndex(QStringLiteral("COMM")) : -1;
+    const int rows = model.rowCount();
+    discs.rows.reserve(rows);
+    discs.comments.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        QStringList cells;
+        for (int column = 0; column < CatalogueModel::ColumnCount; ++column)
+            cells << model.data(model.index(row, column), Qt::DisplayRole).toString();
+        discs.rows << cells;
+        discs.comments << (comment >= 0 ? query.value(row, comment) : QString());
+    }
+    return discs;
+}
+
+namespace {
+
+// Sizes in points (1/72 inch), turned into the device's pixels when printing.
+constexpr double BodyPoints = 9;
+constexpr double TitlePoints = 12;
+constexpr double FooterPoints = 8;
+constexpr double CellPaddingPoints = 2.5;
+constexpr double GapPoints = 6;
+constexpr double LinePoints = 0.5;
+// No column takes more than this share of the page before the widths are
+// scaled, so one long comment does not squeeze the dates into wrapping.
+constexpr double WidestShare = 0.3;
+
+QFont pointFont(double points, bool bold)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// QTextLayout breaks lines only at its own separator.
+QString forLayout(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text;
+}
+
+// A text laid out in lines of one width, each lineHeight below the last.
+class WrappedText
+{
+public:
+    WrappedText(const QString& text, const QFont& font, QPaintDevice* device, double width,
+                double lineHeight)
+        : layout_(forLayout(text), font, device), lineHeight_(lineHeight)
+    {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout_.setTextOption(option);
+        layout_.beginLayout();
+        for (double y = 0;; y += lineHeight) {
+            QTextLine line = layout_.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(std::max(1.0, width));
+            line.setPosition(QPointF(0, y));
+        }
+        layout_.endLayout();
+    }
+
+    int lineCount() const { return std::max(1, layout_.lineCount()); }
+
+    // Draws lines first .. first + count - 1 with line first at topLeft.
+    void draw(QPainter& painter, const QPointF& topLeft, int first, int count) const
+    {
+        const QPointF origin = topLeft - QPointF(0, first * lineHeight_);
+        for (int i = first; i < std::min(first + count, layout_.lineCount()); ++i)
+            layout_.lineAt(i).draw(&painter, origin);
+    }
+
+private:
+    QTextLayout layout_;
+    double lineHeight_;
+};
+
+// The fonts and sizes of one print, in the device's pixels.
+struct Metrics
+{
+    explicit Metrics(QPaintDevice& device)
+        : body(pointFont(BodyPoints, false)), head(pointFont(BodyPoints, true)),
+          title(pointFont(TitlePoints, true)), footer(pointFont(FooterPoints, false)),
+          pixelsPerPoint(device.logicalDpiY() / 72.0)
+    {
+        bodyLine = QFontMetricsF(body, &device).lineSpacing();
+        headLine = QFontMetricsF(head, &device).lineSpacing();
+        titleLine = QFontMetricsF(title, &device).lineSpacing();
+        footerLine = QFontMetricsF(footer, &device).lineSpacing();
+        padding = CellPaddingPoints * pixelsPerPoint;
+        gap = GapPoints * pixelsPerPoint;
+        line = LinePoints * pixelsPerPoint;
+    }
+
+    QFont body, head, title, footer;
+    double pixelsPerPoint;
+    double bodyLine = 0, headLine = 0, titleLine = 0, footerLine = 0;
+    double padding = 0, gap = 0, line = 0;
+};
+
+// Widths that share pageWidth by how much text each column holds, each at
+// least as wide as its widest word where the page allows it.
+std::vector<double> shareOfPage(const TextTable& table, QPaintDevice& device, const Metrics& m,
+                                double pageWidth)
+{
+    const int columns = static_cast<int>(table.titles.size());
+    std::vector<double> natural(columns, 0), floor(columns, 0);
+    const QFontMetricsF body(m.body, &device);
+    const QFontMetricsF head(m.head, &device);
+    auto measure = [&](int column, const QString& text, const QFontMetricsF& metrics) {
+        for (const QString& line : forLayout(text).split(QChar::LineSeparator)) {
+            const double width = metrics.horizontalAdvance(line);
+            natural[column] = std::max(natural[column], width);
+            if (width <= floor[column])
+                continue; // no word of it is wider
+            for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                floor[column] = std::max(floor[column], metrics.horizontalAdvance(word));
+        }
+    };
+    for (int column = 0; column < columns; ++column)
+        measure(column, table.titles[column], head);
+    for (const QStringList& row : table.rows)
+        for (int column = 0; column < columns && column < row.size(); ++column)
+            measure(column, row[column], body);
+
+    const double cap = pageWidth * WidestShare;
+    for (int column = 0; column < columns; ++column) {
+        natural[column] = std::min(natural[column], cap) + 2 * m.padding;
+        floor[column] = std::min(floor[column] + 2 * m.padding, natural[column]);
+    }
+    // Share the page by the natural widths; a column that would fall below its
+    // floor keeps the floor, and the others share what is left.
+    std::vector<double> widths(columns, 0);
+    std::vector<bool> fixed(columns, false);
+    for (int round = 0; round <= columns; ++round) {
+        double fixedWidth = 0, shared = 0;
+        for (int column = 0; column < columns; ++column)
+            (fixed[column] ? fixedWidth : shared) +=
+                fixed[column] ? floor[column] : natural[column];
+        const double scale = shared > 0 ? std::max(0.0, pageWidth - fixedWidth) / shared : 0;
+        bool changed = false;
+        for (int column = 0; column < columns; ++column) {
+            if (fixed[column]) {
+                widths[column] = floor[column];
+            } else {
+                widths[column] = natural[column] * scale;
+                if (widths[column] < floor[column]) {
+                    fixed[column] = true;
+                    changed = true;
+                }
+            }
+        }
+        if (!changed)
+            break;
+    }
+    // The floors alone wider than the page: every column gives up its share.
+    const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+    if (total > pageWidth && total > 0)
+        for (double& width : widths)
+            width *= pageWidth / total;
+    return widths;
+}
+
+// Where each row, or each part of a row taller than a page, goes.
+struct Slice
+{
+    int row;
+    int firstLine;
+    int lineCount;
+};
+using Page = std::vector<Slice>;
+
+int lineCountOf(const QString& text, const QFont& font, const QFontMetricsF& metrics,
+                QPaintDevice& device, double width, double lineHeight)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+        metrics.horizontalAdvance(text) <= width)
+        return 1;
+    return WrappedText(text, font, &device, width, lineHeight).lineCount();
+}
+
+} // namespace
+
+CataloguePrint::CataloguePrint(TextTable table, QString titleLine)
+    : table_(std::move(table)), titleLine_(std::move(titleLine))
+{
+}
+
+int CataloguePrint::print(QPagedPaintDevice& device) const
+{
+    const Metrics m(device);
+    const QRectF pageRect =
+        QRectF(QPointF(0, 0), device.pageLayout().paintRectPixels(device.logicalDpiX()).size());
+    const double pageWidth = pageRect.width();
+    widths_ = shareOfPage(table_, device, m, pageWidth);
+    const int columns = static_cast<int>(widths_.size());
+    auto textWidth = [&](int column) { return std::max(1.0, widths_[column] - 2 * m.padding); };
+
+    // --- Measure ---
+    const WrappedText title(titleLine_, m.title, &device, pageWidth, m.titleLine);
+    const double titleHeight = title.lineCount() * m.titleLine + m.gap;
+    int headLines = 1;
+    for (int column = 0; column < columns; ++column)
+        headLines = std::max(headLines, WrappedText(table_.titles[column], m.head, &device,
+                                                    textWidth(column), m.headLine)
+                                            .lineCount());
+    const double headHeight = headLines * m.headLine + 2 * m.padding;
+    const double footerHeight = m.footerLine + m.gap;
+    const double bodyBottom = pageRect.height() - footerHeight;
+
+    const QFontMetricsF bodyMetrics(m.body, &device);
+    std::vector<Page> pages(1);
+    double y = titleHeight + headHeight;
+    auto roomOn = [&](double top) {
+        return static_cast<int>(std::floor((bodyBottom - top - 2 * m.padding) / m.bodyLine));
+    };
+    const int freshRoom = std::max(1, roomOn(headHeight));
+    for (int row = 0; row < static_cast<int>(table_.rows.size()); ++row) {
+        const QStringList& cells = table_.rows[row];
+        int lines = 1;
+        for (int column = 0; column < columns && column < cells.size(); ++column)
+            lines = std::max(lines, lineCountOf(cells[column], m.body, bodyMetrics, device,
+                                                textWidth(column), m.bodyLine));
+        int first = 0;
+        while (first < lines) {
+            const int remaining = lines - first;
+            int room = roomOn(y);
+            const bool emptyPage = pages.back().empty();
+            if (remaining > room && !emptyPage &&
+                (first > 0 || remaining <= freshRoom || room < 1)) {
+                pages.emplace_back();
+                y = headHeight;
+                continue;
+            }
+            room = std::max(room, 1);
+            const int count = std::min(remaining, room);
+            pages.back().push_back({row, first, count});
+            y += count * m.bodyLine + 2 * m.padding;
+            first += count;
+        }
+    }
+
+    // --- Paint ---
+    QPainter painter;
+    if (!painter.begin(&device))
+        return 0;
+    QPen pen(QColor(0x80, 0x80, 0x80));
+    pen.setWidthF(m.line);
+    const QColor headFill(0xE8, 0xE8, 0xE8);
+
+    auto drawRow = [&](double top, double height, const QStringList& cells, const QFont& font,
+                       double lineHeight, int firstLine, int lineCount, bool heading) {
+        double x = 0;
+        for (int column = 0; column < columns; ++column) {
+            const QRectF cell(x, top, widths_[column], height);
+            if (heading)
+                painter.fillRect(cell, headFill);
+            painter.setPen(pen);
+            painter.drawRect(cell);
+            painter.setPen(Qt::black);
+            const QString text = column < cells.size() ? cells[column] : QString();
+            if (!text.isEmpty()) {
+                const WrappedText wrapped(text, font, &device, textWidth(column), lineHeight);
+                wrapped.draw(painter, QPointF(x + m.padding, top + m.padding), firstLine,
+                             lineCount);
+            }
+            x += widths_[column];
+        }
+    };
+
+    const int pageCount = static_cast<int>(pages.size());
+    for (int index = 0; index < pageCount; ++index) {
+        if (index > 0 && !device.newPage()) {
+            painter.end();
+            return 0;
+        }
+        double top = 0;
+        if (index == 0) {
+            painter.setPen(Qt::black);
+            title.draw(painter, QPointF(0, 0), 0, title.lineCount());
+            top = titleHeight;
+        }
+        drawRow(top, headHeight, table_.titles, m.head, m.headLine, 0, headLines, true);
+        top += headHeight;
+        for (const Slice& slice : pages[index]) {
+            const double height = slice.lineCount * m.bodyLine + 2 * m.padding;
+            drawRow(top, height, table_.rows[slice.row], m.body, m.bodyLine, slice.firstLine,
+                    slice.lineCount, false);
+            top += height;
+        }
+        painter.setFont(m.footer);
+        painter.setPen(Qt::black);
+        const QRectF foot(0, pageRect.height() - m.footerLine, pageWidth, m.footerLine);
+        painter.drawText(foot, Qt::AlignHCenter | Qt::AlignBottom,
+                         QStringLiteral("Страница %1 из %2").arg(index + 1).arg(pageCount));
+    }
+    painter.end();
+    return pageCount;
+}
+
+} // namespace korvel

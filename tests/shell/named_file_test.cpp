@@ -1,0 +1,217 @@
+// A catalogue named outside the open dialog (the command line, a later copy
+// of the program) opens as «Загрузить» would open it; a name that cannot be a
+// catalogue gets a plain message and the program goes on with what it has.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "shell/HandedFiles.h"
+#include "shell/Tmain.h"
+#include "shell/ToolIcons.h"
+#include "store/NumberedErrors.h"
+#include "store/SettingsKeys.h"
+#include "store/engine/FileSystem.h"
+#include "support/ProgramFixture.h"
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+const DiscRow Doom{QStringLiteral("Doom"),
+                   QStringLiteral("Игры"),
+                   QStringLiteral("Шутер"),
+                   QStringLiteral("Я"),
+                   QStringLiteral("Я"),
+                   {},
+                   {},
+                   QStringLiteral("первый")};
+const DiscRow Word{QStringLiteral("Word"),
+                   QStringLiteral("Софт"),
+                   QStringLiteral("Офис"),
+                   QStringLiteral("Я"),
+                   QStringLiteral("Я"),
+                   {},
+                   {},
+                   {}};
+
+class NamedFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program.folder.createCatalogue(QStringLiteral("discs.dbf"), {Doom, Word});
+        program.folder.createCatalogue(QStringLiteral("other.dbf"), {Doom});
+        program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    }
+    void startAndSettle()
+    {
+        program.start();
+        ASSERT_FALSE(program.ended());
+        ASSERT_EQ(program.main().mainQuery().rowCount(), 2);
+        program.prompter.clear();
+    }
+
+    QString dir() const { return program.folder.catalogueDir(); }
+    QString stored(SettingsKey key) const
+    {
+        return program.folder.settings().readText(key, QStringLiteral("<none>"));
+    }
+    int openDialogs() const
+    {
+        int n = 0;
+        for (const Asked& a : program.prompter.asked())
+            n += a.kind == Asked::Kind::OpenFile;
+        return n;
+    }
+
+    ProgramFixture program;
+};
+
+} // namespace
+
+TEST_F(NamedFile, OpensWithoutTheDialogAndIsRememberedForTheNextStart)
+{
+    startAndSettle();
+    program.main().loadCatalogueFile(dir() + QStringLiteral("other.dbf"));
+
+    EXPECT_FALSE(program.ended());
+    EXPECT_EQ(openDialogs(), 0);
+    EXPECT_TRUE(program.prompter.messageTexts().isEmpty());
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 1);
+    EXPECT_EQ(program.main().commentText(), QStringLiteral("первый"));
+    EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("other.dbf"));
+    EXPECT_EQ(stored(settings::BaseDir), dir());
+    EXPECT_TRUE(program.main().saveAsItem->isEnabled());
+}
+
+TEST_F(NamedFile, GoesThroughTheRenameOfferAndTheUpgrade)
+{
+    startAndSettle();
+    // A table of the old layout, without the comment column, under a name with a blank.
+    QFile::copy(QStringLiteral(KORVEL_TEST_DATA "/dbf/old_without_comm.dbf"),
+                dir() + QStringLiteral("old discs.dbf"));
+    QFile(dir() + QStringLiteral("old discs.dbf"))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    program.prompter.answer(Answer::Yes);
+
+    program.main().loadCatalogueFile(dir() + QStringLiteral("old discs.dbf"));
+
+    EXPECT_FALSE(program.ended());
+    EXPECT_EQ(program.prompter.messageTexts(), QStringList{numbered_errors::entry(3210).text});
+    EXPECT_TRUE(QFile::exists(dir() + QStringLiteral("old_discs.dbf")));
+    EXPECT_FALSE(QFile::exists(dir() + QStringLiteral("old discs.dbf")));
+    EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("old_discs.dbf"));
+    EXPECT_GE(program.main().mainQuery().columnIndex(QStringLiteral("COMM")), 0);
+}
+
+TEST_F(NamedFile, RefusedRenameFallsBackToTheOpenDialogAsTheMenuDoes)
+{
+    startAndSettle();
+    QFile::copy(dir() + QStringLiteral("other.dbf"), dir() + QStringLiteral("my discs.dbf"));
+    program.prompter.answer(Answer::No).openFile(QString());
+
+    program.main().loadCatalogueFile(dir() + QStringLiteral("my discs.dbf"));
+
+    EXPECT_EQ(openDialogs(), 1);
+    EXPECT_TRUE(QFile::exists(dir() + QStringLiteral("my discs.dbf")));
+    EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("discs.dbf"));
+    EXPECT_FALSE(program.ended());
+}
+
+TEST_F(NamedFile, AFileThatCannotBeACatalogueGetsAMessageAndNothingChanges)
+{
+    startAndSettle();
+    QFile text(dir() + QStringLiteral("notes.dbf"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Это не таблица, а заметки о дисках, и довольно длинные.\n");
+    text.close();
+    QFile empty(dir() + QStringLiteral("empty.dbf"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    struct Case
+    {
+        QString path;
+        QString says;
+    };
+    std::vector<Case> cases = {
+        {dir() + QStringLiteral("gone.dbf"), QStringLiteral("не найден")},
+        {dir(), QStringLiteral("не файл")},
+        {dir() + QStringLiteral("notes.dbf"), QStringLiteral("не является таблицей dBase")},
+        {dir() + QStringLiteral("empty.dbf"), QStringLiteral("не является таблицей dBase")},
+    };
+    QFile locked(dir() + QStringLiteral("locked.dbf"));
+    QFile::copy(dir() + QStringLiteral("other.dbf"), locked.fileName());
+    locked.setPermissions(QFileDevice::WriteOwner);
+    if (!locked.open(QIODevice::ReadOnly)) // root reads every file
+        cases.push_back({locked.fileName(), QStringLiteral("нет прав на чтение")});
+    locked.close();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        program.prompter.clear();
+        program.main().loadCatalogueFile(c.path);
+
+        EXPECT_FALSE(program.ended());
+        EXPECT_EQ(openDialogs(), 0);
+        ASSERT_EQ(program.prompter.messageTexts().size(), 1);
+        const QString said = program.prompter.messageTexts().first();
+        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::cleanPath(c.path))) << said.toStdString();
+        EXPECT_FALSE(said.startsWith(QStringLiteral("Error"))) << said.toStdString();
+        EXPECT_EQ(program.main().mainQuery().rowCount(), 2);
+        EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("discs.dbf"));
+        EXPECT_TRUE(program.main().saveAsItem->isEnabled());
+    }
+}
+
+TEST_F(NamedFile, AHandedFileWaitsForTheFirstActivation)
+{
+    program.createWindows();
+    HandedFiles handed(program.main());
+    handed.hand(dir() + QStringLiteral("other.dbf"));
+    processEvents();
+    EXPECT_EQ(handed.pending(), 1); // the window is not even shown yet
+
+    program.start();
+    EXPECT_TRUE(waitUntil([&] { return handed.pending() == 0; }));
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 1);
+    EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("other.dbf"));
+}
+
+TEST_F(NamedFile, AHandedFileWaitsWhileADialogIsOpen)
+{
+    startAndSettle();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Korvel"), QStringLiteral("..."),
+                    QMessageBox::Ok, &program.main());
+    HandedFiles handed(program.main());
+    int pendingWhileOpen = -1;
+    QTimer::singleShot(0, [&] {
+        handed.hand(dir() + QStringLiteral("other.dbf"));
+        QTimer::singleShot(600, [&] {
+            pendingWhileOpen = handed.pending();
+            box.accept();
+        });
+    });
+    box.exec();
+
+    EXPECT_EQ(pendingWhileOpen, 1);
+    EXPECT_TRUE(waitUntil([&] { return handed.pending() == 0; }));
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 1);
+}
+
+TEST(WindowIcon, CarriesEverySizeOfTheIconTheme)
+{
+    ProgramFixture program;
+    program.createWindows();
+    const QList<QSize> sizes = program.main().windowIcon().availableSizes();
+    for (int size : {16, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    for (int size : programIconSizes())
+        EXPECT_EQ(program.main().windowIcon().pixmap(QSize(size, size)).size(), QSize(size, size));
+}

@@ -1,0 +1,71 @@
+#include <QLocale>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "store/engine/Connection.h"
+#include "store/engine/MemoryFileSystem.h"
+#include "store/engine/Query.h"
+#include "store/engine/ShortDate.h"
+
+namespace korvel {
+namespace {
+
+// Whatever locale the process runs under, a date reads and writes as a Russian
+// reader writes it, so a text written under one locale means the same date
+// under every other.
+class ShortDateUnderLocale : public ::testing::TestWithParam<QLocale::Language>
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(GetParam())); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+TEST_P(ShortDateUnderLocale, FormatsAndParsesDayMonthFourDigitYear)
+{
+    EXPECT_EQ(ShortDate::format(), QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(ShortDate::toText(QDate(2026, 12, 20)), QStringLiteral("20.12.2026"));
+    EXPECT_EQ(ShortDate::toText(QDate(1999, 1, 2)), QStringLiteral("02.01.1999"));
+    EXPECT_EQ(ShortDate::toText(QDate()), QString());
+    EXPECT_EQ(ShortDate::parse(QStringLiteral("20.12.2026")), QDate(2026, 12, 20));
+    EXPECT_EQ(ShortDate::parse(QStringLiteral(" 02.01.1999 ")), QDate(1999, 1, 2));
+    for (const char* refused : {"20 Dec 2026", "12/20/26", "2026-12-20", "31.02.2024", ""})
+        EXPECT_EQ(ShortDate::parse(QString::fromLatin1(refused)), std::nullopt) << refused;
+}
+
+TEST_P(ShortDateUnderLocale, TheEngineWritesAndReadsTheSameText)
+{
+    const QString folder = QStringLiteral("/db/");
+    auto files = std::make_shared<MemoryFileSystem>();
+    files->addFolder(folder);
+    Connection connection(files);
+    connection.setConnectionText(Connection::connectionTextFor(folder));
+    auto run = [&connection](const QString& statement) {
+        Query query(connection);
+        query.addLine(statement);
+        query.execute();
+    };
+    run(QStringLiteral("create table d.dbf (NAM char(100), DAT date)"));
+    run(QStringLiteral("insert into d.dbf (nam, dat) values('Ёжик', '20.12.2026')"));
+    run(QStringLiteral("insert into d.dbf (nam, dat) values('Марс', '05.01.2027')"));
+
+    Query query(connection);
+    query.addLine(QStringLiteral("select * from d.dbf where dat < '01.01.2027'"));
+    query.open();
+    ASSERT_EQ(query.rowCount(), 1);
+    EXPECT_EQ(query.field(QStringLiteral("DAT")), QStringLiteral("20.12.2026"));
+}
+
+TEST(ShortDate, ShowsThePatternAsARussianReaderWritesIt)
+{
+    EXPECT_EQ(ShortDate::readerPattern(), QStringLiteral("ДД.ММ.ГГГГ"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ShortDateUnderLocale,
+                         ::testing::Values(QLocale::C, QLocale::English, QLocale::German,
+                                           QLocale::Russian),
+                         [](const auto& info) {
+                             return QLocale::languageToCode(info.param).toStdString();
+                         });
+
+} // namespace
+} // namespace korvel
