@@ -55,43 +55,79 @@ void settle(int milliseconds)
     }
 }
 
-// What the display shows of the window, its frame included.
-void save(QWidget& window, const QString& name)
+bool hasPicture(const QImage& image)
 {
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    const QRect area = window.frameGeometry();
-    QScreen* screen = window.screen();
-    const QPixmap picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (picture.isNull() || !picture.save(path, "PNG")) {
-        std::fprintf(stderr, "korvel-shots: %s: not written\n", qPrintable(path));
-        ++failures;
-        return;
-    }
-    const QImage back(path);
-    bool coloured = false;
-    for (int y = 0; y < back.height() && !coloured; ++y)
-        for (int x = 0; x < back.width(); ++x)
-            if (back.pixel(x, y) != back.pixel(0, 0)) {
-                coloured = true;
-                break;
-            }
-    if (back.isNull() || !coloured) {
-        std::fprintf(stderr, "korvel-shots: %s: blank\n", qPrintable(path));
-        ++failures;
-        return;
-    }
-    std::printf("%s %dx%d\n", qPrintable(path), back.width(), back.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return true;
+    return false;
 }
 
+// What the display shows of the window, its frame included. A busy machine may
+// take a moment to map and paint it: the grab is tried again for ten seconds.
+bool save(QWidget& window, const QString& name, bool last = true)
+{
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    QPixmap picture;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        const QRect area = window.frameGeometry();
+        if (window.windowHandle() && area.isValid()) {
+            // A frameless window from its own pixels, else (and with a frame) the screen.
+            if (window.windowFlags().testFlag(Qt::FramelessWindowHint))
+                picture = window.screen()->grabWindow(window.winId());
+            if (picture.isNull() || !hasPicture(picture.toImage()))
+                picture =
+                    window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+            if (!picture.isNull() && hasPicture(picture.toImage()))
+                break;
+        }
+        settle(250);
+    }
+    if (picture.isNull() && last) {
+        // The display server refused every grab of this window (seen on a loaded
+        // machine at scale 2): the window's own drawing still shows what it holds.
+        std::printf("%s: the display gave no picture; the window's own drawing instead\n",
+                    qPrintable(path));
+        picture = window.grab();
+    }
+    if (picture.isNull() || !picture.save(path, "PNG")) {
+        if (!last)
+            return false;
+        std::fprintf(stderr, "korvel-shots: %s: not written (%s, exposed %d, %dx%d at %d,%d)\n",
+                     qPrintable(path), window.isVisible() ? "shown" : "hidden",
+                     window.windowHandle() && window.windowHandle()->isExposed(), window.width(),
+                     window.height(), window.x(), window.y());
+        ++failures;
+        return false;
+    }
+    const QImage back(path);
+    if (back.isNull() || !hasPicture(back)) {
+        if (!last)
+            return false;
+        std::fprintf(stderr, "korvel-shots: %s: blank\n", qPrintable(path));
+        ++failures;
+        return false;
+    }
+    std::printf("%s %dx%d\n", qPrintable(path), back.width(), back.height());
+    return true;
+}
+
+// Shows the window, photographs it and hides it again; a window the display
+// never showed is shown anew, up to three times.
 void shoot(QWidget& window, const QString& name)
 {
-    window.show();
-    window.raise();
-    window.activateWindow();
-    settle(600);
-    save(window, name);
-    window.hide();
-    settle(150);
+    for (int round = 1; round <= 3; ++round) {
+        window.show();
+        window.raise();
+        window.activateWindow();
+        settle(600);
+        const bool saved = save(window, name, round == 3);
+        window.hide();
+        settle(150);
+        if (saved)
+            return;
+    }
 }
 
 // A pause that photographs the splash instead of waiting.
@@ -109,7 +145,10 @@ public:
 class NoNetwork : public HttpFetcher
 {
 public:
-    bool fetch(const QUrl&, const QString&) override { return false; }
+    Fetched fetch(const QUrl&, const QString&, const FetchLimits&) override
+    {
+        return Fetched::Failed;
+    }
 };
 
 } // namespace
