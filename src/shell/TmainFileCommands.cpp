@@ -136,7 +136,9 @@ void Tmain::createItemClick()
             catalogue_files::forget(st.settings());
             numbered_errors::show(3207, *st.prompter, *st.urls);
             st.ender->end(1);
+            return;
         }
+        MM(); // the new catalogue and the user, now that the note is back to normal
         return;
     }
 }
