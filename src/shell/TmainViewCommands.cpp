@@ -278,6 +278,7 @@ void Tmain::searchClick()
     if (finder->width() == 1) {
         mainQuery_.prepareTitleSearch();
         finder->setFocusPolicy(Qt::StrongFocus);
+        finder->setFrame(true);
         for (int width = 1; width <= FinderShownWidth; ++width) {
             colours.setColor(QPalette::Base, palette().color(QPalette::Base));
             finder->setPalette(colours);
@@ -296,6 +297,7 @@ void Tmain::searchClick()
         colours.setColor(QPalette::Base, chrome::faceColor());
         finder->setPalette(colours);
         finder->setFocusPolicy(Qt::NoFocus);
+        finder->setFrame(false); // one pixel of frame would show as a dark line
     }
 }
 
