@@ -117,7 +117,7 @@ void Tabout::hideEvent(QHideEvent* event)
 
 void Tabout::FormActivate()
 {
-    last_use->setText(state_.settings().readText(settings::LastUse, QStringLiteral("Не известно")));
+    last_use->setText(state_.settings().read(settings::LastUse));
     Credits1->setAnimate(true);
     closebtn->setFocus();
 }

@@ -70,9 +70,8 @@ std::array<QString, 3> schemeColourTexts(const ColourScheme& scheme, const Setti
 {
     if (!scheme.custom)
         return scheme.colours;
-    return {settings.readText(settings::ColorTable, QStringLiteral("clWindow")),
-            settings.readText(settings::ColorTableTitle, QStringLiteral("clBtnFace")),
-            settings.readText(settings::ColorStatusBar, QStringLiteral("clBtnFace"))};
+    return {settings.read(settings::ColorTable), settings.read(settings::ColorTableTitle),
+            settings.read(settings::ColorStatusBar)};
 }
 
 void writeSchemeFonts(const ColourScheme& scheme, SettingsFile& settings)

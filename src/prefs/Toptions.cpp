@@ -15,6 +15,7 @@
 #include "prefs/MainWindowLook.h"
 #include "prefs/OptionsPageIcons.h"
 #include "prefs/ProgramShortcuts.h"
+#include "store/AppearanceSettings.h"
 #include "store/Prompter.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
@@ -342,12 +343,13 @@ void Toptions::showEvent(QShowEvent* event)
 void Toptions::FormActivate()
 {
     const SettingsFile settings = state_.settings();
-    const QString scheme = settings.readText(settings::Color, QStringLiteral("standart"));
-    const QString dblClick = settings.readText(settings::OnDblClick, QStringLiteral("edit"));
-    const QString mode = settings.readText(settings::Mode, QStringLiteral("windowed"));
-    const bool confirmExit = settings.readSwitch(settings::ConfirmExit, true);
-    const bool confirmDelete = settings.readSwitch(settings::ConfirmDelete, true);
-    const bool remind = settings.readSwitch(settings::RememberOnDateOff, true);
+    const AppearanceSettings look = readAppearance(settings);
+    const QString& scheme = look.colorScheme;
+    const QString& dblClick = look.dblClickAction;
+    const QString& mode = look.windowMode;
+    const bool confirmExit = settings.read(settings::ConfirmExit);
+    const bool confirmDelete = settings.read(settings::ConfirmDelete);
+    const bool remind = settings.read(settings::RememberOnDateOff);
     const ProgramShortcuts links = shortcuts();
 
     // Setting the controls here must not run their actions: nothing is
@@ -606,12 +608,11 @@ void Toptions::closebtnClick()
     close();
 }
 
-std::array<int, 8> resetColumnWidths(int gridWidth)
+std::array<int, schema::GridColumnCount> resetColumnWidths(int gridWidth)
 {
-    const int divisors[8] = {3056, 396, 1000, 1000, 750, 750, 917, 917};
-    std::array<int, 8> widths{};
-    for (int i = 0; i < 8; ++i)
-        widths[i] = gridWidth * 100 / divisors[i];
+    std::array<int, schema::GridColumnCount> widths{};
+    for (int i = 0; i < schema::GridColumnCount; ++i)
+        widths[i] = gridWidth * 100 / schema::GridColumns[i].widthDivisor;
     return widths;
 }
 

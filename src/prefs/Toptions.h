@@ -4,6 +4,7 @@
 
 #include "prefs/FontText.h"
 #include "prefs/ProgramShortcuts.h"
+#include "store/CatalogueSchema.h"
 #include "ui/ChromeDialog.h"
 
 class QCheckBox;
@@ -137,6 +138,6 @@ private:
 // The column widths colrst gives a grid gridWidth pixels wide: the design
 // proportions, without the fitting to the grid (30, 231, 91, 91, 122, 122,
 // 100, 100 at 917 pixels).
-std::array<int, 8> resetColumnWidths(int gridWidth);
+std::array<int, schema::GridColumnCount> resetColumnWidths(int gridWidth);
 
 } // namespace korvel

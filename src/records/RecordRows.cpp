@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "store/CatalogueStatements.h"
+#include "store/QueryStatement.h"
 #include "store/engine/Query.h"
 
 namespace korvel::records {
@@ -40,11 +41,7 @@ void reopen(Query& query)
 
 void refillValueList(Query& query, QComboBox* box, const QString& table, const QString& column)
 {
-    query.close();
-    query.clearLines();
-    query.clearParameters();
-    query.addLine(distinctValues(table, column));
-    query.open();
+    openStatement(query, distinctValues(table, column));
     QStringList values;
     for (query.first(); !query.eof(); query.next())
         values << query.field(column);

@@ -11,8 +11,10 @@
 #include <QScreen>
 
 #include "records/RecordRows.h"
+#include "store/CatalogueSchema.h"
 #include "store/CatalogueStatements.h"
 #include "store/Clock.h"
+#include "store/DiscCommands.h"
 #include "store/Prompter.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
@@ -112,15 +114,15 @@ void TAdd::FormActivate()
                                      "открытии окна добавления дисков"));
     try {
         const SettingsFile settings = state_.settings();
-        const bool cleanForm = settings.readSwitch(settings::CleanForm, true);
-        const bool disableDate = settings.readSwitch(settings::DisableDate, true);
-        const bool remember = settings.readSwitch(settings::RememberFields, false);
+        const bool cleanForm = settings.read(settings::CleanForm);
+        const bool disableDate = settings.read(settings::DisableDate);
+        const bool remember = settings.read(settings::RememberFields);
         QString lastType, lastGenre, lastOwner, lastUser;
         if (remember) {
-            lastType = settings.readText(settings::LastType, QString());
-            lastGenre = settings.readText(settings::LastGenre, QString());
-            lastOwner = settings.readText(settings::LastOwner, QString());
-            lastUser = settings.readText(settings::LastUser, QString());
+            lastType = settings.read(settings::LastType);
+            lastGenre = settings.read(settings::LastGenre);
+            lastOwner = settings.read(settings::LastOwner);
+            lastUser = settings.read(settings::LastUser);
         }
         names->setChecked(remember);
         clean->setChecked(cleanForm);
@@ -143,10 +145,10 @@ void TAdd::FormActivate()
 void TAdd::refreshValueLists()
 {
     const QString& table = state_.BaseFile;
-    records::refillValueList(*listQuery_, type1, table, QStringLiteral("typ"));
-    records::refillValueList(*listQuery_, gen1, table, QStringLiteral("gen"));
-    records::refillValueList(*listQuery_, own, table, QStringLiteral("own"));
-    records::refillValueList(*listQuery_, whr, table, QStringLiteral("wher"));
+    records::refillValueList(*listQuery_, type1, table, schema::sqlName(schema::Field::Typ));
+    records::refillValueList(*listQuery_, gen1, table, schema::sqlName(schema::Field::Gen));
+    records::refillValueList(*listQuery_, own, table, schema::sqlName(schema::Field::Own));
+    records::refillValueList(*listQuery_, whr, table, schema::sqlName(schema::Field::Wher));
 }
 
 void TAdd::disdateClick()
@@ -193,19 +195,6 @@ bool TAdd::addDisc()
 
     const QString& table = state_.BaseFile;
     const QDate today = state_.clock->today();
-    writeQuery_->close();
-    writeQuery_->clearLines();
-    writeQuery_->clearParameters();
-    writeQuery_->addLine(records::titleCount(table, name1->text()));
-    writeQuery_->open();
-    const int count = writeQuery_->rowCount() > 0 ? writeQuery_->value(0, 0).toInt() : 0;
-    writeQuery_->close();
-    if (count >= 1) {
-        state_.prompter->message(Caption, QStringLiteral("Диск с таким названием уже существует!"),
-                                 MessageIcon::Warning, MessageButtons::Ok);
-        return false;
-    }
-
     records::NewDisc disc;
     disc.title = name1->text();
     disc.type = type1->currentText();
@@ -216,9 +205,12 @@ bool TAdd::addDisc()
     if (!disdate->isChecked())
         disc.returnBy = date1->date();
     disc.comment = Memo1->toPlainText();
-    writeQuery_->clearLines();
-    writeQuery_->addLine(records::insertDisc(table, disc));
-    writeQuery_->execute();
+    if (records::addUnlessTitleExists(*writeQuery_, table, disc) ==
+        records::AddOutcome::TitleExists) {
+        state_.prompter->message(Caption, QStringLiteral("Диск с таким названием уже существует!"),
+                                 MessageIcon::Warning, MessageButtons::Ok);
+        return false;
+    }
     records::reopen(main_.mainQuery());
 
     date1->setDate(today);

@@ -7,8 +7,10 @@
 
 #include "records/DiscForm.h"
 #include "records/RecordRows.h"
+#include "store/CatalogueSchema.h"
 #include "store/CatalogueStatements.h"
 #include "store/Clock.h"
+#include "store/DiscCommands.h"
 #include "store/Prompter.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
@@ -63,8 +65,9 @@ void Tgiver::FormActivate()
     date1->setDate(state_.clock->today());
     whr->setEditText(QString());
     try {
-        records::refillValueList(*query_, whr, state_.BaseFile, QStringLiteral("wher"));
-        nodate->setChecked(state_.settings().readSwitch(settings::NoDateOnGive, true));
+        records::refillValueList(*query_, whr, state_.BaseFile,
+                                 schema::sqlName(schema::Field::Wher));
+        nodate->setChecked(state_.settings().read(settings::NoDateOnGive));
     } catch (const StoreError& error) {
         state_.prompter->showError(error.text());
     }
@@ -98,17 +101,14 @@ void Tgiver::give()
             MessageIcon::Warning, MessageButtons::Ok);
         return;
     }
-    const QString title = records::currentField(main_.mainQuery(), QStringLiteral("NAM"));
+    const QString title =
+        records::currentField(main_.mainQuery(), schema::fieldName(schema::Field::Nam));
     const bool noDate = nodate->isChecked();
     std::optional<QDate> returnBy;
     if (!noDate)
         returnBy = date1->date();
-    query_->close();
-    query_->clearLines();
-    query_->clearParameters();
-    query_->addLine(records::giveDisc(state_.BaseFile, title, whr->currentText(),
-                                      state_.clock->today(), returnBy));
-    query_->execute();
+    records::give(*query_, state_.BaseFile, title, whr->currentText(), state_.clock->today(),
+                  returnBy);
     // The grid shows the change before anything else can fail.
     records::reopen(main_.mainQuery());
     // Only a give that was carried out keeps the box's state.

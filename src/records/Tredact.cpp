@@ -11,8 +11,10 @@
 #include <QScreen>
 
 #include "records/RecordRows.h"
+#include "store/CatalogueSchema.h"
 #include "store/CatalogueStatements.h"
 #include "store/Clock.h"
+#include "store/DiscCommands.h"
 #include "store/Prompter.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
@@ -99,25 +101,25 @@ void Tredact::FormActivate()
 {
     const Query& rows = main_.mainQuery();
     row_ = records::currentRow(rows);
-    key_ = records::currentField(rows, QStringLiteral("NAM"));
+    key_ = records::currentField(rows, schema::fieldName(schema::Field::Nam));
     const QString comment = main_.commentText();
     hadComment_ = !comment.isEmpty();
 
     name1->setText(key_);
-    type1->setEditText(records::currentField(rows, QStringLiteral("TYP")));
-    gen1->setEditText(records::currentField(rows, QStringLiteral("GEN")));
-    own->setEditText(records::currentField(rows, QStringLiteral("OWN")));
-    whr->setEditText(records::currentField(rows, QStringLiteral("WHER")));
+    type1->setEditText(records::currentField(rows, schema::fieldName(schema::Field::Typ)));
+    gen1->setEditText(records::currentField(rows, schema::fieldName(schema::Field::Gen)));
+    own->setEditText(records::currentField(rows, schema::fieldName(schema::Field::Own)));
+    whr->setEditText(records::currentField(rows, schema::fieldName(schema::Field::Wher)));
     Memo1->setPlainText(comment);
     // The stored return date is not loaded: the picker starts at today.
     date1->setDate(state_.clock->today());
     deldateClick();
     try {
         const QString& table = state_.BaseFile;
-        records::refillValueList(*listQuery_, type1, table, QStringLiteral("typ"));
-        records::refillValueList(*listQuery_, gen1, table, QStringLiteral("gen"));
-        records::refillValueList(*listQuery_, own, table, QStringLiteral("own"));
-        records::refillValueList(*listQuery_, whr, table, QStringLiteral("wher"));
+        records::refillValueList(*listQuery_, type1, table, schema::sqlName(schema::Field::Typ));
+        records::refillValueList(*listQuery_, gen1, table, schema::sqlName(schema::Field::Gen));
+        records::refillValueList(*listQuery_, own, table, schema::sqlName(schema::Field::Own));
+        records::refillValueList(*listQuery_, whr, table, schema::sqlName(schema::Field::Wher));
     } catch (const StoreError& error) {
         state_.prompter->showError(error.text());
     }
@@ -171,10 +173,7 @@ void Tredact::apply()
     disc.comment = Memo1->toPlainText();
     disc.hadComment = hadComment_;
 
-    writeQuery_->clearLines();
-    writeQuery_->clearParameters();
-    writeQuery_->addLine(records::updateDisc(state_.BaseFile, disc));
-    writeQuery_->execute();
+    records::applyEdit(*writeQuery_, state_.BaseFile, disc);
     records::reopen(main_.mainQuery());
     accept();
 }

@@ -21,11 +21,15 @@
 #include "shell/ToolIcons.h"
 #include "shell/Tstart.h"
 #include "shell/Windows.h"
+#include "store/AppearanceSettings.h"
 #include "store/BuildSettings.h"
 #include "store/CatalogueFileNames.h"
+#include "store/CatalogueFiles.h"
+#include "store/CatalogueSchema.h"
 #include "store/Clock.h"
 #include "store/NumberedErrors.h"
 #include "store/Prompter.h"
+#include "store/QueryStatement.h"
 #include "store/SettingsKeys.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
@@ -422,9 +426,9 @@ void Tmain::setPanelText(int panel, const QString& text)
 void Tmain::MM()
 {
     const SettingsFile settings = state_.settings();
-    state_.Owner = settings.readText(settings::Owner, QStringLiteral("не известен"));
-    state_.BaseDir = settings.readText(settings::BaseDir, settings::NotLoadedDir);
-    state_.BaseFile = settings.readText(settings::BaseFile, QString());
+    state_.Owner = settings.readText(settings::Owner, settings::OwnerAtStart);
+    state_.BaseDir = settings.read(settings::BaseDir);
+    state_.BaseFile = settings.read(settings::BaseFile);
 
     if (!state_.BaseFile.isEmpty())
         setPanelText(2, QStringLiteral("Количество дисков: ") +
@@ -516,8 +520,8 @@ void Tmain::refreshComment()
 {
     QString text;
     if (commentBound_ && mainQuery_.isOpen() && !mainQuery_.eof() &&
-        mainQuery_.columnIndex(QStringLiteral("COMM")) >= 0)
-        text = mainQuery_.field(QStringLiteral("COMM"));
+        mainQuery_.columnIndex(schema::fieldName(schema::Field::Comm)) >= 0)
+        text = mainQuery_.field(schema::fieldName(schema::Field::Comm));
     if (DBMemo1->toPlainText() != text)
         DBMemo1->setPlainText(text);
 }
@@ -603,16 +607,17 @@ void Tmain::ActivationSequence()
         firstRunPath();
         return;
     }
-    state_.BaseDir = settings.readText(settings::BaseDir, settings::NotLoadedDir);
-    state_.BaseFile = settings.readText(settings::BaseFile, QString());
-    state_.Owner = settings.readText(settings::Owner, QStringLiteral("не известен"));
-    state_.TableFont = settings.readText(settings::TableFont, settings::UnknownFont);
-    state_.TableTitleFont = settings.readText(settings::TableTitleFont, settings::UnknownFont);
-    state_.StatusBarFont = settings.readText(settings::StatusBarFont, settings::UnknownFont);
-    state_.ColorScheme = settings.readText(settings::Color, QStringLiteral("standart"));
-    state_.DblClickAction = settings.readText(settings::OnDblClick, QStringLiteral("edit"));
-    state_.WindowMode = settings.readText(settings::Mode, QStringLiteral("windowed"));
-    state_.RemindOverdue = settings.readSwitch(settings::RememberOnDateOff, true);
+    state_.BaseDir = settings.read(settings::BaseDir);
+    state_.BaseFile = settings.read(settings::BaseFile);
+    state_.Owner = settings.readText(settings::Owner, settings::OwnerAtStart);
+    const AppearanceSettings look = readAppearance(settings);
+    state_.TableFont = look.tableFont;
+    state_.TableTitleFont = look.tableTitleFont;
+    state_.StatusBarFont = look.statusBarFont;
+    state_.ColorScheme = look.colorScheme;
+    state_.DblClickAction = look.dblClickAction;
+    state_.WindowMode = look.windowMode;
+    state_.RemindOverdue = settings.read(settings::RememberOnDateOff);
 
     if (state_.BaseDir == settings::NotLoadedDir || state_.BaseFile.isEmpty() ||
         !QFile::exists(state_.BaseDir + state_.BaseFile) ||
@@ -625,10 +630,7 @@ void Tmain::ActivationSequence()
     } catch (const StoreError&) {
         // The stored catalogue failed to open: forget it, so the next start does
         // not fail on it again, offer the report and end.
-        try {
-            state_.settings().writeText(settings::BaseFile, QString());
-        } catch (const StoreError&) {
-        }
+        catalogue_files::forget(state_.settings());
         numbered_errors::show(3204, *state_.prompter, *state_.urls);
         state_.ender->end(1);
     }
@@ -651,10 +653,7 @@ void Tmain::activationSteps()
         BaseUpgrade();
     }
 
-    mainQuery_.close();
-    mainQuery_.clearLines();
-    mainQuery_.addLine(QStringLiteral("select * from ") + state_.BaseFile);
-    mainQuery_.open();
+    openStatement(mainQuery_, QStringLiteral("select * from ") + state_.BaseFile);
 
     MenuEnable();
     MenuSel();
@@ -664,13 +663,10 @@ void Tmain::activationSteps()
     if (state_.ReminderPending == 1 && state_.RemindOverdue) {
         state_.ReminderPending = 2;
         state_.TodayText = ShortDate::toText(state_.clock->today());
-        secondQuery_.close();
-        secondQuery_.clearLines();
-        secondQuery_.addLine(QStringLiteral("select * from ") + state_.BaseFile +
-                             QStringLiteral(" where dat2<:dt"));
-        secondQuery_.clearParameters();
-        secondQuery_.addParameter(QStringLiteral("dt"), state_.TodayText);
-        secondQuery_.open();
+        openStatement(secondQuery_,
+                      {QStringLiteral("select * from ") + state_.BaseFile +
+                       QStringLiteral(" where dat2<:dt")},
+                      {{QStringLiteral("dt"), state_.TodayText}});
         const bool overdue = secondQuery_.rowCount() > 0;
         secondQuery_.close();
         if (overdue &&
@@ -755,7 +751,7 @@ void Tmain::exitItemClick()
 void Tmain::quitCommand()
 {
     saveColumnWidths();
-    const bool confirm = state_.settings().readSwitch(settings::ConfirmExit, true);
+    const bool confirm = state_.settings().read(settings::ConfirmExit);
     if (confirm && state_.prompter->message(
                        QStringLiteral("Выход"), QStringLiteral("Хотите выйти из программы?"),
                        MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)

@@ -1,13 +1,14 @@
 #include "shell/Tmain.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <utility>
 
 #include "store/CatalogueFileNames.h"
+#include "store/CatalogueFiles.h"
+#include "store/CatalogueSchema.h"
 #include "store/NumberedErrors.h"
 #include "store/Prompter.h"
+#include "store/QueryStatement.h"
 #include "store/SettingsKeys.h"
 #include "store/TableUpgrade.h"
 #include "store/engine/FileSystem.h"
@@ -20,9 +21,6 @@
 namespace korvel {
 namespace {
 
-using catalogue_names::existingMemo;
-using catalogue_names::memoNameFor;
-
 FileDialogRequest catalogueDialog(const QString& title, bool addsSuffix)
 {
     FileDialogRequest request;
@@ -33,65 +31,11 @@ FileDialogRequest catalogueDialog(const QString& title, bool addsSuffix)
     return request;
 }
 
-const QString NewTableColumns =
-    QStringLiteral("( NAM char(100), TYP char(100), GEN char(100), OWN char(100), WHER char(100), "
-                   "DAT date, DAT2 date, COMM memo)");
-
-// The same file under two spellings of its path (a folder link, "..").
-bool sameFile(const QString& a, const QString& b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return QDir::cleanPath(a) == QDir::cleanPath(b) ||
-           (!ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath());
-}
-
-// Removes a table file and its memo file (in any letter case); what is not
-// there, or refuses, is passed over: the statement that opens a table later
-// reports any real problem.
-void removePairQuietly(FileSystem& files, const QString& folder, const QString& table)
-{
-    try {
-        const QString memo = existingMemo(files, folder, table);
-        if (files.exists(folder + table))
-            files.remove(folder + table);
-        if (!memo.isEmpty())
-            files.remove(folder + memo);
-    } catch (const StoreError&) {
-    }
-}
-
-// Names the catalogue in base.ini, so the next start opens it, and reads the
-// user's name as the file commands do.
+// Names the catalogue in base.ini and reads the user's name as the file commands do.
 void rememberCatalogue(AppState& st, const QString& folder, const QString& table)
 {
     SettingsFile settings = st.settings();
-    settings.writeText(settings::BaseDir, folder);
-    settings.writeText(settings::BaseFile, table);
-    st.Owner = settings.readText(settings::Owner, QStringLiteral("не выбран"));
-}
-
-// A failed load forgets the catalogue's name, so the next start does not try
-// it again. A settings file that refuses even this is passed over: the
-// numbered error shown right after is what the user needs to hear.
-void forgetCatalogue(const AppState& st)
-{
-    try {
-        st.settings().writeText(settings::BaseFile, QString());
-    } catch (const StoreError&) {
-    }
-}
-
-// Points the main connection at folder and shows every disc of table.
-void reopenMainDataSet(Connection& connection, Query& main, const QString& folder,
-                       const QString& table)
-{
-    connection.disconnect();
-    main.close();
-    connection.setFolder(folder);
-    connection.connect();
-    main.clearLines();
-    main.addLine(QStringLiteral("select * from ") + table);
-    main.open();
+    st.Owner = catalogue_files::remember(settings, folder, table);
 }
 
 // A file named outside the open dialog (the command line, a later copy of the
@@ -99,24 +43,23 @@ void reopenMainDataSet(Connection& connection, Query& main, const QString& folde
 // goes on with what it has: the dialog's own errors for such a file would end it.
 bool namedCatalogueUsable(Prompter& prompter, const QString& path)
 {
-    const QFileInfo info(path);
     QString problem;
-    if (!info.exists()) {
-        problem = QStringLiteral("Файл «%1» не найден.");
-    } else if (!info.isFile()) {
-        problem = QStringLiteral("«%1» — не файл, а папка или устройство.");
-    } else {
-        QFile file(path);
-        char version = 0;
-        if (!file.open(QIODevice::ReadOnly)) {
-            problem = QStringLiteral("Файл «%1» не удаётся прочитать: нет прав на чтение.");
-        } else if (file.size() < 32 || !file.getChar(&version) ||
-                   (uchar(version) != 0x03 && uchar(version) != 0x83 && uchar(version) != 0x8B)) {
-            problem = QStringLiteral("Файл «%1» не является таблицей dBase.");
-        }
-    }
-    if (problem.isEmpty())
+    switch (catalogue_files::namedFileProblem(path)) {
+    case catalogue_files::NamedFileProblem::None:
         return true;
+    case catalogue_files::NamedFileProblem::Missing:
+        problem = QStringLiteral("Файл «%1» не найден.");
+        break;
+    case catalogue_files::NamedFileProblem::NotAFile:
+        problem = QStringLiteral("«%1» — не файл, а папка или устройство.");
+        break;
+    case catalogue_files::NamedFileProblem::Unreadable:
+        problem = QStringLiteral("Файл «%1» не удаётся прочитать: нет прав на чтение.");
+        break;
+    case catalogue_files::NamedFileProblem::NotATable:
+        problem = QStringLiteral("Файл «%1» не является таблицей dBase.");
+        break;
+    }
     prompter.message(QStringLiteral("Загрузка базы данных"),
                      problem.arg(QDir::toNativeSeparators(path)) +
                          QStringLiteral("\rKorvel продолжает работу без него."),
@@ -150,7 +93,7 @@ void Tmain::createItemClick()
                 continue;
             st.BaseFile = catalogue_names::underscored(st.BaseFile);
         }
-        if (files.exists(chosen) || files.exists(st.BaseDir + st.BaseFile)) {
+        if (catalogue_files::nameTaken(files, chosen, st.BaseDir, st.BaseFile)) {
             setPanelText(
                 0, QStringLiteral("Файл с таким именем уже существует. Задайте другое имя файла"));
             numbered_errors::show(3206, *st.prompter, *st.urls);
@@ -166,23 +109,15 @@ void Tmain::createItemClick()
         }
 
         try {
-            // The new table is made on a connection of its own, not the shared one.
-            Connection creator(connection_.sharedFiles());
-            creator.setFolder(st.BaseDir);
-            creator.connect();
-            Query create(creator);
-            create.addLine(QStringLiteral("create table ") + st.BaseFile);
-            create.addLine(NewTableColumns);
-            create.execute();
-
-            reopenMainDataSet(connection_, mainQuery_, st.BaseDir, st.BaseFile);
+            catalogue_files::create(connection_, st.BaseDir, st.BaseFile);
+            catalogue_files::openMain(connection_, mainQuery_, st.BaseDir, st.BaseFile);
             bindComment(true);
             MenuEnable();
             st.Loaded = true;
             st.StatusNote = 0;
             st.FilterCode = 0;
         } catch (const StoreError&) {
-            forgetCatalogue(st);
+            catalogue_files::forget(st.settings());
             numbered_errors::show(3207, *st.prompter, *st.urls);
             st.ender->end(1);
         }
@@ -226,23 +161,10 @@ void Tmain::loadCatalogueFile(const QString& named)
             if (numbered_errors::show(3210, *st.prompter, *st.urls) != Answer::Yes)
                 continue;
             st.BaseFile = catalogue_names::underscored(st.BaseFile);
-            if (files.exists(st.BaseDir + st.BaseFile)) {
-                if (numbered_errors::show(3211, *st.prompter, *st.urls) != Answer::Yes)
-                    continue;
-                removePairQuietly(files, st.BaseDir, st.BaseFile);
-            }
-            // The memo follows its table, named in the letter case of the table's extension.
-            const QString chosenMemo = existingMemo(files, split.folder, split.fileName);
-            try {
-                files.rename(chosen, st.BaseDir + st.BaseFile);
-            } catch (const StoreError&) {
-            }
-            if (!chosenMemo.isEmpty()) {
-                try {
-                    files.rename(split.folder + chosenMemo, st.BaseDir + memoNameFor(st.BaseFile));
-                } catch (const StoreError&) {
-                }
-            }
+            const bool replace = files.exists(st.BaseDir + st.BaseFile);
+            if (replace && numbered_errors::show(3211, *st.prompter, *st.urls) != Answer::Yes)
+                continue;
+            catalogue_files::renameQuietly(files, st.BaseDir, split.fileName, st.BaseFile, replace);
         }
 
         try {
@@ -250,9 +172,7 @@ void Tmain::loadCatalogueFile(const QString& named)
             rememberCatalogue(st, st.BaseDir, st.BaseFile);
             connection_.setFolder(st.BaseDir);
             BaseUpgrade();
-            mainQuery_.close();
-            mainQuery_.clearLines();
-            mainQuery_.addLine(QStringLiteral("select * from ") + st.BaseFile);
+            setStatement(mainQuery_, {QStringLiteral("select * from ") + st.BaseFile});
             connection_.connect();
             mainQuery_.open();
             MenuEnable();
@@ -260,7 +180,7 @@ void Tmain::loadCatalogueFile(const QString& named)
             st.StatusNote = 0;
             st.FilterCode = 0;
         } catch (const StoreError&) {
-            forgetCatalogue(st);
+            catalogue_files::forget(st.settings());
             numbered_errors::show(3202, *st.prompter, *st.urls);
             st.ender->end(1);
         }
@@ -290,7 +210,7 @@ void Tmain::saveAsItemClick()
                 continue;
             newName = catalogue_names::underscored(newName);
         }
-        const bool replacing = files.exists(chosen) || files.exists(newDir + newName);
+        const bool replacing = catalogue_files::nameTaken(files, chosen, newDir, newName);
         if (replacing) {
             setPanelText(0,
                          QStringLiteral("Файл с таким именем уже существует. Что будем делать?"));
@@ -300,29 +220,14 @@ void Tmain::saveAsItemClick()
                 continue;
         }
 
-        // Copy the pair as it is on disk: every disc, whatever the grid shows.
-        // Saving onto the open catalogue itself copies nothing (a copy onto its
-        // own source would empty it). A copy that fails leaves the open
-        // catalogue as it was, instead of switching to a file that was not written.
-        const QString source = st.BaseDir + st.BaseFile;
-        const QString target = newDir + newName;
-        if (!sameFile(source, target)) {
-            try {
-                const QString sourceMemo = existingMemo(files, st.BaseDir, st.BaseFile);
-                files.copy(source, target);
-                // A replaced table's memo of another letter case would be found
-                // beside the copy instead of the copied one.
-                const QString targetMemo = existingMemo(files, newDir, newName);
-                if (!targetMemo.isEmpty() &&
-                    (sourceMemo.isEmpty() || targetMemo != memoNameFor(newName)))
-                    files.remove(newDir + targetMemo);
-                if (!sourceMemo.isEmpty())
-                    files.copy(st.BaseDir + sourceMemo, newDir + memoNameFor(newName));
-            } catch (const StoreError& error) {
-                st.prompter->showError(error.text());
-                st.StatusNote = 0;
-                return;
-            }
+        // A copy that fails leaves the open catalogue as it was, instead of
+        // switching to a file that was not written.
+        try {
+            catalogue_files::copy(files, st.BaseDir, st.BaseFile, newDir, newName);
+        } catch (const StoreError& error) {
+            st.prompter->showError(error.text());
+            st.StatusNote = 0;
+            return;
         }
 
         try {
@@ -334,12 +239,12 @@ void Tmain::saveAsItemClick()
         }
 
         try {
-            reopenMainDataSet(connection_, mainQuery_, newDir, newName);
+            catalogue_files::openMain(connection_, mainQuery_, newDir, newName);
             st.StatusNote = 0;
             st.FilterCode = 0;
         } catch (const StoreError&) {
             if (!replacing)
-                forgetCatalogue(st);
+                catalogue_files::forget(st.settings());
             numbered_errors::show(replacing ? 3208 : 3209, *st.prompter, *st.urls);
             st.ender->end(1);
         }
@@ -360,10 +265,7 @@ void Tmain::clearItemClick()
         return;
     }
     try {
-        secondQuery_.close();
-        secondQuery_.clearLines();
-        secondQuery_.addLine(QStringLiteral("delete * from ") + st.BaseFile);
-        secondQuery_.execute();
+        catalogue_files::clear(secondQuery_, st.BaseFile);
         MenuSel();
     } catch (const StoreError& error) {
         st.prompter->showError(error.text());
@@ -386,18 +288,15 @@ void Tmain::BaseUpgrade()
         ColResize();
         TableClr();
     } catch (const StoreError&) {
-        forgetCatalogue(state_);
+        catalogue_files::forget(state_.settings());
         numbered_errors::show(3201, *state_.prompter, *state_.urls);
         // The rebuild swaps only a complete, counted copy in, so the old table
         // is still there: name it again. Left empty, the next status refresh
         // would read the empty name and the caller's view query would fail on
         // it, ending the program instead of going on.
         state_.BaseFile = table;
-        try {
-            if (connection_.files().exists(connection_.folder() + table))
-                state_.settings().writeText(settings::BaseFile, table);
-        } catch (const StoreError&) {
-        }
+        catalogue_files::rememberIfPresent(state_.settings(), connection_.files(),
+                                           connection_.folder(), table);
     }
 }
 

@@ -1,14 +1,17 @@
 #include "records/RecordRows.h"
-#include "store/CatalogueStatements.h"
-#include "store/ReturnDecision.h"
 #include "records/TAdd.h"
 #include "records/Tcomment.h"
 #include "records/Tgiver.h"
 #include "records/Tredact.h"
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
+#include "store/CatalogueSchema.h"
+#include "store/CatalogueStatements.h"
 #include "store/Clock.h"
+#include "store/DiscCommands.h"
 #include "store/Prompter.h"
+#include "store/QueryStatement.h"
+#include "store/ReturnDecision.h"
 #include "store/engine/StoreError.h"
 
 // The main window's handlers for the disc commands: add, delete, edit, give,
@@ -20,11 +23,11 @@ namespace {
 
 const QString ReturnCaption = QStringLiteral("Возврат диска");
 
-void executeStatement(Connection& connection, const QString& statement)
+// A changing statement on a query of its own, so the main data set keeps its statement.
+void executeOnOwnQuery(Connection& connection, const QString& statement)
 {
     Query query(connection);
-    query.addLine(statement);
-    query.execute();
+    executeStatement(query, statement);
 }
 
 } // namespace
@@ -69,13 +72,14 @@ void Tmain::t1DblClick()
 void Tmain::deleteItemClick()
 {
     try {
-        const QString title = records::currentField(mainQuery_, QStringLiteral("NAM"));
-        if (state_.settings().readSwitch(settings::ConfirmDelete, true) &&
+        const QString title =
+            records::currentField(mainQuery_, schema::fieldName(schema::Field::Nam));
+        if (state_.settings().read(settings::ConfirmDelete) &&
             state_.prompter->message(QStringLiteral("Удаление диска"),
                                      QStringLiteral("Удалить выделенный диск?"),
                                      MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)
             return;
-        executeStatement(connection_, records::deleteDisc(state_.BaseFile, title));
+        executeOnOwnQuery(connection_, records::deleteDisc(state_.BaseFile, title));
         records::reopen(mainQuery_);
     } catch (const StoreError& error) {
         state_.prompter->showError(error.text());
@@ -86,48 +90,45 @@ void Tmain::returnItemClick()
 {
     const int row = records::currentRow(mainQuery_);
     try {
-        const QString owner = records::currentField(mainQuery_, QStringLiteral("OWN"));
-        const QString holder = records::currentField(mainQuery_, QStringLiteral("WHER"));
-        const QString title = records::currentField(mainQuery_, QStringLiteral("NAM"));
-        const QString user = state_.settings().readText(settings::Owner, QStringLiteral("unknown"));
+        const QString owner =
+            records::currentField(mainQuery_, schema::fieldName(schema::Field::Own));
+        const QString holder =
+            records::currentField(mainQuery_, schema::fieldName(schema::Field::Wher));
+        const QString title =
+            records::currentField(mainQuery_, schema::fieldName(schema::Field::Nam));
+        const QString user = state_.settings().readText(settings::Owner, settings::OwnerOnReturn);
         const QString& table = state_.BaseFile;
 
-        QString statement;
-        switch (records::returnCaseFor(owner, holder, user)) {
+        // The window asks the case's question; the store turns case and answer
+        // into the statement.
+        const records::ReturnCase returnCase = records::returnCaseFor(owner, holder, user);
+        Answer answer = Answer::Ok;
+        switch (returnCase) {
         case records::ReturnCase::AlreadyYours:
-            state_.prompter->message(ReturnCaption,
-                                     QStringLiteral("Выделенный диск сейчас находится у вас."),
-                                     MessageIcon::Information, MessageButtons::Ok);
+            answer = state_.prompter->message(
+                ReturnCaption, QStringLiteral("Выделенный диск сейчас находится у вас."),
+                MessageIcon::Information, MessageButtons::Ok);
             break;
         case records::ReturnCase::AtOwners:
-            if (state_.prompter->message(
-                    ReturnCaption,
-                    QStringLiteral("Выделенный диск находится у его владельца (не у вас). "
-                                   "Удалить диск из базы данных?"),
-                    MessageIcon::Question, MessageButtons::YesNo) == Answer::Yes)
-                statement = records::deleteDisc(table, title);
+            answer = state_.prompter->message(
+                ReturnCaption,
+                QStringLiteral("Выделенный диск находится у его владельца (не у вас). "
+                               "Удалить диск из базы данных?"),
+                MessageIcon::Question, MessageButtons::YesNo);
             break;
         case records::ReturnCase::BackToOwner:
-            switch (state_.prompter->message(
+            answer = state_.prompter->message(
                 ReturnCaption,
                 QStringLiteral("Вы возвращаете диск его владельцу. Удалить диск из базы данных?"),
-                MessageIcon::Question, MessageButtons::YesNoCancel)) {
-            case Answer::Yes:
-                statement = records::deleteDisc(table, title);
-                break;
-            case Answer::No:
-                statement = records::returnDisc(table, title, owner, state_.clock->today());
-                break;
-            default: // Cancel changes nothing
-                break;
-            }
+                MessageIcon::Question, MessageButtons::YesNoCancel);
             break;
         case records::ReturnCase::OwnComesBack:
-            statement = records::returnDisc(table, title, owner, state_.clock->today());
             break;
         }
+        const QString statement = records::returnStatement(returnCase, answer, table, title, owner,
+                                                           state_.clock->today());
         if (!statement.isEmpty()) {
-            executeStatement(connection_, statement);
+            executeOnOwnQuery(connection_, statement);
             MenuSel();
         }
     } catch (const StoreError& error) {

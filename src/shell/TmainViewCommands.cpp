@@ -5,8 +5,10 @@
 
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
+#include "store/CatalogueSchema.h"
 #include "store/Clock.h"
 #include "store/Prompter.h"
+#include "store/QueryStatement.h"
 #include "store/SqlText.h"
 #include "store/engine/StoreError.h"
 #include "ui/PanelButton.h"
@@ -123,20 +125,18 @@ void Tmain::MenuSel()
 {
     // The current user's name, read afresh so a changed name counts at once. The
     // plain name stays in Owner; only the statement gets the quoted form.
-    const QString owner = state_.settings().readText(settings::Owner, QStringLiteral("none"));
+    const QString owner =
+        state_.settings().readText(settings::Owner, settings::OwnerInViewStatement);
     state_.Owner = owner;
     const QDate today = state_.clock ? state_.clock->today() : QDate::currentDate();
     // Built before the grid's data set closes: a selection that cannot be turned
     // into a statement leaves the current view as it is.
     const ViewQuery view = buildViewQuery(selection_, state_.BaseFile, sql::quote(owner), today);
 
-    mainQuery_.close();
-    mainQuery_.clearLines();
-    for (const QString& line : view.lines)
-        mainQuery_.addLine(line);
-    mainQuery_.clearParameters();
+    StatementParameters parameters;
     if (view.pd)
-        mainQuery_.addParameter(QStringLiteral("pd"), *view.pd);
+        parameters.emplace_back(QStringLiteral("pd"), *view.pd);
+    setStatement(mainQuery_, view.lines, parameters);
     if (selection_.filter == FilterItem::Overdue)
         state_.TodayText = view.todayText;
     mainQuery_.open();

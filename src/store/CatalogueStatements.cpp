@@ -2,17 +2,30 @@
 
 #include <QStringList>
 
+#include "store/CatalogueSchema.h"
 #include "store/SqlText.h"
 
 namespace korvel::records {
 
+using schema::Field;
 using sql::quote;
 
 namespace {
 
+QString col(Field field)
+{
+    return schema::sqlName(field);
+}
+
 QString whereTitle(const QString& title)
 {
-    return QStringLiteral(" where nam=") + quote(title);
+    return QStringLiteral(" where ") + col(Field::Nam) + QLatin1Char('=') + quote(title);
+}
+
+// "name=value", as the changing statements write a column's new value.
+QString assign(Field field, const QString& value)
+{
+    return col(field) + QLatin1Char('=') + value;
 }
 
 QString returnDate(const std::optional<QDate>& date)
@@ -29,48 +42,52 @@ QString distinctValues(const QString& table, const QString& column)
 
 QString titleCount(const QString& table, const QString& title)
 {
-    return QStringLiteral("select count (1) from ") + table + QStringLiteral(" where nam = ") +
-           quote(title);
+    return QStringLiteral("select count (1) from ") + table + QStringLiteral(" where ") +
+           col(Field::Nam) + QStringLiteral(" = ") + quote(title);
 }
 
 QString insertDisc(const QString& table, const NewDisc& disc)
 {
-    QString columns = QStringLiteral("nam, typ, gen, own, wher, dat");
+    QStringList columns{col(Field::Nam), col(Field::Typ),  col(Field::Gen),
+                        col(Field::Own), col(Field::Wher), col(Field::Dat)};
     QStringList values{quote(disc.title), quote(disc.type), quote(disc.genre),
                        quote(disc.owner), quote(disc.user), quote(disc.recorded)};
     if (disc.returnBy) {
-        columns += QStringLiteral(", dat2");
+        columns << col(Field::Dat2);
         values << quote(*disc.returnBy);
     }
     if (!disc.comment.isEmpty()) {
-        columns += QStringLiteral(", comm");
+        columns << col(Field::Comm);
         values << quote(disc.comment);
     }
-    return QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns +
-           QStringLiteral(") values(") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return QStringLiteral("insert into ") + table + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(") values(") +
+           values.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 QString updateDisc(const QString& table, const EditedDisc& disc)
 {
-    QString text = QStringLiteral("update ") + table + QStringLiteral(" set nam=") +
-                   quote(disc.title) + QStringLiteral(", typ=") + quote(disc.type) +
-                   QStringLiteral(", gen=") + quote(disc.genre) + QStringLiteral(", own=") +
-                   quote(disc.owner) + QStringLiteral(", wher=") + quote(disc.user) +
-                   QStringLiteral(", dat=") + quote(disc.recorded) + QStringLiteral(", dat2=") +
-                   returnDate(disc.returnBy);
+    const QStringList sets{
+        assign(Field::Nam, quote(disc.title)),         assign(Field::Typ, quote(disc.type)),
+        assign(Field::Gen, quote(disc.genre)),         assign(Field::Own, quote(disc.owner)),
+        assign(Field::Wher, quote(disc.user)),         assign(Field::Dat, quote(disc.recorded)),
+        assign(Field::Dat2, returnDate(disc.returnBy))};
+    QString text = QStringLiteral("update ") + table + QStringLiteral(" set ") +
+                   sets.join(QStringLiteral(", "));
     // An emptied comment is written as the empty text; a row that never had
     // one is left without one.
     if (!disc.comment.isEmpty() || disc.hadComment)
-        text += QStringLiteral(", comm=") + quote(disc.comment);
+        text += QStringLiteral(", ") + assign(Field::Comm, quote(disc.comment));
     return text + whereTitle(disc.key);
 }
 
 QString giveDisc(const QString& table, const QString& title, const QString& holder,
                  const QDate& today, const std::optional<QDate>& returnBy)
 {
-    return QStringLiteral("update ") + table + QStringLiteral(" set dat=") + quote(today) +
-           QStringLiteral(", dat2=") + returnDate(returnBy) + QStringLiteral(", wher=") +
-           quote(holder) + whereTitle(title);
+    return QStringLiteral("update ") + table + QStringLiteral(" set ") +
+           assign(Field::Dat, quote(today)) + QStringLiteral(", ") +
+           assign(Field::Dat2, returnDate(returnBy)) + QStringLiteral(", ") +
+           assign(Field::Wher, quote(holder)) + whereTitle(title);
 }
 
 QString returnDisc(const QString& table, const QString& title, const QString& owner,

@@ -39,7 +39,19 @@ public:
     // Short date, a blank and the long time; the time is left out at exactly midnight.
     void writeDateTime(const QString& section, const QString& key, const QDateTime& value);
 
-    // The same, by the key table of SettingsKeys.h.
+    // A key with its default and type (SettingsKeys.h): the stored value, or
+    // the key's default.
+    QString read(const SettingValue<QString>& key) const { return readText(key, key.defaultValue); }
+    bool read(const SettingValue<bool>& key) const { return readSwitch(key, key.defaultValue); }
+    void write(const SettingValue<QString>& key, const QString& value) { writeText(key, value); }
+    void write(const SettingValue<bool>& key, bool value) { writeSwitch(key, value); }
+    // A key is written only as its own type.
+    void writeText(const SettingValue<bool>& key, const QString& value) = delete;
+    void writeSwitch(const SettingValue<QString>& key, bool value) = delete;
+
+    // By a key of SettingsKeys.h, with a default the caller gives: for keys
+    // whose readers differ (Owner), and for checks that must tell a missing
+    // key from its default.
     QString readText(SettingsKey key, const QString& defaultValue) const
     {
         return readText(key.section, key.name, defaultValue);

@@ -4,48 +4,80 @@
 
 namespace korvel {
 
-// Every key of base.ini with its section, in one place. Readers that need a
-// default different from the usual one pass it themselves (the "Owner" key has
-// a different default at each reader).
+// Every key of base.ini with its section, in one place.
 struct SettingsKey
 {
     const char* section;
     const char* name;
 };
 
+// A key with its type and the default every reader gets when the key is
+// missing (or, for a switch, not a number): SettingsFile::read(key) gives
+// the value, SettingsFile::write(key, value) takes only a value of the type.
+template <typename T> struct SettingValue : SettingsKey
+{
+    T defaultValue;
+};
+
 namespace settings {
 
 inline constexpr const char* MainSection = "KORVEL CONFIG";
-inline constexpr const char* ColumnWidthSection = "Column Width";
 
-inline constexpr SettingsKey BaseDir{MainSection, "Base Dir"};
-inline constexpr SettingsKey BaseFile{MainSection, "Base File"};
-inline constexpr SettingsKey Owner{MainSection, "Owner"};
-inline constexpr SettingsKey TableFont{MainSection, "Table Font"};
-inline constexpr SettingsKey TableTitleFont{MainSection, "Table Title Font"};
-inline constexpr SettingsKey StatusBarFont{MainSection, "Status Bar Font"};
-inline constexpr SettingsKey Color{MainSection, "Color"};
-inline constexpr SettingsKey ColorTable{MainSection, "Color Table"};
-inline constexpr SettingsKey ColorTableTitle{MainSection, "Color Table Title"};
-inline constexpr SettingsKey ColorStatusBar{MainSection, "Color Status Bar"};
-inline constexpr SettingsKey OnDblClick{MainSection, "On Dbl Click"};
-inline constexpr SettingsKey Mode{MainSection, "Mode"};
-inline constexpr SettingsKey RememberOnDateOff{MainSection, "Remember On Date Off"};
-inline constexpr SettingsKey ConfirmExit{MainSection, "Confirm Exit"};
-inline constexpr SettingsKey ConfirmDelete{MainSection, "Confirm Delete"};
-inline constexpr SettingsKey NoDateOnGive{MainSection, "No Date On Give"};
-inline constexpr SettingsKey CleanForm{MainSection, "Clean Form"};
-inline constexpr SettingsKey DisableDate{MainSection, "Disable Date"};
-inline constexpr SettingsKey RememberFields{MainSection, "Remember Fields"};
-inline constexpr SettingsKey LastType{MainSection, "Last Type"};
-inline constexpr SettingsKey LastGenre{MainSection, "Last Genre"};
-inline constexpr SettingsKey LastOwner{MainSection, "Last Owner"};
-inline constexpr SettingsKey LastUser{MainSection, "Last User"};
-inline constexpr SettingsKey LastUse{MainSection, "Last Use"};
-
-// Defaults that every reader of a key shares.
+// Where the catalogue is. A folder never chosen reads as NotLoadedDir.
 inline const QString NotLoadedDir = QStringLiteral("не загружена");
+inline const SettingValue<QString> BaseDir{{MainSection, "Base Dir"}, NotLoadedDir};
+inline const SettingValue<QString> BaseFile{{MainSection, "Base File"}, QString()};
+
+// The user's name. Its readers differ in what a missing name means, so the key
+// has no single default; each reader names its own from these:
+inline constexpr SettingsKey Owner{MainSection, "Owner"};
+inline const QString OwnerAtStart = QStringLiteral("не известен");        // activation
+inline const QString OwnerAfterFileCommand = QStringLiteral("не выбран"); // create, open, save as
+inline const QString OwnerInViewStatement = QStringLiteral("none"); // the view's "mine" filters
+inline const QString OwnerOnReturn = QStringLiteral("unknown");     // the return command
+
+// Appearance: fonts as FontText writes them ("unknown" keeps the design font),
+// the colour scheme, what a double click does, the window mode.
 inline const QString UnknownFont = QStringLiteral("unknown");
+inline const SettingValue<QString> TableFont{{MainSection, "Table Font"}, UnknownFont};
+inline const SettingValue<QString> TableTitleFont{{MainSection, "Table Title Font"}, UnknownFont};
+inline const SettingValue<QString> StatusBarFont{{MainSection, "Status Bar Font"}, UnknownFont};
+inline const SettingValue<QString> Color{{MainSection, "Color"}, QStringLiteral("standart")};
+inline const SettingValue<QString> OnDblClick{{MainSection, "On Dbl Click"},
+                                              QStringLiteral("edit")};
+inline const SettingValue<QString> Mode{{MainSection, "Mode"}, QStringLiteral("windowed")};
+
+// The colours of the "custom" scheme, as ColorText writes them.
+inline const SettingValue<QString> ColorTable{{MainSection, "Color Table"},
+                                              QStringLiteral("clWindow")};
+inline const SettingValue<QString> ColorTableTitle{{MainSection, "Color Table Title"},
+                                                   QStringLiteral("clBtnFace")};
+inline const SettingValue<QString> ColorStatusBar{{MainSection, "Color Status Bar"},
+                                                  QStringLiteral("clBtnFace")};
+
+// Switches of the options dialog.
+inline constexpr SettingValue<bool> RememberOnDateOff{{MainSection, "Remember On Date Off"}, true};
+inline constexpr SettingValue<bool> ConfirmExit{{MainSection, "Confirm Exit"}, true};
+inline constexpr SettingValue<bool> ConfirmDelete{{MainSection, "Confirm Delete"}, true};
+
+// The give and add dialogs' boxes and the add dialog's remembered fields.
+inline constexpr SettingValue<bool> NoDateOnGive{{MainSection, "No Date On Give"}, true};
+inline constexpr SettingValue<bool> CleanForm{{MainSection, "Clean Form"}, true};
+inline constexpr SettingValue<bool> DisableDate{{MainSection, "Disable Date"}, true};
+inline constexpr SettingValue<bool> RememberFields{{MainSection, "Remember Fields"}, false};
+inline const SettingValue<QString> LastType{{MainSection, "Last Type"}, QString()};
+inline const SettingValue<QString> LastGenre{{MainSection, "Last Genre"}, QString()};
+inline const SettingValue<QString> LastOwner{{MainSection, "Last Owner"}, QString()};
+inline const SettingValue<QString> LastUser{{MainSection, "Last User"}, QString()};
+
+// Written as a date and time at exit, read back as text for the about box.
+inline const SettingValue<QString> LastUse{{MainSection, "Last Use"},
+                                           QStringLiteral("Не известно")};
+
+// Section "Column Width", keys "0" to "7" (one a grid column): each width as a
+// fraction of the grid's; a missing one reads as ColumnWidthDefault.
+inline constexpr const char* ColumnWidthSection = "Column Width";
+inline constexpr double ColumnWidthDefault = 0.0;
 
 } // namespace settings
 } // namespace korvel

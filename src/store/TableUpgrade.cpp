@@ -1,6 +1,8 @@
 #include "store/TableUpgrade.h"
 
 #include "store/CatalogueFileNames.h"
+#include "store/CatalogueSchema.h"
+#include "store/QueryStatement.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
@@ -12,26 +14,11 @@
 namespace korvel::table_upgrade {
 namespace {
 
-const QString Columns = QStringLiteral(
-    "(NAM char(100), TYP char(100), GEN char(100), OWN char(100), WHER char(100), DAT date, "
-    "DAT2 date, COMM memo)");
 const QString BackupMark = QStringLiteral("~");
-
-void execute(Query& query, const QStringList& lines)
-{
-    query.close();
-    query.clearLines();
-    for (const QString& line : lines)
-        query.addLine(line);
-    query.execute();
-}
 
 int liveRows(Query& query, const QString& table)
 {
-    query.close();
-    query.clearLines();
-    query.addLine(QStringLiteral("select * from ") + table);
-    query.open();
+    openStatement(query, QStringLiteral("select * from ") + table);
     const int rows = query.rowCount();
     query.close();
     return rows;
@@ -173,10 +160,10 @@ void build(Query& query, FileSystem& files, const QString& folder, const QString
     const std::uint8_t writeDriver =
         TextCodec::forLanguageDriver(oldDriver) ? oldDriver : languageDriverOf(old->codec());
 
-    execute(query, {QStringLiteral("create table ") + TempTable, Columns});
+    executeStatement(query, {QStringLiteral("create table ") + TempTable, schema::createColumns()});
     setLanguageDriver(files, folder + TempTable, writeDriver);
-    execute(query, {QStringLiteral("insert into ") + TempTable + QStringLiteral(" select * from ") +
-                    table});
+    executeStatement(query, {QStringLiteral("insert into ") + TempTable +
+                             QStringLiteral(" select * from ") + table});
     if (writeDriver != oldDriver)
         setLanguageDriver(files, folder + TempTable, oldDriver);
 

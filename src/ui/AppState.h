@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 
+#include "store/CatalogueSchema.h"
 #include "store/SettingsFile.h"
 
 namespace korvel {
@@ -48,7 +49,7 @@ struct AppState
     int FilterCode = 0;
     int ReminderPending = 0;
     int UpgradePending = 0;
-    std::array<double, 8> ColumnWidths{};
+    std::array<double, schema::GridColumnCount> ColumnWidths{};
 
     // base.ini in ProgramDir, opened afresh for each use.
     SettingsFile settings() const { return SettingsFile(ProgramDir + QStringLiteral("base.ini")); }

@@ -107,17 +107,17 @@ void CatalogueGrid::followQuery()
     following_ = false;
 }
 
-std::array<int, 8> CatalogueGrid::columnWidths() const
+std::array<int, schema::GridColumnCount> CatalogueGrid::columnWidths() const
 {
-    std::array<int, 8> widths{};
-    for (int column = 0; column < 8; ++column)
+    std::array<int, schema::GridColumnCount> widths{};
+    for (int column = 0; column < schema::GridColumnCount; ++column)
         widths[column] = columnWidth(column);
     return widths;
 }
 
-void CatalogueGrid::setColumnWidths(const std::array<int, 8>& widths)
+void CatalogueGrid::setColumnWidths(const std::array<int, schema::GridColumnCount>& widths)
 {
-    for (int column = 0; column < 8; ++column)
+    for (int column = 0; column < schema::GridColumnCount; ++column)
         setColumnWidth(column, widths[column]);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QTableView>
 
+#include "store/CatalogueSchema.h"
 #include "store/engine/Query.h"
 
 namespace korvel {
@@ -24,8 +25,8 @@ public:
     void queryEvent(Query::Event event);
 
     // Widths of the eight columns.
-    std::array<int, 8> columnWidths() const;
-    void setColumnWidths(const std::array<int, 8>& widths);
+    std::array<int, schema::GridColumnCount> columnWidths() const;
+    void setColumnWidths(const std::array<int, schema::GridColumnCount>& widths);
 
 signals:
     void titleClicked(int column); // t1TitleClick

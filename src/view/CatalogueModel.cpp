@@ -7,8 +7,12 @@ namespace korvel {
 
 namespace {
 
-constexpr std::array<const char*, 8> FieldNames{"NUM", "NAM",  "TYP", "GEN",
-                                                "OWN", "WHER", "DAT", "DAT2"};
+// The design font of each column's cells: Verdana for the number and the
+// texts, MS Sans Serif for the owner's, holder's and date columns.
+constexpr auto CellFamilies =
+    std::to_array<const char*>({"Verdana", "Verdana", "Verdana", "Verdana", "Verdana",
+                                "MS Sans Serif", "MS Sans Serif", "MS Sans Serif"});
+static_assert(schema::coversGrid(CellFamilies));
 
 QFont designFont(const char* family, int pixels)
 {
@@ -24,11 +28,8 @@ CatalogueModel::CatalogueModel(Query& query, const AppState& state, QObject* par
       numberColor_(49, 105, 197)
 {
     // Column 0 uses the grid's own font (Verdana 11 px, blue); the others their own.
-    fonts_[0] = designFont("Verdana", 11);
-    for (int column = 1; column <= 4; ++column)
-        fonts_[column] = designFont("Verdana", 11);
-    for (int column = 5; column <= 7; ++column)
-        fonts_[column] = designFont("MS Sans Serif", 11);
+    for (int column = 0; column < ColumnCount; ++column)
+        fonts_[column] = designFont(CellFamilies[column], 11);
     titleFont_ = designFont("Verdana", 9);
     titleFont_.setBold(true);
     titleFont_.setItalic(true);
@@ -37,7 +38,7 @@ CatalogueModel::CatalogueModel(Query& query, const AppState& state, QObject* par
 
 const char* CatalogueModel::fieldName(int column)
 {
-    return column >= 0 && column < ColumnCount ? FieldNames[column] : "";
+    return column >= 0 && column < ColumnCount ? schema::GridColumns[column].field : "";
 }
 
 void CatalogueModel::resolveColumns()
@@ -46,7 +47,9 @@ void CatalogueModel::resolveColumns()
     resultColumn_[0] = -1;
     for (int column = 1; column < ColumnCount; ++column)
         resultColumn_[column] =
-            query_->isOpen() ? query_->columnIndex(QString::fromLatin1(FieldNames[column])) : -1;
+            query_->isOpen()
+                ? query_->columnIndex(QString::fromLatin1(schema::GridColumns[column].field))
+                : -1;
 }
 
 int CatalogueModel::rowCount(const QModelIndex& parent) const
@@ -124,7 +127,7 @@ void CatalogueModel::setTitle(int column, const QString& text)
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-void CatalogueModel::setTitles(const std::array<QString, 8>& titles)
+void CatalogueModel::setTitles(const std::array<QString, ColumnCount>& titles)
 {
     titles_ = titles;
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <array>
 
+#include "store/CatalogueSchema.h"
 #include "store/engine/Query.h"
 
 namespace korvel {
@@ -21,7 +22,7 @@ class CatalogueModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    static constexpr int ColumnCount = 8;
+    static constexpr int ColumnCount = schema::GridColumnCount;
     static constexpr int NumberColumn = 0;
 
     CatalogueModel(Query& query, const AppState& state, QObject* parent = nullptr);
@@ -35,7 +36,7 @@ public:
     // Column titles (the sort commands mark them, TableClr restores them).
     QString title(int column) const;
     void setTitle(int column, const QString& text);
-    void setTitles(const std::array<QString, 8>& titles);
+    void setTitles(const std::array<QString, ColumnCount>& titles);
 
     // Fonts: the design fonts per column, or one font for all eight cells / titles.
     QFont cellFont(int column) const;
@@ -57,9 +58,9 @@ private:
 
     Query* query_;
     const AppState* state_;
-    std::array<QString, 8> titles_;
-    std::array<QFont, 8> fonts_;
-    std::array<int, 8> resultColumn_{};
+    std::array<QString, ColumnCount> titles_;
+    std::array<QFont, ColumnCount> fonts_;
+    std::array<int, ColumnCount> resultColumn_{};
     QColor numberColor_;
     QColor cellColor_;
     QFont titleFont_;

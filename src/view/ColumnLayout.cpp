@@ -24,8 +24,8 @@ int roundDown(double x)
     return static_cast<int>(std::floor(x + RoundingSlack));
 }
 
-constexpr std::array<bool, 8> RoundsUp{true, false, true, true, true, true, false, false};
-constexpr std::array<int, 8> DesignDivisors{3056, 396, 1000, 1000, 750, 750, 917, 917};
+constexpr auto RoundsUp = std::to_array({true, false, true, true, true, true, false, false});
+static_assert(schema::coversGrid(RoundsUp));
 
 } // namespace
 
@@ -34,12 +34,12 @@ ColumnPixels columnWidthsFor(int gridWidth, const ColumnFractions& fractions)
     ColumnPixels widths{};
     const bool allStored =
         std::all_of(fractions.begin(), fractions.end(), [](double f) { return f != 0.0; });
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < schema::GridColumnCount; ++i) {
         if (allStored) {
             const double exact = gridWidth * fractions[i];
             widths[i] = RoundsUp[i] ? roundUp(exact) : roundDown(exact);
         } else {
-            widths[i] = gridWidth * 100 / DesignDivisors[i];
+            widths[i] = gridWidth * 100 / schema::GridColumns[i].widthDivisor;
         }
     }
     while (std::accumulate(widths.begin(), widths.end(), 0) > gridWidth - 27 && widths[1] > 0)
@@ -60,15 +60,15 @@ int statusPanel1Width(int barWidth)
 ColumnFractions readColumnFractions(const SettingsFile& settings)
 {
     ColumnFractions fractions{};
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < schema::GridColumnCount; ++i)
         fractions[i] = settings.readNumber(QString::fromLatin1(settings::ColumnWidthSection),
-                                           QString::number(i), 0.0);
+                                           QString::number(i), settings::ColumnWidthDefault);
     return fractions;
 }
 
 void writeColumnFractions(SettingsFile& settings, const ColumnFractions& fractions)
 {
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < schema::GridColumnCount; ++i)
         settings.writeNumber(QString::fromLatin1(settings::ColumnWidthSection), QString::number(i),
                              fractions[i]);
 }
@@ -78,7 +78,7 @@ ColumnFractions fractionsOf(const ColumnPixels& widths, int gridWidth)
     ColumnFractions fractions{};
     if (gridWidth <= 0)
         return fractions;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < schema::GridColumnCount; ++i)
         fractions[i] = static_cast<double>(widths[i]) / gridWidth;
     return fractions;
 }

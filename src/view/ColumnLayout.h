@@ -2,12 +2,14 @@
 
 #include <array>
 
+#include "store/CatalogueSchema.h"
+
 namespace korvel {
 
 class SettingsFile;
 
-using ColumnFractions = std::array<double, 8>;
-using ColumnPixels = std::array<int, 8>;
+using ColumnFractions = std::array<double, schema::GridColumnCount>;
+using ColumnPixels = std::array<int, schema::GridColumnCount>;
 
 // Column widths for a grid W pixels wide from the stored fractions: each W x
 // fraction, rounded up for columns 0, 2, 3, 4, 5 and down for 1, 6, 7; the design

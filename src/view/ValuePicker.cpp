@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "store/CatalogueSchema.h"
 #include "store/Prompter.h"
+#include "store/QueryStatement.h"
 #include "store/SqlText.h"
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
@@ -25,7 +27,7 @@ const std::array<PickerConfig, 6>& pickerTable()
         {S("Выбор владельца"),
          {177, 88},
          S("Выберите владельца:"),
-         S("own"),
+         schema::sqlName(schema::Field::Own),
          FilterItem::ChooseOwner,
          true,
          S("Выберите владельца."),
@@ -33,7 +35,7 @@ const std::array<PickerConfig, 6>& pickerTable()
         {S("Выбор пользователя"),
          {177, 88},
          S("Выберите пользователя:"),
-         S("wher"),
+         schema::sqlName(schema::Field::Wher),
          FilterItem::ChooseUser,
          true,
          S("Выберите пользователя."),
@@ -41,7 +43,7 @@ const std::array<PickerConfig, 6>& pickerTable()
         {S("Выбор типа дисков"),
          {177, 90},
          S("Выберите тип:"),
-         S("typ"),
+         schema::sqlName(schema::Field::Typ),
          FilterItem::ChooseType,
          true,
          S("Выберите тип дисков."),
@@ -49,7 +51,7 @@ const std::array<PickerConfig, 6>& pickerTable()
         {S("Выбор жанра дисков"),
          {177, 90},
          S("Выберите жанр:"),
-         S("gen"),
+         schema::sqlName(schema::Field::Gen),
          FilterItem::ChooseGenre,
          true,
          S("Выберите жанр дисков."),
@@ -57,7 +59,7 @@ const std::array<PickerConfig, 6>& pickerTable()
         {S("Выбор даты"),
          {177, 90},
          S("Выберите дату записи:"),
-         S("dat"),
+         schema::sqlName(schema::Field::Dat),
          FilterItem::ChooseRecordDate,
          false,
          S("Выберите дату."),
@@ -65,7 +67,7 @@ const std::array<PickerConfig, 6>& pickerTable()
         {S("Выбор даты"),
          {177, 90},
          S("Выберите дату возврата:"),
-         S("dat2"),
+         schema::sqlName(schema::Field::Dat2),
          FilterItem::ChooseReturnDate,
          false,
          S("Выберите дату."),
@@ -137,9 +139,7 @@ void ValuePicker::showEvent(QShowEvent* event)
 
 void ValuePicker::fillList()
 {
-    Q1->close();
-    Q1->clearLines();
-    Q1->addLine(S("select distinct ") + config_.column + S(" from ") + state_.BaseFile);
+    setStatement(*Q1, {S("select distinct ") + config_.column + S(" from ") + state_.BaseFile});
     name->clear(); // also empties the edit field: every showing starts with no choice
     name->clearEditText();
     Q1->open();

@@ -179,9 +179,9 @@ std::span<const FilterMenuInfo, FilterMenuCount> filterMenuTable()
 std::span<const PopupFilterInfo, PopupFilterCount> popupFilterTable()
 {
     static const PopupFilterInfo table[] = {
-        {"N47", FilterItem::ChooseOwner, S("OWN"), S("Диски"),
+        {"N47", FilterItem::ChooseOwner, schema::fieldName(schema::Field::Own), S("Диски"),
          S("Показать все диски владельца данного диска"), S("Диски "), S("Показать все диски ")},
-        {"N46", FilterItem::ChooseUser, S("WHER"), S("Диски у"),
+        {"N46", FilterItem::ChooseUser, schema::fieldName(schema::Field::Wher), S("Диски у"),
          S("Показать все диски находящиеся у пользователя данного диска"), S("Диски у "),
          S("Показать все диски находящиеся у ")},
     };
@@ -270,11 +270,14 @@ std::optional<SortItem> sortItemForColumn(int column)
     return std::nullopt;
 }
 
-const std::array<QString, 8>& plainTitles()
+const std::array<QString, schema::GridColumnCount>& plainTitles()
 {
-    static const std::array<QString, 8> titles{
-        S("#"),        S("Название CD"), S("Тип"),         S("Жанр"),
-        S("Владелец"), S("У кого диск"), S("Дата записи"), S("Дата возврата")};
+    static const std::array<QString, schema::GridColumnCount> titles = [] {
+        std::array<QString, schema::GridColumnCount> t;
+        for (int i = 0; i < schema::GridColumnCount; ++i)
+            t[i] = QString::fromUtf8(schema::GridColumns[i].title);
+        return t;
+    }();
     return titles;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "store/CatalogueSchema.h"
 #include "store/engine/Query.h"
 
 namespace korvel {
@@ -140,7 +141,7 @@ std::span<const PopupFilterInfo> popupFilters();       // menu order
 std::optional<SortItem> sortItemForColumn(int column); // 1..7; none for "#" and others
 
 // The grid's plain titles, columns 0 to 7.
-const std::array<QString, 8>& plainTitles();
+const std::array<QString, schema::GridColumnCount>& plainTitles();
 
 // Hints of the two cancel items and the toolbar button showall.
 QString cancelFilterHint();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "store/AppearanceSettings.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
 
@@ -52,6 +53,60 @@ TEST_F(SettingsFileTest, WithoutAFileEveryReaderGetsItsDefault)
     EXPECT_EQ(ini.readNumber(QString::fromLatin1(ColumnWidthSection), QStringLiteral("3"), 0.0),
               0.0);
     EXPECT_FALSE(ini.exists()) << "reading must not create the file";
+}
+
+// The defaults a missing key gives, as every reader has always read them.
+TEST_F(SettingsFileTest, AMissingKeyReadsAsTheDefaultDeclaredWithIt)
+{
+    SettingsFile ini(path());
+    const std::pair<SettingValue<QString>, QString> texts[] = {
+        {BaseDir, QStringLiteral("не загружена")},
+        {BaseFile, QString()},
+        {TableFont, QStringLiteral("unknown")},
+        {TableTitleFont, QStringLiteral("unknown")},
+        {StatusBarFont, QStringLiteral("unknown")},
+        {Color, QStringLiteral("standart")},
+        {OnDblClick, QStringLiteral("edit")},
+        {Mode, QStringLiteral("windowed")},
+        {ColorTable, QStringLiteral("clWindow")},
+        {ColorTableTitle, QStringLiteral("clBtnFace")},
+        {ColorStatusBar, QStringLiteral("clBtnFace")},
+        {LastType, QString()},
+        {LastUse, QStringLiteral("Не известно")},
+    };
+    for (const auto& [key, expected] : texts)
+        EXPECT_EQ(ini.read(key), expected) << key.name;
+    const std::pair<SettingValue<bool>, bool> switches[] = {
+        {RememberOnDateOff, true}, {ConfirmExit, true}, {ConfirmDelete, true},
+        {NoDateOnGive, true},      {CleanForm, true},   {DisableDate, true},
+        {RememberFields, false},
+    };
+    for (const auto& [key, expected] : switches)
+        EXPECT_EQ(ini.read(key), expected) << key.name;
+    EXPECT_FALSE(ini.exists());
+}
+
+TEST_F(SettingsFileTest, AppearanceIsReadAsStoredOrByEachKeysDefault)
+{
+    SettingsFile ini(path());
+    AppearanceSettings look = readAppearance(ini);
+    EXPECT_EQ(look.tableFont, UnknownFont);
+    EXPECT_EQ(look.tableTitleFont, UnknownFont);
+    EXPECT_EQ(look.statusBarFont, UnknownFont);
+    EXPECT_EQ(look.colorScheme, QStringLiteral("standart"));
+    EXPECT_EQ(look.dblClickAction, QStringLiteral("edit"));
+    EXPECT_EQ(look.windowMode, QStringLiteral("windowed"));
+
+    ini.write(TableFont, QStringLiteral("a"));
+    ini.write(TableTitleFont, QStringLiteral("b"));
+    ini.write(StatusBarFont, QStringLiteral("c"));
+    ini.write(Color, QStringLiteral("custom"));
+    ini.write(OnDblClick, QStringLiteral("comment"));
+    ini.write(Mode, QStringLiteral("fullscreen"));
+    look = readAppearance(ini);
+    EXPECT_EQ((QStringList{look.tableFont, look.tableTitleFont, look.statusBarFont,
+                           look.colorScheme, look.dblClickAction, look.windowMode}),
+              (QStringList{"a", "b", "c", "custom", "comment", "fullscreen"}));
 }
 
 TEST_F(SettingsFileTest, FirstWriteCreatesAFileWithOnlyThatKey)

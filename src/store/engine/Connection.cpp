@@ -2,11 +2,13 @@
 
 #include "store/engine/FileSystem.h"
 #include "store/engine/StoreError.h"
+#include "store/engine/TableSnapshots.h"
 
 namespace korvel {
 
 Connection::Connection(std::shared_ptr<FileSystem> files)
-    : files_(files ? std::move(files) : std::make_shared<RealFileSystem>())
+    : files_(files ? std::move(files) : std::make_shared<RealFileSystem>()),
+      snapshots_(std::make_unique<TableSnapshots>(*files_))
 {
 }
 
@@ -80,6 +82,7 @@ void Connection::setConnectionText(const QString& text)
 {
     text_ = text;
     connected_ = false;
+    snapshots_->clear();
     folder_ = asFolder(dataSourceOf(text));
 }
 
@@ -88,6 +91,7 @@ void Connection::setFolder(const QString& folder)
     // The folder as given; the text is only for showing.
     text_ = connectionTextFor(folder);
     connected_ = false;
+    snapshots_->clear();
     folder_ = asFolder(folder);
 }
 
@@ -110,6 +114,7 @@ void Connection::connect()
 void Connection::disconnect()
 {
     connected_ = false;
+    snapshots_->clear();
 }
 
 bool Connection::connected() const

@@ -6,6 +6,7 @@
 namespace korvel {
 
 class FileSystem;
+class TableSnapshots;
 
 // The one way into a catalogue folder. Its connection text has the form
 //   Provider=Microsoft.Jet.OLEDB.4.0;Data Source='<folder>';Extended Properties=DBASE IV;Persist
@@ -41,12 +42,15 @@ public:
     QString folder() const;
     FileSystem& files() const;
     std::shared_ptr<FileSystem> sharedFiles() const;
+    // The table versions this connection's statements read and keep current.
+    TableSnapshots& snapshots() const { return *snapshots_; }
 
 private:
     std::shared_ptr<FileSystem> files_;
     QString text_;
     QString folder_;
     bool connected_ = false;
+    std::unique_ptr<TableSnapshots> snapshots_;
 };
 
 } // namespace korvel

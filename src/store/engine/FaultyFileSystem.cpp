@@ -53,6 +53,11 @@ qint64 FaultyFileSystem::size(const QString& path) const
     return inner_->size(path);
 }
 
+FileStamp FaultyFileSystem::stamp(const QString& path) const
+{
+    return inner_->stamp(path);
+}
+
 QByteArray FaultyFileSystem::read(const QString& path, qint64 offset, qint64 length) const
 {
     return inner_->read(path, offset, length);

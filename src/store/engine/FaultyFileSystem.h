@@ -29,6 +29,7 @@ public:
     bool isDirectory(const QString& path) const override;
     QStringList fileNames(const QString& folder) const override;
     qint64 size(const QString& path) const override;
+    FileStamp stamp(const QString& path) const override;
     QByteArray read(const QString& path, qint64 offset, qint64 length) const override;
     void create(const QString& path, const QByteArray& bytes) override;
     void write(const QString& path, qint64 offset, const QByteArray& bytes) override;

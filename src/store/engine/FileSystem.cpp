@@ -197,6 +197,23 @@ qint64 RealFileSystem::size(const QString& path) const
     return qint64(info.st_size);
 }
 
+FileStamp RealFileSystem::stamp(const QString& path) const
+{
+    struct stat info
+    {
+    };
+    if (::stat(native(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    FileStamp stamp;
+    stamp.known = true;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
 QByteArray RealFileSystem::read(const QString& path, qint64 offset, qint64 length) const
 {
     Descriptor fd(path, O_RDONLY);
@@ -223,6 +240,25 @@ QByteArray RealFileSystem::read(const QString& path, qint64 offset, qint64 lengt
     }
     bytes.truncate(got);
     return bytes;
+}
+
+qint64 RealFileSystem::readInto(const QString& path, qint64 offset, char* into, qint64 length) const
+{
+    Descriptor fd(path, O_RDONLY);
+    qint64 got = 0;
+    while (got < length) {
+        const ssize_t done =
+            ::pread(fd.get(), into + got, size_t(length - got), off_t(offset + got));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            fromErrno(path, false);
+        }
+        if (done == 0)
+            break;
+        got += done;
+    }
+    return got;
 }
 
 void RealFileSystem::create(const QString& path, const QByteArray& bytes)

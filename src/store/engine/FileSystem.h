@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 
 namespace korvel {
@@ -17,6 +18,28 @@ public:
 };
 
 enum class LockMode { Shared, Exclusive };
+
+// What tells one state of a file from another without reading it: its
+// identity, size and change times, or (in memory) a change counter. Two equal
+// known stamps mean the file has not changed in between; an unknown stamp
+// equals nothing, so whatever was kept of the file is read again.
+struct FileStamp
+{
+    bool known = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 generation = 0;
+
+    bool operator==(const FileStamp& other) const
+    {
+        return known && other.known && device == other.device && inode == other.inode &&
+               size == other.size && modifiedNs == other.modifiedNs &&
+               changedNs == other.changedNs && generation == other.generation;
+    }
+};
 
 // The one narrow interface through which the table engine reaches files. Every
 // change of a file (write, create, remove, rename, copy) is one call here, so a
@@ -31,8 +54,22 @@ public:
     virtual bool isDirectory(const QString& path) const = 0;
     virtual QStringList fileNames(const QString& folder) const = 0; // names only, no folders
     virtual qint64 size(const QString& path) const = 0;
+    // The file's stamp; an unknown one when it is missing or cannot be told.
+    virtual FileStamp stamp(const QString& path) const
+    {
+        (void)path;
+        return {};
+    }
     // length -1 reads to the end; a read past the end returns what there is.
     virtual QByteArray read(const QString& path, qint64 offset = 0, qint64 length = -1) const = 0;
+    // Reads up to length bytes at offset into memory the caller holds;
+    // returns how many there were.
+    virtual qint64 readInto(const QString& path, qint64 offset, char* into, qint64 length) const
+    {
+        const QByteArray bytes = read(path, offset, length);
+        std::copy(bytes.cbegin(), bytes.cend(), into);
+        return bytes.size();
+    }
 
     // Makes a new file; fails when one of that name exists.
     virtual void create(const QString& path, const QByteArray& bytes) = 0;
@@ -56,7 +93,9 @@ public:
     bool isDirectory(const QString& path) const override;
     QStringList fileNames(const QString& folder) const override;
     qint64 size(const QString& path) const override;
+    FileStamp stamp(const QString& path) const override;
     QByteArray read(const QString& path, qint64 offset, qint64 length) const override;
+    qint64 readInto(const QString& path, qint64 offset, char* into, qint64 length) const override;
     void create(const QString& path, const QByteArray& bytes) override;
     void write(const QString& path, qint64 offset, const QByteArray& bytes) override;
     void sync(const QString& path) override;

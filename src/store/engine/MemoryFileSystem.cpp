@@ -54,6 +54,24 @@ void MemoryFileSystem::put(const QString& path, const QByteArray& bytes)
 {
     addFolder(folderOf(path));
     files_.insert(path, bytes);
+    changed(path);
+}
+
+void MemoryFileSystem::changed(const QString& path)
+{
+    generations_.insert(path, ++lastGeneration_);
+}
+
+FileStamp MemoryFileSystem::stamp(const QString& path) const
+{
+    const auto it = files_.constFind(path);
+    if (it == files_.cend())
+        return {};
+    FileStamp stamp;
+    stamp.known = true;
+    stamp.size = it->size();
+    stamp.generation = generations_.value(path);
+    return stamp;
 }
 
 QByteArray MemoryFileSystem::contents(const QString& path) const
@@ -108,6 +126,7 @@ void MemoryFileSystem::create(const QString& path, const QByteArray& bytes)
     if (!isDirectory(folderOf(path)))
         fileerrors::notFound(path);
     files_.insert(path, bytes);
+    changed(path);
 }
 
 void MemoryFileSystem::write(const QString& path, qint64 offset, const QByteArray& bytes)
@@ -118,6 +137,7 @@ void MemoryFileSystem::write(const QString& path, qint64 offset, const QByteArra
     if (it->size() < offset + bytes.size())
         it->resize(offset + bytes.size(), '\0');
     std::copy(bytes.cbegin(), bytes.cend(), it->begin() + offset);
+    changed(path);
 }
 
 void MemoryFileSystem::sync(const QString& path)
@@ -130,6 +150,7 @@ void MemoryFileSystem::remove(const QString& path)
 {
     if (files_.remove(path) == 0)
         fileerrors::notFound(path);
+    generations_.remove(path);
 }
 
 void MemoryFileSystem::rename(const QString& from, const QString& to)
@@ -137,6 +158,8 @@ void MemoryFileSystem::rename(const QString& from, const QString& to)
     if (!files_.contains(from))
         fileerrors::notFound(from);
     files_.insert(to, files_.take(from));
+    generations_.remove(from);
+    changed(to);
 }
 
 void MemoryFileSystem::copy(const QString& from, const QString& to)
@@ -147,6 +170,7 @@ void MemoryFileSystem::copy(const QString& from, const QString& to)
     if (!isDirectory(folderOf(to)))
         fileerrors::notFound(to);
     files_.insert(to, *it);
+    changed(to);
 }
 
 std::unique_ptr<FileLock> MemoryFileSystem::lock(const QString& path, LockMode mode)

@@ -23,6 +23,7 @@ public:
     bool isDirectory(const QString& path) const override;
     QStringList fileNames(const QString& folder) const override;
     qint64 size(const QString& path) const override;
+    FileStamp stamp(const QString& path) const override;
     QByteArray read(const QString& path, qint64 offset, qint64 length) const override;
     void create(const QString& path, const QByteArray& bytes) override;
     void write(const QString& path, qint64 offset, const QByteArray& bytes) override;
@@ -39,7 +40,11 @@ public:
     };
 
 private:
+    void changed(const QString& path);
+
     QHash<QString, QByteArray> files_;
+    QHash<QString, quint64> generations_; // a fresh number at every change of a file
+    quint64 lastGeneration_ = 0;
     QSet<QString> folders_;
     std::shared_ptr<LockTable> locks_;
 };

@@ -117,20 +117,12 @@ bool Query::locateTitlePrefix(const QString& prefix)
 {
     if (!result_)
         return false;
-    const int column = result_->columnIndex(QStringLiteral("NAM"));
-    if (column < 0)
+    const int row = result_->findPrefix(result_->columnIndex(QStringLiteral("NAM")), prefix);
+    if (row < 0)
         return false;
-    for (int row = 0; row < result_->rowCount(); ++row) {
-        const QString title = result_->value(row, column);
-        const bool found = prefix.isEmpty() ? title.trimmed().isEmpty()
-                                            : title.startsWith(prefix, Qt::CaseInsensitive);
-        if (found) {
-            current_ = row;
-            notify(Event::Moved);
-            return true;
-        }
-    }
-    return false;
+    current_ = row;
+    notify(Event::Moved);
+    return true;
 }
 
 int Query::columnCount() const

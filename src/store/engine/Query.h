@@ -52,12 +52,13 @@ public:
     int rowCount() const; // 0 when closed
     void first();
     void next();
-    bool eof() const;     // true past the last row, and when closed or empty
-    QString field(const QString& name) const; // the current row's column as text; dates as ShortDate text
-    int position() const; // 1-based; -1 when there is no current row
+    bool eof() const; // true past the last row, and when closed or empty
+    QString
+    field(const QString& name) const; // the current row's column as text; dates as ShortDate text
+    int position() const;             // 1-based; -1 when there is no current row
     void moveTo(int position);
     // Moves to the first row, in result order, whose NAM starts with prefix,
-    // ignoring case; an empty prefix looks for an empty NAM. False (and the
+    // ignoring case and taking «ё» for «е»; an empty prefix looks for an empty NAM. False (and the
     // current row unchanged) when there is none.
     bool locateTitlePrefix(const QString& prefix);
 
@@ -66,6 +67,9 @@ public:
     QString columnName(int column) const;
     int columnIndex(const QString& name) const; // -1 when the result has no such column
     QString value(int row, int column) const;
+    // The open snapshot's rows themselves (null when closed), for readers
+    // that work on the stored bytes.
+    std::shared_ptr<const ResultSet> result() const { return result_; }
 
     // Called after open(), close(), every move of the current row, and execute().
     // The main window refreshes its status bar and grid from here.

@@ -1,5 +1,9 @@
 #include "store/engine/ResultSet.h"
 
+#include "store/engine/CaseFold.h"
+#include "store/engine/DbfLayout.h"
+#include "store/engine/TextCodec.h"
+
 namespace korvel {
 
 ResultSet::ResultSet(std::shared_ptr<const TableData> table, std::vector<int> fields,
@@ -36,6 +40,35 @@ QString ResultSet::value(int row, int column) const
     if (constant_)
         return *constant_;
     return table_->text(records_[size_t(row)], fields_[size_t(column)]);
+}
+
+int ResultSet::findPrefix(int column, const QString& prefix) const
+{
+    if (column < 0 || column >= columnCount())
+        return -1;
+    const bool chars =
+        !constant_ &&
+        table_->header().fields[size_t(fields_[size_t(column)])].type == dbf::TypeChar;
+    if (!chars || prefix.isEmpty()) {
+        const QString wanted = CaseFold::foldText(prefix);
+        for (int row = 0; row < rowCount(); ++row) {
+            const QString text = value(row, column);
+            if (prefix.isEmpty() ? text.trimmed().isEmpty()
+                                 : CaseFold::foldText(text).startsWith(wanted))
+                return row;
+        }
+        return -1;
+    }
+    const CaseFold& fold = CaseFold::of(table_->codec());
+    const std::optional<QByteArray> wanted = fold.fold(prefix);
+    if (!wanted)
+        return -1;
+    const int field = fields_[size_t(column)];
+    for (size_t row = 0; row < records_.size(); ++row) {
+        if (fold.startsWith(table_->trimmed(records_[row], field), *wanted))
+            return int(row);
+    }
+    return -1;
 }
 
 } // namespace korvel

@@ -25,6 +25,15 @@ public:
     const QString& columnName(int column) const { return names_[size_t(column)]; }
     int columnIndex(const QString& name) const; // case-insensitive; -1 when absent
     QString value(int row, int column) const;
+    // The first row, in result order, whose text column starts with prefix
+    // ignoring letter case (and «ё» against «е»); an empty prefix looks for
+    // an empty value. -1 when there is none.
+    int findPrefix(int column, const QString& prefix) const;
+    // The table version the rows come from (null for count (1)), and each
+    // row's record and each column's field in it.
+    const std::shared_ptr<const TableData>& table() const { return table_; }
+    std::uint32_t record(int row) const { return records_[size_t(row)]; }
+    int field(int column) const { return fields_[size_t(column)]; }
 
 private:
     std::shared_ptr<const TableData> table_;

@@ -11,12 +11,16 @@
 #include "store/engine/SqlStatement.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TableSnapshots.h"
 #include "store/engine/TableWriter.h"
 #include "store/engine/TextCodec.h"
 
 #include <QCollator>
 #include <QHash>
 #include <algorithm>
+#include <cstring>
+#include <optional>
+#include <thread>
 
 namespace korvel {
 
@@ -71,7 +75,11 @@ public:
         if (f.type == dbf::TypeChar) {
             const TextCodec::Encoded encoded = table.codec().encode(text_);
             bytes_ = encoded.bytes;
-            bytesUsable_ = encoded.badAt < 0; // unencodable text equals no stored value
+            // Unencodable text equals no stored value; one ending in a NUL
+            // neither, as stored values are read without their final NULs.
+            bytesUsable_ = encoded.badAt < 0 && !bytes_.endsWith('\0');
+            offset_ = f.offset;
+            length_ = f.length;
         }
     }
 
@@ -86,14 +94,24 @@ public:
             return compare(*day < day_ ? -1 : (*day > day_ ? 1 : 0));
         }
         if (op_ != SqlCondition::Op::Less && bytesUsable_) {
-            const bool equal = table_.trimmed(record, field_) == QByteArrayView(bytes_);
+            // The value's bytes from the field's start, then nothing but
+            // padding: most rows differ in their first bytes, so the rest of
+            // the field is seldom read.
+            const char* start = table_.record(record) + offset_;
+            const qsizetype n = bytes_.size();
+            const bool equal = n <= length_ &&
+                               std::memcmp(start, bytes_.constData(), size_t(n)) == 0 &&
+                               TableData::trimmedLength(start + n, length_ - n) == 0;
             return op_ == SqlCondition::Op::Equal ? equal : !equal;
         }
         QString stored = table_.text(record, field_);
         while (stored.endsWith(u' '))
             stored.chop(1);
-        if (op_ == SqlCondition::Op::Less)
-            return collator_.compare(stored, text_) < 0;
+        if (op_ == SqlCondition::Op::Less) {
+            if (!collator_)
+                collator_ = catalogueCollator();
+            return collator_->compare(stored, text_) < 0;
+        }
         return compare(stored == text_ ? 0 : 1);
     }
 
@@ -120,8 +138,20 @@ private:
     QString text_;
     QByteArray bytes_;
     bool bytesUsable_ = false;
-    QCollator collator_ = catalogueCollator();
+    int offset_ = 0;
+    qsizetype length_ = 0;
+    mutable std::optional<QCollator> collator_; // made for the first text compared by <
 };
+
+// How many records ahead a scan asks for the bytes of the field it compares.
+constexpr size_t Ahead = 12;
+
+void prefetchField(const TableData& table, std::uint32_t record, const DbfField& field)
+{
+    const char* start = table.record(record) + field.offset;
+    __builtin_prefetch(start);
+    __builtin_prefetch(start + field.length - 1);
+}
 
 // Sorts records ascending by one column: the locale's collation (letter case
 // second), empty and NULL first, equal keys in file order. Collation keys are
@@ -135,15 +165,14 @@ void sortByColumn(const TableData& table, int field, std::vector<std::uint32_t>&
         for (std::uint32_t r : records)
             keyed.emplace_back(r, table.day(r, field).value_or(std::numeric_limits<qint64>::min()));
     } else {
-        const QCollator collator = catalogueCollator();
         const bool memo = f.type == dbf::TypeMemo;
         QHash<QByteArrayView, int> slotOfBytes; // views into the snapshot, as in distinct
         QHash<QString, int> slotOfMemo;
-        std::vector<QCollatorSortKey> keys;
+        std::vector<std::uint32_t> sample; // a record of each distinct value
         std::vector<int> slotOfRecord;
         slotOfRecord.reserve(records.size());
         for (std::uint32_t r : records) {
-            const int next = int(keys.size());
+            const int next = int(sample.size());
             int slot = next;
             if (memo) {
                 const QString text = table.text(r, field);
@@ -157,9 +186,31 @@ void sortByColumn(const TableData& table, int field, std::vector<std::uint32_t>&
                     slotOfBytes.insert(bytes, next);
             }
             if (slot == next)
-                keys.push_back(collator.sortKey(table.text(r, field)));
+                sample.push_back(r);
             slotOfRecord.push_back(slot);
         }
+        // The collation keys take most of the time: many distinct values have
+        // theirs made on several processors, each with a collator of its own.
+        std::vector<std::optional<QCollatorSortKey>> made(sample.size());
+        const auto makeKeys = [&](size_t from, size_t to) {
+            const QCollator collator = catalogueCollator();
+            for (size_t i = from; i < to; ++i)
+                made[i] = collator.sortKey(table.text(sample[i], field));
+        };
+        const size_t workers =
+            sample.size() < 8192 ? 1 : qBound<size_t>(1, std::thread::hardware_concurrency(), 8);
+        std::vector<std::thread> threads;
+        const size_t share = (sample.size() + workers - 1) / workers;
+        for (size_t w = 1; w < workers; ++w)
+            threads.emplace_back(makeKeys, qMin(w * share, sample.size()),
+                                 qMin((w + 1) * share, sample.size()));
+        makeKeys(0, qMin(share, sample.size()));
+        for (std::thread& thread : threads)
+            thread.join();
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(made.size());
+        for (auto& key : made)
+            keys.push_back(std::move(*key));
         // Rank the distinct keys once, so the record sort compares integers.
         std::vector<int> order(keys.size());
         for (size_t i = 0; i < order.size(); ++i)
@@ -232,9 +283,15 @@ public:
             return table.liveRecords();
         const RowFilter filter(table, *where, valueOf(where->operand));
         std::vector<std::uint32_t> records;
-        for (std::uint32_t r : table.liveRecords()) {
-            if (filter.matches(r))
-                records.push_back(r);
+        const std::vector<std::uint32_t>& live = table.liveRecords();
+        const DbfField& f = table.header().fields[size_t(fieldOf(table, where->column))];
+        for (size_t i = 0; i < live.size(); ++i) {
+            // The field of a record some way ahead is on its way from memory
+            // while this one is compared.
+            if (i + Ahead < live.size())
+                prefetchField(table, live[i + Ahead], f);
+            if (filter.matches(live[i]))
+                records.push_back(live[i]);
         }
         return records;
     }
@@ -245,7 +302,7 @@ public:
         std::shared_ptr<const TableData> table;
         {
             const auto lock = files_.lock(path, LockMode::Shared);
-            table = TableData::load(files_, path);
+            table = snapshots().current(path);
         }
         std::vector<std::uint32_t> records = matching(*table, s.where);
         switch (s.shape) {
@@ -260,7 +317,11 @@ public:
             // a column's values are told apart by views into the snapshot, unallocated.
             QSet<QByteArrayView> seenBytes;
             QSet<QString> seenMemos;
-            for (std::uint32_t r : records) {
+            const DbfField& f = table->header().fields[size_t(field)];
+            for (size_t i = 0; i < records.size(); ++i) {
+                const std::uint32_t r = records[i];
+                if (i + Ahead < records.size())
+                    prefetchField(*table, records[i + Ahead], f);
                 bool fresh = false;
                 if (memo) {
                     const QString text = table->text(r, field);
@@ -294,7 +355,9 @@ public:
     {
         const QString path = pathOf(s.table);
         const auto lock = files_.lock(path, LockMode::Exclusive);
-        TableWriter writer(files_, path);
+        // The kept version, checked under this lock, instead of a fresh read.
+        const auto table = snapshots().current(path);
+        TableWriter writer(files_, *table);
         TableWriter::Row row = writer.blankRow();
         QSet<int> assigned;
         for (size_t i = 0; i < s.columns.size(); ++i) {
@@ -311,7 +374,8 @@ public:
             writer.set(row, field, valueOf(s.values[i]));
         }
         std::vector<TableWriter::Row> rows{std::move(row)};
-        writer.append(rows);
+        const auto before = snapshots().kept(path);
+        writing(path, before, {}, [&] { writer.append(rows); });
     }
 
     void insertSelect(const InsertSelectStatement& s)
@@ -322,7 +386,7 @@ public:
         std::unique_ptr<FileLock> sourceLock;
         if (source != target)
             sourceLock = files_.lock(source, LockMode::Shared);
-        const auto from = TableData::load(files_, source);
+        const auto from = snapshots().current(source);
         // Copied without their memo file, the comments would be lost for good.
         if (!from->missingMemo().isEmpty())
             MemoFile::refuseWithoutFile(from->missingMemo(), source);
@@ -343,43 +407,64 @@ public:
                 writer.set(row, to, from->value(r, fromField));
             rows.push_back(std::move(row));
         }
-        writer.append(rows);
+        const auto before = snapshots().kept(target);
+        writing(target, before, {}, [&] { writer.append(rows); });
     }
 
     void update(const UpdateStatement& s)
     {
         const QString path = pathOf(s.table);
         const auto lock = files_.lock(path, LockMode::Exclusive);
-        const auto table = TableData::load(files_, path);
+        const auto table = snapshots().current(path);
         std::vector<std::pair<int, SqlValue>> assignments;
         for (const auto& [column, operand] : s.assignments)
             assignments.emplace_back(fieldOf(*table, column), valueOf(operand));
         TableWriter writer(files_, *table);
         std::vector<std::pair<qint64, TableWriter::Row>> rows;
-        for (std::uint32_t r : matching(*table, s.where)) {
+        const std::vector<std::uint32_t> records = matching(*table, s.where);
+        for (std::uint32_t r : records) {
             TableWriter::Row row = writer.rowFrom(table->record(r));
             for (const auto& [field, value] : assignments)
                 writer.set(row, field, value);
             rows.emplace_back(r, std::move(row));
         }
-        writer.rewrite(rows);
+        writing(path, table, records, [&] { writer.rewrite(rows); });
     }
 
     void remove(const DeleteStatement& s)
     {
         const QString path = pathOf(s.table);
         const auto lock = files_.lock(path, LockMode::Exclusive);
-        const auto table = TableData::load(files_, path);
+        const auto table = snapshots().current(path);
         TableWriter writer(files_, *table);
-        writer.markDeleted(*table, matching(*table, s.where));
+        const std::vector<std::uint32_t> records = matching(*table, s.where);
+        writing(path, table, records, [&] { writer.markDeleted(*table, records); });
     }
 
     void create(const CreateTableStatement& s)
     {
+        snapshots().forget(pathOf(s.table));
         TableWriter::create(files_, pathOf(s.table), s.fields);
     }
 
 private:
+    TableSnapshots& snapshots() const { return connection_.snapshots(); }
+
+    // Runs a write of the table and brings the connection's version of it up
+    // to date; a write that fails part way leaves no version kept.
+    template <typename Write>
+    void writing(const QString& path, const std::shared_ptr<const TableData>& before,
+                 const std::vector<std::uint32_t>& changed, Write write)
+    {
+        try {
+            write();
+        } catch (...) {
+            snapshots().forget(path);
+            throw;
+        }
+        snapshots().written(path, before, changed);
+    }
+
     Connection& connection_;
     FileSystem& files_;
     const QueryParameters& parameters_;

@@ -7,6 +7,9 @@
 #include "store/engine/TextCodec.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <sys/mman.h>
 
 namespace korvel {
 
@@ -38,6 +41,74 @@ const TextCodec& codecForTable(std::uint8_t languageDriver, QByteArrayView recor
     return TextCodec::guessCyrillic(records.data(), records.size());
 }
 
+struct TableData::MemoStore
+{
+    // Only ever grows at its end: a version reads the first bytes it knows of.
+    QByteArray bytes;
+};
+
+qsizetype TableData::trimmedLength(const char* bytes, qsizetype length)
+{
+    // A byte is a blank or a NUL exactly when it has no bit but 0x20 set.
+    constexpr quint64 NotPad = 0xDFDFDFDFDFDFDFDFull;
+    while (length >= 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + length - 8, 8);
+        if ((word & NotPad) != 0)
+            break;
+        length -= 8;
+    }
+    while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == '\0'))
+        --length;
+    return length;
+}
+
+void TableData::readHeader(qint64 size, const QByteArray& headerBytes)
+{
+    header_ = DbfHeader::parse(headerBytes, path_, size);
+    size_ = size;
+    hasMemoFields_ = header_.hasMemo();
+}
+
+void TableData::readBlock(const FileSystem& files, qint64 block)
+{
+    const qint64 first = block * BlockRecords;
+    const qint64 records = qMin(BlockRecords, count_ - first);
+    const qint64 length = records * header_.recordLength;
+    auto bytes =
+        std::make_shared<const QByteArray>(files.read(path_, header_.recordOffset(first), length));
+    if (bytes->size() != length) {
+        damagedFile(path_, atOffset(header_.recordOffset(first) + bytes->size()),
+                    QStringLiteral("файл стал короче, пока его читали"));
+    }
+    const char* start = bytes->constData();
+    blocks_[size_t(block)] = std::shared_ptr<const char>(std::move(bytes), start);
+}
+
+namespace {
+
+// Memory for the records of a table read whole. Large tables get memory the
+// kernel may back with huge pages: a page fault per 2 MiB instead of per
+// 4 KiB is much of the cost of reading a large table into fresh memory.
+std::shared_ptr<char> recordMemory(qint64 bytes)
+{
+    constexpr qint64 Huge = qint64(2) << 20;
+    if (bytes >= Huge) {
+        const size_t length = size_t((bytes + Huge - 1) / Huge * Huge);
+        void* memory =
+            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory != MAP_FAILED) {
+            ::madvise(memory, length, MADV_HUGEPAGE);
+            return std::shared_ptr<char>(static_cast<char*>(memory),
+                                         [length](char* p) { ::munmap(p, length); });
+        }
+    }
+    return std::shared_ptr<char>(new char[size_t(qMax<qint64>(bytes, 1))],
+                                 std::default_delete<char[]>());
+}
+
+} // namespace
+
 std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const QString& path)
 {
     auto data = std::make_shared<TableData>();
@@ -46,89 +117,245 @@ std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const 
         fileerrors::isFolder(path);
     if (!files.exists(path))
         fileerrors::notFound(path);
-    data->file_ = files.read(path, 0, -1);
-    const qint64 size = data->file_.size();
-    data->header_ = DbfHeader::parse(data->file_, path, size);
+    const qint64 size = files.size(path);
+    const int headerLength =
+        DbfHeader::lengthFrom(files.read(path, 0, dbf::HeaderSize), path, size);
+    data->readHeader(size, files.read(path, 0, headerLength));
     const DbfHeader& header = data->header_;
-    const QByteArray records = QByteArray::fromRawData(
-        data->file_.constData() + header.headerLength, size - header.headerLength);
+
+    // The records themselves are needed first only when they must tell the
+    // code page, or whole records past the stated count from junk there.
+    const bool pastCount = size - header.recordOffset(header.storedCount) >= header.recordLength;
+    const TextCodec* named = TextCodec::forLanguageDriver(header.languageDriver);
+    QByteArray records;
+    if (!named || pastCount)
+        records = files.read(path, header.headerLength, -1);
     data->count_ = header.reconcileCount(records, size, path);
     data->codec_ = &codecForTable(header.languageDriver,
                                   QByteArrayView(records).first(qMin<qint64>(
                                       records.size(), data->count_ * header.recordLength)));
 
-    data->live_.reserve(size_t(data->count_));
+    // All records go into one piece of memory read by one call; the blocks
+    // point into it.
+    const qint64 blocks = (data->count_ + BlockRecords - 1) / BlockRecords;
+    const qint64 length = data->count_ * header.recordLength;
+    std::shared_ptr<const char> all;
+    if (records.isEmpty()) {
+        std::shared_ptr<char> memory = recordMemory(length);
+        const qint64 got = files.readInto(path, header.headerLength, memory.get(), length);
+        if (got != length) {
+            damagedFile(path, atOffset(header.headerLength + got),
+                        QStringLiteral("файл стал короче, пока его читали"));
+        }
+        all = std::move(memory);
+    } else {
+        auto whole = std::make_shared<const QByteArray>(std::move(records));
+        const char* start = whole->constData();
+        all = std::shared_ptr<const char>(std::move(whole), start);
+    }
+    data->blocks_.resize(size_t(blocks));
+    for (qint64 b = 0; b < blocks; ++b)
+        data->blocks_[size_t(b)] =
+            std::shared_ptr<const char>(all, all.get() + b * BlockRecords * header.recordLength);
+
+    auto live = std::make_shared<std::vector<std::uint32_t>>();
+    live->reserve(size_t(data->count_));
     for (qint64 r = 0; r < data->count_; ++r) {
         if (*data->record(r) != dbf::DeletedFlag)
-            data->live_.push_back(std::uint32_t(r));
+            live->push_back(std::uint32_t(r));
     }
-    data->loadMemo(files);
+    data->live_ = std::move(live);
+    data->findMemo(files);
+    data->checkMemoPointers(*data->live_);
     return data;
 }
 
-void TableData::loadMemo(const FileSystem& files)
+std::shared_ptr<const TableData>
+TableData::refreshed(const FileSystem& files, const std::vector<std::uint32_t>& changed) const
 {
-    memoSlot_.assign(header_.fields.size(), -1);
-    for (size_t f = 0; f < header_.fields.size(); ++f) {
-        if (header_.fields[f].type == dbf::TypeMemo)
-            memoSlot_[f] = memoFields_++;
+    if (!files.exists(path_))
+        fileerrors::notFound(path_);
+    const qint64 size = files.size(path_);
+    if (size < size_)
+        return load(files, path_);
+    auto next = std::make_shared<TableData>(*this);
+    next->readHeader(size, files.read(path_, 0, header_.headerLength));
+    const DbfHeader& header = next->header_;
+    bool sameLayout = header.headerLength == header_.headerLength &&
+                      header.recordLength == header_.recordLength &&
+                      header.languageDriver == header_.languageDriver &&
+                      header.fields.size() == header_.fields.size() &&
+                      TextCodec::forLanguageDriver(header.languageDriver) != nullptr;
+    for (size_t f = 0; sameLayout && f < header.fields.size(); ++f) {
+        const DbfField& a = header.fields[f];
+        const DbfField& b = header_.fields[f];
+        sameLayout =
+            a.name == b.name && a.type == b.type && a.length == b.length && a.offset == b.offset;
     }
-    if (memoFields_ == 0)
+    const bool pastCount = size - header.recordOffset(header.storedCount) >= header.recordLength;
+    if (!sameLayout || pastCount)
+        return load(files, path_);
+    next->count_ = header.reconcileCount({}, size, path_);
+    if (next->count_ < count_ || next->count_ > qint64(std::numeric_limits<std::uint32_t>::max()))
+        return load(files, path_);
+
+    // Read back every block a write touched and every block from the old end on.
+    std::vector<std::uint32_t> touched(changed);
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    while (!touched.empty() && touched.back() >= next->count_)
+        touched.pop_back();
+    const qint64 blocks = (next->count_ + BlockRecords - 1) / BlockRecords;
+    next->blocks_.resize(size_t(blocks));
+    std::vector<bool> reread(size_t(blocks), false);
+    for (std::uint32_t r : touched)
+        reread[size_t(r >> BlockShift)] = true;
+    for (qint64 b = count_ / BlockRecords; b < blocks; ++b)
+        reread[size_t(b)] = true;
+    for (qint64 b = 0; b < blocks; ++b) {
+        if (reread[size_t(b)])
+            next->readBlock(files, b);
+    }
+
+    // The live records: the old ones less those now deleted, with the
+    // rewritten ones that live and the appended ones.
+    std::vector<std::uint32_t> checked;
+    if (!touched.empty() || next->count_ != count_) {
+        auto live = std::make_shared<std::vector<std::uint32_t>>();
+        live->reserve(live_->size() + size_t(next->count_ - count_));
+        auto change = touched.cbegin();
+        for (std::uint32_t r : *live_) {
+            for (; change != touched.cend() && *change < r; ++change) {
+                if (*next->record(*change) != dbf::DeletedFlag) {
+                    live->push_back(*change);
+                    checked.push_back(*change);
+                }
+            }
+            if (change != touched.cend() && *change == r) {
+                ++change;
+                if (*next->record(r) == dbf::DeletedFlag)
+                    continue;
+                checked.push_back(r);
+            }
+            live->push_back(r);
+        }
+        for (; change != touched.cend() && qint64(*change) < count_; ++change) {
+            if (*next->record(*change) != dbf::DeletedFlag) {
+                live->push_back(*change);
+                checked.push_back(*change);
+            }
+        }
+        for (qint64 r = count_; r < next->count_; ++r) {
+            if (*next->record(r) != dbf::DeletedFlag) {
+                live->push_back(std::uint32_t(r));
+                checked.push_back(std::uint32_t(r));
+            }
+        }
+        next->live_ = std::move(live);
+    }
+
+    if (hasMemoFields_) {
+        if (MemoFile::find(files, path_) != memoPath_)
+            return load(files, path_);
+        if (!memoPath_.isEmpty()) {
+            const qint64 memoSize = files.size(memoPath_);
+            if (memoSize < memoLength_)
+                return load(files, path_);
+            if (memoSize > memoLength_) {
+                const QByteArray tail = files.read(memoPath_, memoLength_, memoSize - memoLength_);
+                if (tail.size() != memoSize - memoLength_)
+                    return load(files, path_);
+                // Appended in place when no later version has grown this store;
+                // the bytes this version and older ones see stay as they are.
+                if (memo_->bytes.size() != memoLength_) {
+                    auto store = std::make_shared<MemoStore>();
+                    store->bytes.reserve(memoSize + memoSize / 4 + 65536);
+                    store->bytes.append(memo_->bytes.constData(), memoLength_);
+                    next->memo_ = std::move(store);
+                } else if (memo_->bytes.capacity() - memo_->bytes.size() < tail.size()) {
+                    // Grown into a new store: views into the old one stay valid.
+                    auto store = std::make_shared<MemoStore>();
+                    store->bytes.reserve(memoSize + memoSize / 4 + 65536);
+                    store->bytes.append(memo_->bytes.constData(), memoLength_);
+                    next->memo_ = std::move(store);
+                }
+                next->memo_->bytes.append(tail);
+                next->memoLength_ = memoSize;
+            }
+        }
+        next->checkMemoPointers(checked);
+    }
+    return next;
+}
+
+void TableData::findMemo(const FileSystem& files)
+{
+    memoBlockSize_ = dbf::MemoBlockSize;
+    if (!hasMemoFields_)
         return;
-    spans_.assign(size_t(count_ * memoFields_), MemoSpan{});
     memoPath_ = MemoFile::find(files, path_);
     // Without its memo file a table still lists; its comments read as empty.
-    if (!memoPath_.isEmpty())
-        memo_ = files.read(memoPath_, 0, -1);
-    const int blockSize =
-        memoPath_.isEmpty() ? dbf::MemoBlockSize : MemoFile::blockSize(memo_, memoPath_);
-    memoBlockSize_ = blockSize;
+    if (memoPath_.isEmpty())
+        return;
+    memo_ = std::make_shared<MemoStore>();
+    memo_->bytes = files.read(memoPath_, 0, -1);
+    memoLength_ = memo_->bytes.size();
+    memoBlockSize_ = MemoFile::blockSize(memo_->bytes, memoPath_);
+}
 
-    for (std::uint32_t r : live_) {
+std::optional<std::uint32_t> TableData::memoBlock(qint64 record, int field) const
+{
+    const QByteArrayView digits = trimmed(record, field).trimmed();
+    if (digits.isEmpty())
+        return 0;
+    bool ok = false;
+    const qulonglong block = digits.toULongLong(&ok);
+    if (!ok || block > 0xFFFFFFFFu)
+        return std::nullopt;
+    return std::uint32_t(block);
+}
+
+void TableData::checkMemoPointers(const std::vector<std::uint32_t>& records)
+{
+    if (!hasMemoFields_)
+        return;
+    const QByteArray memo =
+        memo_ ? QByteArray::fromRawData(memo_->bytes.constData(), memoLength_) : QByteArray();
+    for (std::uint32_t r : records) {
         for (size_t f = 0; f < header_.fields.size(); ++f) {
-            if (memoSlot_[f] < 0)
+            if (header_.fields[f].type != dbf::TypeMemo)
                 continue;
-            const QByteArrayView pointer = trimmed(r, int(f));
-            const QByteArrayView digits = pointer.trimmed();
-            if (digits.isEmpty())
-                continue;
-            bool ok = false;
-            const qulonglong block = digits.toULongLong(&ok);
-            if (!ok || block > 0xFFFFFFFFu) {
+            const auto block = memoBlock(r, int(f));
+            if (!block) {
+                const QByteArrayView digits = trimmed(r, int(f)).trimmed();
                 damagedFile(path_, atRecord(r + 1),
                             QStringLiteral("поле %1 хранит «%2» вместо номера блока примечаний")
                                 .arg(header_.fields[f].name,
                                      QString::fromLatin1(digits.data(), digits.size())));
             }
-            if (block != 0 && memoPath_.isEmpty())
+            if (*block != 0 && memoPath_.isEmpty())
                 missingMemo_ = MemoFile::pathFor(path_);
-            if (block == 0 || memoPath_.isEmpty())
+            if (*block == 0 || memoPath_.isEmpty())
                 continue;
-            spans_[size_t(r) * memoFields_ + memoSlot_[f]] =
-                MemoFile::locate(memo_, blockSize, std::uint32_t(block), memoPath_, r);
+            MemoFile::locate(memo, memoBlockSize_, *block, memoPath_, r);
         }
     }
 }
 
-QByteArrayView TableData::trimmed(qint64 record, int field) const
+QByteArrayView TableData::memoBytes(qint64 record, int field) const
 {
-    const DbfField& f = header_.fields[size_t(field)];
-    const char* start = this->record(record) + f.offset;
-    qsizetype length = f.length;
-    while (length > 0 && (start[length - 1] == ' ' || start[length - 1] == '\0'))
-        --length;
-    return QByteArrayView(start, length);
-}
-
-QString TableData::memoText(qint64 record, int field) const
-{
-    const MemoSpan span = spans_[size_t(record) * memoFields_ + memoSlot_[size_t(field)]];
-    return MemoFile::fromStored(codec_->decode(memo_.constData() + span.offset, span.length));
+    const auto block = memoBlock(record, field);
+    if (!block || *block == 0 || !memo_)
+        return {};
+    // Every pointer of the version was checked when it was read.
+    const QByteArray memo = QByteArray::fromRawData(memo_->bytes.constData(), memoLength_);
+    const MemoSpan span = MemoFile::locate(memo, memoBlockSize_, *block, memoPath_, record);
+    return QByteArrayView(memo_->bytes.constData() + span.offset, span.length);
 }
 
 void TableData::checkMemoBlocksOwnedOnce() const
 {
-    if (memoFields_ == 0 || memoPath_.isEmpty())
+    if (!hasMemoFields_ || memoPath_.isEmpty() || memoBlocksChecked_)
         return;
     struct Extent
     {
@@ -136,12 +363,16 @@ void TableData::checkMemoBlocksOwnedOnce() const
         qint64 end;
         qint64 record;
     };
+    const QByteArray memo = QByteArray::fromRawData(memo_->bytes.constData(), memoLength_);
     std::vector<Extent> extents;
-    for (std::uint32_t r : live_) {
-        for (int m = 0; m < memoFields_; ++m) {
-            const MemoSpan span = spans_[size_t(r) * memoFields_ + m];
-            if (span.offset == 0)
+    for (std::uint32_t r : *live_) {
+        for (size_t f = 0; f < header_.fields.size(); ++f) {
+            if (header_.fields[f].type != dbf::TypeMemo)
+                continue;
+            const auto block = memoBlock(r, int(f));
+            if (!block || *block == 0)
                 continue; // no memo
+            const MemoSpan span = MemoFile::locate(memo, memoBlockSize_, *block, memoPath_, r);
             const qint64 start = qint64(span.offset) / memoBlockSize_ * memoBlockSize_;
             extents.push_back({start, qMax(qint64(span.offset) + span.length, start + 1), r});
         }
@@ -157,14 +388,17 @@ void TableData::checkMemoBlocksOwnedOnce() const
                             .arg(qMax(extents[i].record, extents[i - 1].record) + 1));
         }
     }
+    memoBlocksChecked_ = true;
 }
 
 QString TableData::text(qint64 record, int field) const
 {
     const DbfField& f = header_.fields[size_t(field)];
     switch (f.type) {
-    case dbf::TypeMemo:
-        return memoText(record, field);
+    case dbf::TypeMemo: {
+        const QByteArrayView bytes = memoBytes(record, field);
+        return MemoFile::fromStored(codec_->decode(bytes.data(), bytes.size()));
+    }
     case dbf::TypeDate: {
         const auto date = parseStoredDate(trimmed(record, field));
         return date ? ShortDate::toText(*date) : QString();

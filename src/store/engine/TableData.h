@@ -16,14 +16,24 @@ namespace korvel {
 class FileSystem;
 class TextCodec;
 
-// A table file (and its memo file) read whole and checked: the private copy an
-// open query works from. Text is kept as the file's bytes and decoded when
-// asked for, so a snapshot costs about the size of the file.
+// A table file (and its memo file) read and checked: one version of it that
+// an open query works from and that never changes. Text is kept as the
+// file's bytes and decoded when asked for, so a version costs about the size
+// of the files, and the versions that follow one another after Korvel's own
+// writes share every block of records that the writes left alone.
 class TableData
 {
 public:
-    // Throws StoreError when the file is missing, foreign or damaged.
+    // Reads the files whole. Throws StoreError when the file is missing,
+    // foreign or damaged.
     static std::shared_ptr<const TableData> load(const FileSystem& files, const QString& path);
+    // The version after this process changed the files under its exclusive
+    // lock: records `changed` rewritten in place, records appended, memo
+    // entries appended. Reads back only the blocks of records those touch and
+    // the memo file's new tail; anything else (another layout, a shorter
+    // file) reads the files whole again.
+    std::shared_ptr<const TableData> refreshed(const FileSystem& files,
+                                               const std::vector<std::uint32_t>& changed) const;
 
     const QString& path() const { return path_; }
     const QString& memoPath() const { return memoPath_; } // "" when there is none
@@ -36,38 +46,67 @@ public:
     const DbfHeader& header() const { return header_; }
     const TextCodec& codec() const { return *codec_; }
     qint64 recordCount() const { return count_; }
-    const std::vector<std::uint32_t>& liveRecords() const { return live_; }
+    const std::vector<std::uint32_t>& liveRecords() const { return *live_; }
+    std::shared_ptr<const std::vector<std::uint32_t>> sharedLiveRecords() const { return live_; }
+
+    // Records are kept in blocks of this many, each read by one call.
+    static constexpr int BlockShift = 10;
+    static constexpr qint64 BlockRecords = qint64(1) << BlockShift;
 
     const char* record(qint64 record) const
     {
-        return file_.constData() + header_.recordOffset(record);
+        return blocks_[size_t(record >> BlockShift)].get() +
+               (record & (BlockRecords - 1)) * header_.recordLength;
     }
     // A field's bytes without the blanks (and NULs) that pad it.
-    QByteArrayView trimmed(qint64 record, int field) const;
+    QByteArrayView trimmed(qint64 record, int field) const
+    {
+        const DbfField& f = header_.fields[size_t(field)];
+        const char* start = this->record(record) + f.offset;
+        return QByteArrayView(start, trimmedLength(start, f.length));
+    }
     // A field as text: C decoded, D as short-date text ("" for none), M the memo text.
     QString text(qint64 record, int field) const;
+    // A memo field's stored bytes (empty for none), found when asked for.
+    QByteArrayView memoBytes(qint64 record, int field) const;
     // A D field as a day number; nullopt for an empty or unreadable date.
     std::optional<qint64> day(qint64 record, int field) const;
     // A field as a value to copy into another table.
     SqlValue value(qint64 record, int field) const;
 
+    // The length of bytes once the blanks and NULs at their end are dropped;
+    // eight bytes are looked at a time.
+    static qsizetype trimmedLength(const char* bytes, qsizetype length);
+
 private:
-    QString memoText(qint64 record, int field) const;
-    void loadMemo(const FileSystem& files);
+    struct MemoStore;
+
+    void readHeader(qint64 size, const QByteArray& headerBytes);
+    void readBlock(const FileSystem& files, qint64 block);
+    void findMemo(const FileSystem& files);
+    void checkMemoPointers(const std::vector<std::uint32_t>& records);
+    std::optional<std::uint32_t> memoBlock(qint64 record, int field) const;
 
     QString path_;
     QString memoPath_;
     QString missingMemo_;
-    int memoBlockSize_ = 0;
+    // Set once this version's memo blocks were found owned once. A version
+    // that follows from Korvel's own writes inherits it: those writes only
+    // append new blocks past every old one.
+    mutable bool memoBlocksChecked_ = false;
     DbfHeader header_;
     const TextCodec* codec_ = nullptr;
-    QByteArray file_;
-    QByteArray memo_;
+    qint64 size_ = 0;
     qint64 count_ = 0;
-    std::vector<std::uint32_t> live_;
-    std::vector<int> memoSlot_; // per field: its place among the memo fields, or -1
-    int memoFields_ = 0;
-    std::vector<MemoSpan> spans_; // count_ x memoFields_, zero length for none
+    // Each block's first record, in memory some blocks may share.
+    std::vector<std::shared_ptr<const char>> blocks_;
+    std::shared_ptr<const std::vector<std::uint32_t>> live_;
+    bool hasMemoFields_ = false;
+    // The memo file's bytes: this version sees its first memoLength_ of them;
+    // later versions may see more of the same store.
+    std::shared_ptr<MemoStore> memo_;
+    qint64 memoLength_ = 0;
+    int memoBlockSize_ = 0;
 };
 
 // Parses a D field's YYYYMMDD; nullopt for blanks, zeros and anything not a date.

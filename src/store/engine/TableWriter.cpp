@@ -243,9 +243,12 @@ void TableWriter::markDeleted(const TableData& table, const std::vector<std::uin
         size_t j = i + 1;
         while (j < records.size() && records[j] == records[j - 1] + 1)
             ++j;
-        QByteArray run(table.record(records[i]), qsizetype(j - i) * header_.recordLength);
-        for (size_t k = 0; k < j - i; ++k)
-            run[qsizetype(k) * header_.recordLength] = dbf::DeletedFlag;
+        QByteArray run;
+        run.reserve(qsizetype(j - i) * header_.recordLength);
+        for (size_t k = i; k < j; ++k) {
+            run.append(table.record(records[k]), header_.recordLength);
+            run[qsizetype(k - i) * header_.recordLength] = dbf::DeletedFlag;
+        }
         files_.write(path_, header_.recordOffset(records[i]), run);
         i = j;
     }

@@ -108,6 +108,29 @@ TEST_F(QueryTest, LocatingATitlePrefixIgnoresCaseCyrillicIncluded)
     }
 }
 
+// A Russian reader writes «е» for «ё» as freely as a small letter for a
+// capital, so quick search takes the two for one letter either way round.
+TEST_F(QueryTest, LocatingATitlePrefixTakesYoForYe)
+{
+    run(QStringLiteral("insert into d.dbf (nam, typ) values('Елена и её ёжик', 't')"));
+    Query query(connection_);
+    query.addLine(QStringLiteral("select * from d.dbf"));
+    query.open();
+    struct Case
+    {
+        const char* prefix;
+        bool found;
+        int position;
+    };
+    for (const Case& c : {Case{"еж", true, 5}, Case{"ЕЖИК", true, 5}, Case{"Ёл", true, 6},
+                          Case{"елена и ее е", true, 6}, Case{"ЁЛЕНА И ЕЁ ЁЖ", true, 6},
+                          Case{"ёжек", false, 6}, Case{"ежик ", false, 6}}) {
+        SCOPED_TRACE(c.prefix);
+        EXPECT_EQ(query.locateTitlePrefix(QString::fromUtf8(c.prefix)), c.found);
+        EXPECT_EQ(query.position(), c.position);
+    }
+}
+
 TEST_F(QueryTest, ANewCatalogueIsDBaseIvInCp1251WithItsMemoEndedBy1F)
 {
     run(QStringLiteral("insert into d.dbf (nam, comm) values('m', 'Заметка')"));

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstddef>
+
+// The catalogue's layout in one place: the table's columns with their types and
+// lengths, and the grid's columns with their titles. A new column starts here;
+// every per-column table elsewhere is checked against the counts below, so the
+// compiler names each place that must learn of it.
+namespace korvel::schema {
+
+enum class ColumnType { Char, Date, Memo };
+
+struct TableColumn
+{
+    const char* name; // as stored in the table's header
+    ColumnType type;
+    int length; // characters of a Char column; 0 for the others
+};
+
+// The table's columns, in the order of the file.
+enum class Field { Nam, Typ, Gen, Own, Wher, Dat, Dat2, Comm };
+
+inline constexpr std::array TableColumns{
+    TableColumn{"NAM", ColumnType::Char, 100},  TableColumn{"TYP", ColumnType::Char, 100},
+    TableColumn{"GEN", ColumnType::Char, 100},  TableColumn{"OWN", ColumnType::Char, 100},
+    TableColumn{"WHER", ColumnType::Char, 100}, TableColumn{"DAT", ColumnType::Date, 0},
+    TableColumn{"DAT2", ColumnType::Date, 0},   TableColumn{"COMM", ColumnType::Memo, 0},
+};
+inline constexpr int TableColumnCount = static_cast<int>(TableColumns.size());
+static_assert(static_cast<int>(Field::Comm) + 1 == TableColumnCount,
+              "every table column has its Field");
+
+// A column's name as the table's header spells it ("NAM").
+inline QString fieldName(Field field)
+{
+    return QString::fromLatin1(TableColumns[static_cast<std::size_t>(field)].name);
+}
+
+// The same name as the statements write it ("nam"); names match without regard to case.
+inline QString sqlName(Field field)
+{
+    return fieldName(field).toLower();
+}
+
+// "(NAM char(100), ..., DAT date, DAT2 date, COMM memo)": the column part of
+// the statement that creates a catalogue table.
+inline QString createColumns()
+{
+    QStringList parts;
+    for (const TableColumn& column : TableColumns) {
+        const QString name = QString::fromLatin1(column.name);
+        switch (column.type) {
+        case ColumnType::Char:
+            parts << name + QStringLiteral(" char(%1)").arg(column.length);
+            break;
+        case ColumnType::Date:
+            parts << name + QStringLiteral(" date");
+            break;
+        case ColumnType::Memo:
+            parts << name + QStringLiteral(" memo");
+            break;
+        }
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// The grid: the row number, then every column but the comment.
+struct GridColumn
+{
+    const char* field; // the table column shown; "NUM" is the row number, not a column
+    const char* title; // the plain title (UTF-8)
+    int widthDivisor;  // the design width: the grid's width x 100 div this
+};
+
+inline constexpr std::array GridColumns{
+    GridColumn{"NUM", "#", 3056},          GridColumn{"NAM", "Название CD", 396},
+    GridColumn{"TYP", "Тип", 1000},        GridColumn{"GEN", "Жанр", 1000},
+    GridColumn{"OWN", "Владелец", 750},    GridColumn{"WHER", "У кого диск", 750},
+    GridColumn{"DAT", "Дата записи", 917}, GridColumn{"DAT2", "Дата возврата", 917},
+};
+inline constexpr int GridColumnCount = static_cast<int>(GridColumns.size());
+
+// Per-column tables are written as std::to_array({...}) and checked with this,
+// so a table one entry short does not compile (a std::array<T, N> would fill
+// the missing entries with zeros).
+template <typename Table> constexpr bool coversGrid(const Table& table)
+{
+    return static_cast<int>(table.size()) == GridColumnCount;
+}
+
+} // namespace korvel::schema

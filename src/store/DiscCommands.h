@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+#include "store/CatalogueStatements.h"
+#include "store/Prompter.h"
+#include "store/ReturnDecision.h"
+
+namespace korvel {
+
+class Query;
+
+// The record commands' steps on the catalogue, below the dialogs: each runs
+// its statements on the query it is given (one of the dialog's own, never the
+// main data set) and throws StoreError when the store refuses. The dialogs
+// read their controls, call these and show the result.
+namespace records {
+
+enum class AddOutcome { Added, TitleExists };
+
+// Adds the disc unless a disc of its title is already there: the count first,
+// then the insert.
+AddOutcome addUnlessTitleExists(Query& query, const QString& table, const NewDisc& disc);
+
+// Writes the edit to every row bearing the title the edit began with.
+void applyEdit(Query& query, const QString& table, const EditedDisc& disc);
+
+// Gives the disc of title to holder, until returnBy or without a return date.
+void give(Query& query, const QString& table, const QString& title, const QString& holder,
+          const QDate& today, const std::optional<QDate>& returnBy);
+
+// The statement the return command runs for its case and the user's answer to
+// the case's question (a case without a question ignores it); "" changes nothing.
+QString returnStatement(ReturnCase returnCase, Answer answer, const QString& table,
+                        const QString& title, const QString& owner, const QDate& today);
+
+} // namespace records
+} // namespace korvel

@@ -1,0 +1,104 @@
+#include "store/engine/TableSnapshots.h"
+
+#include "store/engine/MemoFile.h"
+#include "store/engine/StoreError.h"
+#include "store/engine/TableData.h"
+
+#include <QDateTime>
+
+namespace korvel {
+
+TableSnapshots::Stamps TableSnapshots::stampsOf(const QString& path) const
+{
+    Stamps stamps;
+    stamps.table = files_.stamp(path);
+    if (stamps.table.known) {
+        stamps.memoPath = MemoFile::find(files_, path);
+        if (!stamps.memoPath.isEmpty())
+            stamps.memo = files_.stamp(stamps.memoPath);
+    }
+    return stamps;
+}
+
+void TableSnapshots::keep(const QString& path, std::shared_ptr<const TableData> data,
+                          const Stamps& before)
+{
+    // Kept only when the files did not change while they were read: a
+    // program that writes without taking the lock could have torn the read.
+    const Stamps after = stampsOf(path);
+    if (after == before)
+        entries_.insert(path, Entry{std::move(data), after});
+    else
+        entries_.remove(path);
+}
+
+std::shared_ptr<const TableData> TableSnapshots::kept(const QString& path)
+{
+    const auto it = entries_.constFind(path);
+    if (it == entries_.cend())
+        return nullptr;
+    if (stampsOf(path) == it->stamps)
+        return it->data;
+    entries_.remove(path);
+    return nullptr;
+}
+
+namespace {
+
+// A file changed this recently may change again within the same tick of the
+// file system's clock without its stamp showing it; a version read from it is
+// used once and not kept.
+bool recentlyChanged(const FileStamp& stamp)
+{
+    if (!stamp.known || (stamp.modifiedNs == 0 && stamp.changedNs == 0))
+        return false;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    // A change time in whole seconds comes from a file system that keeps no
+    // finer ones (FAT counts in 2 s); the others tick at least every 10 ms.
+    // (The modification time says nothing here: any program may set it.)
+    const bool coarse = stamp.changedNs % 1000000000 == 0;
+    const qint64 window = coarse ? 3000000000 : 50000000;
+    return now - stamp.modifiedNs < window || now - stamp.changedNs < window;
+}
+
+} // namespace
+
+std::shared_ptr<const TableData> TableSnapshots::current(const QString& path)
+{
+    if (auto data = kept(path))
+        return data;
+    const Stamps before = stampsOf(path);
+    auto data = TableData::load(files_, path);
+    if (recentlyChanged(before.table) || recentlyChanged(before.memo))
+        entries_.remove(path);
+    else
+        keep(path, data, before);
+    return data;
+}
+
+void TableSnapshots::written(const QString& path, const std::shared_ptr<const TableData>& before,
+                             const std::vector<std::uint32_t>& changed)
+{
+    entries_.remove(path);
+    if (!before)
+        return;
+    const Stamps stamps = stampsOf(path);
+    try {
+        keep(path, before->refreshed(files_, changed), stamps);
+    } catch (const StoreError&) {
+        // The write itself is done; the next statement reads the files whole
+        // and reports whatever they hold.
+    }
+}
+
+void TableSnapshots::forget(const QString& path)
+{
+    entries_.remove(path);
+}
+
+void TableSnapshots::clear()
+{
+    entries_.clear();
+}
+
+} // namespace korvel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "store/engine/FileSystem.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace korvel {
+
+class TableData;
+
+// The versions of its tables that one connection's statements read. A table
+// is read whole only when its files changed since the connection last read
+// or wrote them (another identity, size or change time); the connection's own
+// writes bring the kept version up to date by reading back only what they
+// touched. Every call is made under the statement's lock on the table, so a
+// statement sees one consistent version; an open query keeps the version it
+// was given, which no later write changes.
+class TableSnapshots
+{
+public:
+    explicit TableSnapshots(FileSystem& files) : files_(files) {}
+
+    // The table as its files hold it now, read again only when they changed.
+    std::shared_ptr<const TableData> current(const QString& path);
+    // The kept version while the files still match it, else null (nothing read).
+    std::shared_ptr<const TableData> kept(const QString& path);
+    // After this connection wrote the table under its exclusive lock: before
+    // is the version the write started from (null when none was kept),
+    // changed the records rewritten in place; appended records and memo
+    // entries are found from the files' new sizes.
+    void written(const QString& path, const std::shared_ptr<const TableData>& before,
+                 const std::vector<std::uint32_t>& changed);
+    void forget(const QString& path);
+    void clear();
+
+private:
+    struct Stamps
+    {
+        FileStamp table;
+        QString memoPath;
+        FileStamp memo;
+        bool operator==(const Stamps& other) const
+        {
+            return table == other.table && memoPath == other.memoPath &&
+                   (memoPath.isEmpty() || memo == other.memo);
+        }
+    };
+    struct Entry
+    {
+        std::shared_ptr<const TableData> data;
+        Stamps stamps;
+    };
+
+    Stamps stampsOf(const QString& path) const;
+    void keep(const QString& path, std::shared_ptr<const TableData> data, const Stamps& before);
+
+    FileSystem& files_;
+    QHash<QString, Entry> entries_;
+};
+
+} // namespace korvel

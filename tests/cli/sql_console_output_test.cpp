@@ -1,0 +1,122 @@
+// korvel-sql writes its rows straight from the stored bytes; what it writes
+// must be, byte for byte, the cells as the engine reads them, escaped.
+
+#include "SqlConsole.h"
+
+#include "store/engine/Connection.h"
+#include "store/engine/Query.h"
+#include "store/engine/ShortDate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace korvel {
+namespace {
+
+// The rows as the engine's cells give them, each escaped, joined by tabs.
+QString expected(Connection& connection, const QString& statement)
+{
+    Query query(connection);
+    query.addLine(statement);
+    query.open();
+    QStringList lines;
+    QStringList header;
+    for (int c = 0; c < query.columnCount(); ++c)
+        header << SqlConsole::escape(query.columnName(c));
+    lines << header.join(QLatin1Char('\t'));
+    for (int r = 0; r < query.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < query.columnCount(); ++c)
+            cells << SqlConsole::escape(query.value(r, c));
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString printed(Connection& connection, const QString& statement)
+{
+    QString out;
+    QString errors;
+    QTextStream outStream(&out);
+    QTextStream errorStream(&errors);
+    SqlConsole console(connection, outStream, errorStream);
+    EXPECT_TRUE(console.run(statement)) << errors.toStdString();
+    outStream.flush();
+    return out;
+}
+
+class SqlConsoleOutput : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ShortDate::setFormatForTesting(QStringLiteral("dd.MM.yyyy"));
+        ASSERT_TRUE(dir_.isValid());
+        folder_ = dir_.path() + QLatin1Char('/');
+        connection_.setConnectionText(Connection::connectionTextFor(folder_));
+        connection_.connect();
+    }
+    void TearDown() override { ShortDate::setFormatForTesting({}); }
+
+    void run(const QString& statement)
+    {
+        Query query(connection_);
+        query.addLine(statement);
+        query.execute();
+    }
+
+    QTemporaryDir dir_;
+    QString folder_;
+    Connection connection_;
+};
+
+TEST_F(SqlConsoleOutput, EveryFixtureTablePrintsAsItsCellsRead)
+{
+    const QDir data(QStringLiteral(KORVEL_TEST_DATA "/dbf"));
+    int compared = 0;
+    for (const QString& name : data.entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")})) {
+        if (name.startsWith(QLatin1String("damaged")) || name.startsWith(QLatin1String("foxpro")))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        for (const QString& file : data.entryList()) {
+            if (QFileInfo(file).completeBaseName().compare(QFileInfo(name).completeBaseName(),
+                                                           Qt::CaseInsensitive) == 0) {
+                ASSERT_TRUE(QFile::copy(data.filePath(file), folder_ + file));
+            }
+        }
+        const QString statement = QStringLiteral("select * from %1").arg(name);
+        const QString want = expected(connection_, statement);
+        EXPECT_EQ(printed(connection_, statement), want);
+        ++compared;
+    }
+    EXPECT_GE(compared, 6);
+}
+
+TEST_F(SqlConsoleOutput, EscapesDatesMemosAndEveryCodePageLetterAsBefore)
+{
+    run(QStringLiteral("create table d.dbf (NAM char(100), DAT date, COMM memo)"));
+    const QString cyrillic =
+        QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя№«»—€");
+    run(QStringLiteral(
+            "insert into d.dbf (nam, dat, comm) values('%1', '01.02.2024', 'a\tb\\c\r\nd')")
+            .arg(cyrillic));
+    run(QStringLiteral("insert into d.dbf (nam, comm) values('tab\there \\ back', '')"));
+    run(QStringLiteral("insert into d.dbf (nam, dat) values('', '29.02.2024')"));
+    run(QStringLiteral("insert into d.dbf (nam, dat) values('  lead and trail  ', '01.02.2024')"));
+    for (const QString& statement :
+         {QStringLiteral("select * from d.dbf"), QStringLiteral("select * from d.dbf order by nam"),
+          QStringLiteral("select distinct dat from d.dbf"),
+          QStringLiteral("select count (1) from d.dbf")}) {
+        SCOPED_TRACE(statement.toStdString());
+        EXPECT_EQ(printed(connection_, statement), expected(connection_, statement));
+    }
+    // The comment is stored with CR LF and read back, as the program reads
+    // it, with one line break.
+    EXPECT_TRUE(printed(connection_, QStringLiteral("select * from d.dbf"))
+                    .contains(QStringLiteral("a\\tb\\\\c\\nd")));
+}
+
+} // namespace
+} // namespace korvel

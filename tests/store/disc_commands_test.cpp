@@ -1,0 +1,145 @@
+// The record commands' steps on a real catalogue table, without windows.
+#include "store/DiscCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "store/CatalogueFiles.h"
+#include "store/engine/Connection.h"
+#include "store/engine/FileSystem.h"
+#include "store/engine/Query.h"
+#include "store/engine/ShortDate.h"
+
+namespace korvel::records {
+namespace {
+
+const QString T = QStringLiteral("discs.dbf");
+const QDate Today(2024, 12, 19);
+const QDate Due(2025, 1, 5);
+
+class DiscCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ShortDate::setFormatForTesting(QStringLiteral("dd.MM.yyyy"));
+        const QString dir = temp.path() + QLatin1Char('/');
+        catalogue_files::create(connection, dir, T);
+        connection.setConnectionText(Connection::connectionTextFor(dir));
+        connection.connect();
+    }
+    void TearDown() override { ShortDate::setFormatForTesting(QString()); }
+
+    static NewDisc disc(const QString& title, const QString& owner, const QString& holder)
+    {
+        NewDisc d;
+        d.title = title;
+        d.type = QStringLiteral("Фильм");
+        d.owner = owner;
+        d.user = holder;
+        d.recorded = QDate(2024, 1, 2);
+        d.returnBy = Due;
+        d.comment = QStringLiteral("note");
+        return d;
+    }
+
+    // Every row as "NAM|OWN|WHER|DAT|DAT2|COMM".
+    QStringList rows()
+    {
+        Query q(connection);
+        q.addLine(QStringLiteral("select * from ") + T);
+        q.open();
+        QStringList result;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList cells;
+            for (const char* f : {"NAM", "OWN", "WHER", "DAT", "DAT2", "COMM"})
+                cells << q.field(QString::fromLatin1(f));
+            result << cells.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+
+    QTemporaryDir temp;
+    Connection connection{std::make_shared<RealFileSystem>()};
+    Query query{connection};
+};
+
+TEST_F(DiscCommandsTest, AddWritesANewTitleAndRefusesOneThatExists)
+{
+    EXPECT_EQ(addUnlessTitleExists(query, T, disc("Alien", "Анна", "Анна")), AddOutcome::Added);
+    EXPECT_EQ(addUnlessTitleExists(query, T, disc("Aliens", "Борис", "Борис")), AddOutcome::Added);
+    // The same title again, with other values: nothing is written.
+    EXPECT_EQ(addUnlessTitleExists(query, T, disc("Alien", "Борис", "Вера")),
+              AddOutcome::TitleExists);
+    EXPECT_EQ(rows(), (QStringList{"Alien|Анна|Анна|02.01.2024|05.01.2025|note",
+                                   "Aliens|Борис|Борис|02.01.2024|05.01.2025|note"}));
+    EXPECT_FALSE(query.isOpen());
+}
+
+TEST_F(DiscCommandsTest, EditRewritesTheRowOfTheTitleTheEditBeganWith)
+{
+    addUnlessTitleExists(query, T, disc("Alien", "Анна", "Анна"));
+    addUnlessTitleExists(query, T, disc("Heat", "Анна", "Анна"));
+    EditedDisc edit;
+    edit.key = QStringLiteral("Alien");
+    edit.title = QStringLiteral("Alien 2");
+    edit.type = QStringLiteral("Фильм");
+    edit.owner = QStringLiteral("Анна");
+    edit.user = QStringLiteral("Борис");
+    edit.recorded = Today;
+    edit.hadComment = true; // emptied: written as the empty text
+    applyEdit(query, T, edit);
+    EXPECT_EQ(rows(), (QStringList{"Alien 2|Анна|Борис|19.12.2024||",
+                                   "Heat|Анна|Анна|02.01.2024|05.01.2025|note"}));
+}
+
+TEST_F(DiscCommandsTest, GiveRecordsTheHolderAndTheReturnDate)
+{
+    addUnlessTitleExists(query, T, disc("Alien", "Анна", "Анна"));
+    give(query, T, QStringLiteral("Alien"), QStringLiteral("Борис"), Today, Due);
+    EXPECT_EQ(rows(), QStringList{"Alien|Анна|Борис|19.12.2024|05.01.2025|note"});
+    give(query, T, QStringLiteral("Alien"), QStringLiteral("Вера"), Today, std::nullopt);
+    EXPECT_EQ(rows(), QStringList{"Alien|Анна|Вера|19.12.2024||note"});
+}
+
+struct ReturnRow
+{
+    ReturnCase returnCase;
+    Answer answer;
+    QStringList after; // the table after the statement ran
+};
+
+TEST_F(DiscCommandsTest, ReturnCaseAndAnswerDecideWhatHappensToTheDisc)
+{
+    const QString away = QStringLiteral("Alien|Анна|Борис|02.01.2024|05.01.2025|note");
+    const QString back = QStringLiteral("Alien|Анна|Анна|19.12.2024||note");
+    const ReturnRow cases[] = {
+        {ReturnCase::AlreadyYours, Answer::Ok, {away}},
+        {ReturnCase::AtOwners, Answer::Yes, {}},
+        {ReturnCase::AtOwners, Answer::No, {away}},
+        {ReturnCase::BackToOwner, Answer::Yes, {}},
+        {ReturnCase::BackToOwner, Answer::No, {back}},
+        {ReturnCase::BackToOwner, Answer::Cancel, {away}},
+        {ReturnCase::OwnComesBack, Answer::Ok, {back}},
+    };
+    for (const ReturnRow& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.returnCase) * 10 + static_cast<int>(c.answer));
+        Query wipe(connection);
+        wipe.addLine(QStringLiteral("delete * from ") + T);
+        wipe.execute();
+        addUnlessTitleExists(query, T, disc("Alien", "Анна", "Борис"));
+        const QString statement = returnStatement(
+            c.returnCase, c.answer, T, QStringLiteral("Alien"), QStringLiteral("Анна"), Today);
+        EXPECT_EQ(statement.isEmpty(), c.after == QStringList{away});
+        if (!statement.isEmpty()) {
+            Query run(connection);
+            run.addLine(statement);
+            run.execute();
+        }
+        EXPECT_EQ(rows(), c.after);
+    }
+}
+
+} // namespace
+} // namespace korvel::records

@@ -1,0 +1,333 @@
+// The version of a table a connection keeps between statements: what its own
+// writes make of it must be what a fresh read of the files gives, an open
+// query keeps the rows it was given, and a change made by anyone else is seen
+// by the next statement.
+
+#include "store/engine/Connection.h"
+#include "store/engine/FaultyFileSystem.h"
+#include "store/engine/FileSystem.h"
+#include "store/engine/MemoryFileSystem.h"
+#include "store/engine/Query.h"
+#include "store/engine/ShortDate.h"
+#include "store/engine/StoreError.h"
+#include "store/engine/TableData.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sys/time.h>
+
+namespace korvel {
+namespace {
+
+const QString Folder = QStringLiteral("/db/");
+const QString Layout = QStringLiteral("(NAM char(100), OWN char(100), DAT date, COMM memo)");
+
+// Counts the bytes read through it.
+class CountingFiles final : public FileSystem
+{
+public:
+    explicit CountingFiles(std::shared_ptr<FileSystem> inner) : inner_(std::move(inner)) {}
+    qint64 bytesRead = 0;
+
+    bool exists(const QString& path) const override { return inner_->exists(path); }
+    bool isDirectory(const QString& path) const override { return inner_->isDirectory(path); }
+    QStringList fileNames(const QString& folder) const override
+    {
+        return inner_->fileNames(folder);
+    }
+    qint64 size(const QString& path) const override { return inner_->size(path); }
+    FileStamp stamp(const QString& path) const override { return inner_->stamp(path); }
+    QByteArray read(const QString& path, qint64 offset, qint64 length) const override
+    {
+        QByteArray bytes = inner_->read(path, offset, length);
+        const_cast<CountingFiles*>(this)->bytesRead += bytes.size();
+        return bytes;
+    }
+    void create(const QString& path, const QByteArray& bytes) override
+    {
+        inner_->create(path, bytes);
+    }
+    void write(const QString& path, qint64 offset, const QByteArray& bytes) override
+    {
+        inner_->write(path, offset, bytes);
+    }
+    void sync(const QString& path) override { inner_->sync(path); }
+    void remove(const QString& path) override { inner_->remove(path); }
+    void rename(const QString& from, const QString& to) override { inner_->rename(from, to); }
+    void copy(const QString& from, const QString& to) override { inner_->copy(from, to); }
+    std::unique_ptr<FileLock> lock(const QString& path, LockMode mode) override
+    {
+        return inner_->lock(path, mode);
+    }
+
+private:
+    std::shared_ptr<FileSystem> inner_;
+};
+
+void run(Connection& connection, const QString& statement)
+{
+    Query query(connection);
+    query.addLine(statement);
+    query.execute();
+}
+
+// Every cell of every row of an open query, one line a row.
+QStringList cells(const Query& query)
+{
+    QStringList rows;
+    for (int r = 0; r < query.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < query.columnCount(); ++c)
+            row << query.value(r, c);
+        rows << row.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QStringList selectAll(Connection& connection)
+{
+    Query query(connection);
+    query.addLine(QStringLiteral("select * from d.dbf"));
+    query.open();
+    return cells(query);
+}
+
+// Enough rows for several blocks of records, every tenth with a comment, a
+// run of rows of one owner across the first block's end.
+void fill(Connection& connection, FileSystem& files, const QString& path, int blocks = 2)
+{
+    run(connection, QStringLiteral("create table d.dbf ") + Layout);
+    const int rows = int(TableData::BlockRecords) * blocks + 500;
+    QByteArray table = files.read(path, 0, -1);
+    table.chop(1); // the end-of-file mark
+    QByteArray memo = files.read(Folder + QStringLiteral("d.dbt"), 0, -1);
+    const int headerLength = uchar(table[8]) | uchar(table[9]) << 8;
+    const int recordLength = uchar(table[10]) | uchar(table[11]) << 8;
+    for (int i = 0; i < rows; ++i) {
+        QByteArray record(recordLength, ' ');
+        const QByteArray title = QByteArray("Disc ") + QByteArray::number(i);
+        record.replace(1, title.size(), title);
+        const bool run = i >= TableData::BlockRecords - 5 && i < TableData::BlockRecords + 5;
+        const QByteArray owner = run ? QByteArray("Run") : QByteArray("Ann");
+        record.replace(101, owner.size(), owner);
+        record.replace(201, 8, "20240131");
+        if (i % 10 == 0) {
+            const qint64 block = memo.size() / 512;
+            const QByteArray text = "note " + QByteArray::number(i);
+            QByteArray entry("\xFF\xFF\x08\x00", 4);
+            const quint32 length = quint32(text.size() + 8);
+            entry.append(reinterpret_cast<const char*>(&length), 4);
+            entry += text + '\x1F';
+            entry.append(512 - entry.size(), '\0');
+            memo += entry;
+            record.replace(209, 10, QByteArray::number(block).rightJustified(10, ' '));
+        }
+        table += record;
+    }
+    const quint32 count = quint32(rows);
+    table.replace(4, 4, QByteArray(reinterpret_cast<const char*>(&count), 4));
+    table += '\x1A';
+    const quint32 nextFree = quint32(memo.size() / 512);
+    memo.replace(0, 4, QByteArray(reinterpret_cast<const char*>(&nextFree), 4));
+    (void)headerLength;
+    files.write(path, 0, table);
+    files.write(Folder + QStringLiteral("d.dbt"), 0, memo);
+}
+
+class Snapshots : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ShortDate::setFormatForTesting(QStringLiteral("dd.MM.yyyy"));
+        memory_->addFolder(Folder);
+        connection_.setConnectionText(Connection::connectionTextFor(Folder));
+        other_.setConnectionText(Connection::connectionTextFor(Folder));
+        fill(connection_, *memory_, path_);
+    }
+    void TearDown() override { ShortDate::setFormatForTesting({}); }
+
+    // What a connection that keeps nothing reads.
+    QStringList fresh()
+    {
+        Connection reader(memory_);
+        reader.setConnectionText(Connection::connectionTextFor(Folder));
+        return selectAll(reader);
+    }
+
+    std::shared_ptr<MemoryFileSystem> memory_ = std::make_shared<MemoryFileSystem>();
+    std::shared_ptr<CountingFiles> counting_ = std::make_shared<CountingFiles>(memory_);
+    Connection connection_{counting_};
+    Connection other_{memory_};
+    const QString path_ = Folder + QStringLiteral("d.dbf");
+};
+
+TEST_F(Snapshots, EveryOwnWriteLeavesTheVersionAFreshReadGives)
+{
+    Query first(connection_);
+    first.addLine(QStringLiteral("select * from d.dbf"));
+    first.open();
+    const QStringList atFirst = cells(first);
+    ASSERT_EQ(atFirst, fresh());
+
+    const QStringList statements = {
+        QStringLiteral("update d.dbf set nam='Ёлка' where nam='Disc 5'"),
+        QStringLiteral("update d.dbf set own='Far', dat=NULL where nam='Disc 2100'"),
+        QStringLiteral("delete from d.dbf where own='Run'"),
+        QStringLiteral("insert into d.dbf (nam, own, comm) values('New', 'Bob', 'a new note')"),
+        QStringLiteral("update d.dbf set comm='changed note' where nam='Disc 10'"),
+        QStringLiteral("update d.dbf set comm='' where nam='Disc 20'"),
+        QStringLiteral("insert into d.dbf select * from d.dbf"),
+        QStringLiteral("delete from d.dbf where nam='New'"),
+    };
+    std::vector<std::unique_ptr<Query>> opened;
+    std::vector<QStringList> seen;
+    for (const QString& statement : statements) {
+        SCOPED_TRACE(statement.toStdString());
+        run(connection_, statement);
+        auto query = std::make_unique<Query>(connection_);
+        query->addLine(QStringLiteral("select * from d.dbf"));
+        query->open();
+        const QStringList now = cells(*query);
+        EXPECT_EQ(now, fresh());
+        seen.push_back(now);
+        opened.push_back(std::move(query));
+    }
+    // Each query still holds what it was given, the first one included.
+    EXPECT_EQ(cells(first), atFirst);
+    for (size_t i = 0; i < opened.size(); ++i)
+        EXPECT_EQ(cells(*opened[i]), seen[i]) << statements[int(i)].toStdString();
+    EXPECT_NE(seen.front(), atFirst);
+}
+
+TEST_F(Snapshots, OwnWritesReadBackOnlyWhatTheyTouched)
+{
+    memory_->remove(path_);
+    memory_->remove(Folder + QStringLiteral("d.dbt"));
+    fill(connection_, *memory_, path_, 10);
+    selectAll(connection_);
+    const qint64 tableSize = memory_->size(path_);
+    counting_->bytesRead = 0;
+    run(connection_, QStringLiteral("update d.dbf set own='Far' where nam='Disc 7000'"));
+    run(connection_, QStringLiteral("insert into d.dbf (nam, comm) values('New', 'note')"));
+    const QStringList rows = selectAll(connection_);
+    // The block of the rewritten record and the last one: a fifth of the table.
+    EXPECT_LT(counting_->bytesRead, tableSize / 4);
+    EXPECT_EQ(rows, fresh());
+}
+
+TEST_F(Snapshots, AChangeByAnotherConnectionIsSeenByTheNextStatement)
+{
+    Query open(connection_);
+    open.addLine(QStringLiteral("select * from d.dbf"));
+    open.open();
+    const QStringList before = cells(open);
+    // The same size: only the file's stamp tells.
+    run(other_, QStringLiteral("update d.dbf set nam='Other' where nam='Disc 3'"));
+    EXPECT_EQ(selectAll(connection_), fresh());
+    EXPECT_TRUE(selectAll(connection_).at(3).startsWith(QStringLiteral("Other|")));
+    EXPECT_EQ(cells(open), before);
+
+    // A whole other file under the name, put there without any lock.
+    Connection maker(memory_);
+    maker.setConnectionText(Connection::connectionTextFor(QStringLiteral("/other/")));
+    memory_->addFolder(QStringLiteral("/other/"));
+    run(maker, QStringLiteral("create table d.dbf ") + Layout);
+    run(maker, QStringLiteral("insert into d.dbf (nam) values('Only')"));
+    memory_->put(path_, memory_->contents(QStringLiteral("/other/d.dbf")));
+    memory_->put(Folder + QStringLiteral("d.dbt"),
+                 memory_->contents(QStringLiteral("/other/d.dbt")));
+    EXPECT_EQ(selectAll(connection_), QStringList{QStringLiteral("Only|||")});
+}
+
+TEST_F(Snapshots, AWriteThatFailsPartWayKeepsNoVersion)
+{
+    auto faulty = std::make_shared<FaultyFileSystem>(memory_);
+    Connection connection(faulty);
+    connection.setConnectionText(Connection::connectionTextFor(Folder));
+    selectAll(connection);
+    for (int change = 1; change <= 3; ++change) {
+        SCOPED_TRACE(change);
+        faulty->resetCount();
+        faulty->failAt(change, FaultyFileSystem::Fault::Torn);
+        try {
+            run(connection,
+                QStringLiteral("insert into d.dbf (nam, comm) values('Torn %1', 'note')")
+                    .arg(change));
+        } catch (const StoreError&) {
+        }
+        faulty->failAt(0);
+        try {
+            EXPECT_EQ(selectAll(connection), fresh());
+        } catch (const StoreError& error) {
+            // A torn memo entry is damage both readers must report alike.
+            EXPECT_THROW(fresh(), StoreError) << error.text().toStdString();
+        }
+    }
+}
+
+// On real files the stamp is the file's identity, size and times.
+TEST(SnapshotsOnRealFiles, AChangeOfTheSameSizeByAnotherProgramIsSeen)
+{
+    ShortDate::setFormatForTesting(QStringLiteral("dd.MM.yyyy"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + QLatin1Char('/');
+    Connection connection;
+    connection.setConnectionText(Connection::connectionTextFor(folder));
+    run(connection, QStringLiteral("create table d.dbf ") + Layout);
+    run(connection, QStringLiteral("insert into d.dbf (nam) values('Before')"));
+    // A catalogue last written an hour ago, as most are when Korvel starts.
+    const QString path = folder + QStringLiteral("d.dbf");
+    for (const QString& file : {path, folder + QStringLiteral("d.dbt")}) {
+        struct timeval times[2];
+        gettimeofday(&times[0], nullptr);
+        times[0].tv_sec -= 3600;
+        times[1] = times[0];
+        ASSERT_EQ(utimes(QFile::encodeName(file).constData(), times), 0);
+    }
+    Query first(connection);
+    first.addLine(QStringLiteral("select * from d.dbf"));
+    first.open();
+    ASSERT_EQ(first.field(QStringLiteral("nam")), QStringLiteral("Before"));
+
+    // Another program rewrites the title in place, leaving the size as it was.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray header = file.read(10);
+    const qint64 headerLength = uchar(header[8]) | uchar(header[9]) << 8;
+    ASSERT_TRUE(file.seek(headerLength + 1));
+    ASSERT_EQ(file.write("After "), 6);
+    file.close();
+
+    Query second(connection);
+    second.addLine(QStringLiteral("select * from d.dbf"));
+    second.open();
+    EXPECT_EQ(second.field(QStringLiteral("nam")), QStringLiteral("After"));
+    EXPECT_EQ(first.field(QStringLiteral("nam")), QStringLiteral("Before"));
+    ShortDate::setFormatForTesting({});
+}
+
+// Eight bytes at a time must drop exactly what one at a time drops.
+TEST(TrimmedLength, DropsTrailingBlanksAndNulsAsBytewiseTrimmingDoes)
+{
+    const char alphabet[] = {' ', '\0', 'x', char(0xA0), char(0xC0), char(0x20 | 0x80), '\t'};
+    std::mt19937 random(42);
+    for (int round = 0; round < 20000; ++round) {
+        const int length = int(random() % 40);
+        QByteArray bytes(length, ' ');
+        for (char& c : bytes)
+            c = alphabet[random() % (random() % 2 ? 2 : sizeof alphabet)];
+        qsizetype expected = length;
+        while (expected > 0 && (bytes[expected - 1] == ' ' || bytes[expected - 1] == '\0'))
+            --expected;
+        ASSERT_EQ(TableData::trimmedLength(bytes.constData(), length), expected)
+            << bytes.toHex().toStdString();
+    }
+}
+
+} // namespace
+} // namespace korvel
