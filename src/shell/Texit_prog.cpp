@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "ui/AppState.h"
-#include "ui/ProgramEnd.h"
 #include "shell/SplashPictures.h"
 #include "shell/Tmain.h"
 #include "store/Clock.h"
@@ -14,6 +12,8 @@
 #include "store/Prompter.h"
 #include "store/SettingsKeys.h"
 #include "store/engine/StoreError.h"
+#include "ui/AppState.h"
+#include "ui/ProgramEnd.h"
 
 namespace korvel {
 

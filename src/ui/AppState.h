@@ -24,7 +24,7 @@ struct AppState
     Clock* clock = nullptr;
     Pause* pause = nullptr;
     UrlOpener* urls = nullptr;
-    ProgramEnd* ender = nullptr; // ends the program (the exit splash, fatal errors)
+    ProgramEnd* ender = nullptr;       // ends the program (the exit splash, fatal errors)
     PrintPrompter* printing = nullptr; // the print preview and the print dialog
 
     QString ProgramDir; // ends in a path separator; base.ini lives here

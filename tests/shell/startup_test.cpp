@@ -7,12 +7,12 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
-#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "shell/Tstart.h"
 #include "store/SettingsKeys.h"
 #include "store/engine/ShortDate.h"
 #include "support/ProgramFixture.h"
+#include "ui/PanelButton.h"
 
 using namespace korvel;
 using namespace korvel::test;

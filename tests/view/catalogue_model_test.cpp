@@ -2,11 +2,11 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "ui/AppState.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
 #include "support/TempProgramFolder.h"
+#include "ui/AppState.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
 
