@@ -69,8 +69,12 @@ deb: deps-run
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target korvel korvel-sql korvel_package_files
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# The folders the format_check test checks (cmake/FormatCheck.cmake), with
+# the clang-format it finds first.
+CLANG_FORMAT ?= $(shell command -v clang-format-14 2>/dev/null || command -v clang-format 2>/dev/null)
 format:
-	find app src tests bench packaging cli -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@test -n "$(CLANG_FORMAT)" || { echo "clang-format is not installed; make deps installs it" >&2; exit 1; }
+	find app src tests bench cli fuzz packaging -name '*.cpp' -o -name '*.h' | xargs $(CLANG_FORMAT) -i
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) build-fuzz

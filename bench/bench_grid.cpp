@@ -11,12 +11,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "ui/AppState.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/Query.h"
 #include "store/engine/SqlValue.h"
 #include "store/engine/TableWriter.h"
+#include "ui/AppState.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
 

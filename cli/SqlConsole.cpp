@@ -160,6 +160,7 @@ void writeRows(QTextStream& out, const ResultSet& result)
     const TableData& table = *result.table();
     RowWriter writer(out, table.codec());
     std::vector<char> types;
+    types.reserve(size_t(result.columnCount()));
     for (int c = 0; c < result.columnCount(); ++c)
         types.push_back(table.header().fields[size_t(result.field(c))].type);
     QHash<quint64, QByteArray> dates; // stored YYYYMMDD to its text

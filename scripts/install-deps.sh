@@ -20,12 +20,14 @@ run_packages=(
 
 # The tests on top: GoogleTest and Google Benchmark; the X server, window
 # manager and tools of the end-to-end runs; the accessibility bus; the fuzz
-# build's clang; the package checks.
+# build's clang; clang-tidy and clang-format for the clang_tidy and
+# format_check tests (and `make format`); the package checks.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils openbox python3 python3-dbfread poppler-utils
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   clang-14 libclang-rt-14-dev
+  clang-tidy-14 clang-format-14
   lintian desktop-file-utils appstream
 )
 

@@ -43,7 +43,7 @@ Thotkeys::Thotkeys(AppState&, MainWindowAccess& main)
 
     GroupBox1 = new QGroupBox(Caption, this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(4, 8, 225, LineTop + LineStep * lines().size() + 4);
+    GroupBox1->setGeometry(4, 8, 225, LineTop + LineStep * int(lines().size()) + 4);
     for (int i = 0; i < lines().size(); ++i) {
         auto* line = new QLabel(lines()[i], GroupBox1);
         line->setObjectName(QStringLiteral("line%1").arg(i + 1));

@@ -50,7 +50,8 @@ QStringList applyStoredFonts(MainWindowAccess& main, const AppState& state)
 {
     MainWindowLook look(main);
     QStringList problems;
-    auto apply = [&](const SettingValue<QString>& key, const QString& text, Font start, auto set) {
+    auto apply = [&](const SettingValue<QString>& key, const QString& text, const Font& start,
+                     auto set) {
         if (text == settings::UnknownFont)
             return;
         if (const auto font = fontFrom(text, start))

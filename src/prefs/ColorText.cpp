@@ -150,7 +150,7 @@ QColor ColorToQColor(ColorValue color, const QPalette& palette)
         return SystemColor(systemColorIndex(color), palette);
     // The top byte of other values (palette-relative forms) carries no colour.
     const auto bgr = static_cast<quint32>(color);
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
 ColorValue ColorFromQColor(const QColor& color)

@@ -111,7 +111,7 @@ QString CutField(const QString& delimiters, QString& text)
     qsizetype end = start;
     while (end < text.size() && !delimiters.contains(text[end]))
         ++end;
-    const QString field = text.sliced(start, end - start);
+    QString field = text.sliced(start, end - start);
     text.remove(0, end);
     return field;
 }

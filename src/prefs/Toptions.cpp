@@ -570,7 +570,7 @@ QString Toptions::programIconFile() const
     const QString folder = shortcutFolders_.icons;
     if (folder.isEmpty() || main_.widget().windowIcon().isNull() || !QDir().mkpath(folder))
         return QStringLiteral("korvel");
-    const QString file = QDir(folder).filePath(QStringLiteral("korvel.png"));
+    QString file = QDir(folder).filePath(QStringLiteral("korvel.png"));
     if (!main_.widget().windowIcon().pixmap(64, 64).save(file, "PNG"))
         return QStringLiteral("korvel");
     return file;

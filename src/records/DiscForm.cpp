@@ -9,9 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "store/engine/ShortDate.h"
 #include "ui/ChromeDialog.h"
 #include "ui/PanelButton.h"
-#include "store/engine/ShortDate.h"
 
 namespace korvel {
 

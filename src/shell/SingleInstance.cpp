@@ -56,8 +56,8 @@ QString displayPart()
         return QStringLiteral("wayland-") + safePart(QFileInfo(wayland).fileName());
     QString x = qEnvironmentVariable("DISPLAY");
     if (!x.isEmpty()) {
-        const int colon = x.lastIndexOf(QLatin1Char(':'));
-        const int dot = x.indexOf(QLatin1Char('.'), colon + 1);
+        const qsizetype colon = x.lastIndexOf(QLatin1Char(':'));
+        const qsizetype dot = x.indexOf(QLatin1Char('.'), colon + 1);
         if (colon >= 0 && dot > colon)
             x.truncate(dot);
         return QStringLiteral("x") + safePart(x);

@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "ui/AppState.h"
-#include "ui/PanelButton.h"
-#include "ui/ProgramEnd.h"
 #include "shell/Tmain.h"
 #include "store/Prompter.h"
 #include "store/SettingsKeys.h"
 #include "store/engine/StoreError.h"
+#include "ui/AppState.h"
+#include "ui/PanelButton.h"
+#include "ui/ProgramEnd.h"
 
 namespace korvel {
 

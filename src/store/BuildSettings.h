@@ -5,9 +5,21 @@
 namespace korvel::build {
 
 // Set at configure time (CMake cache variables KORVEL_SITE_ADDRESS, ...).
-inline QString siteAddress() { return QStringLiteral(KORVEL_SITE_ADDRESS); }
-inline QString supportMail() { return QStringLiteral(KORVEL_SUPPORT_MAIL); }
-inline QString messengerPage() { return QStringLiteral(KORVEL_MESSENGER_PAGE); }
-inline QString version() { return QStringLiteral(KORVEL_VERSION); }
+inline QString siteAddress()
+{
+    return QStringLiteral(KORVEL_SITE_ADDRESS);
+}
+inline QString supportMail()
+{
+    return QStringLiteral(KORVEL_SUPPORT_MAIL);
+}
+inline QString messengerPage()
+{
+    return QStringLiteral(KORVEL_MESSENGER_PAGE);
+}
+inline QString version()
+{
+    return QStringLiteral(KORVEL_VERSION);
+}
 
 } // namespace korvel::build

@@ -58,7 +58,7 @@ QString memoNameFor(const QString& tableName)
 
 QString existingMemo(const FileSystem& files, const QString& folder, const QString& tableName)
 {
-    const QString ours = memoNameFor(tableName);
+    QString ours = memoNameFor(tableName);
     if (files.exists(folder + ours))
         return ours;
     const QString base = baseName(tableName);

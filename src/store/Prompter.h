@@ -16,11 +16,11 @@ enum class Answer { Ok, Yes, No, Cancel };
 
 struct FileDialogRequest
 {
-    QString title;        // "Загрузка базы данных"
-    QString filterText;   // "Файлы базы данных DBase ( *.dbf )"
-    QString pattern;      // "*.dbf"
+    QString title;         // "Загрузка базы данных"
+    QString filterText;    // "Файлы базы данных DBase ( *.dbf )"
+    QString pattern;       // "*.dbf"
     QString defaultSuffix; // "dbf" for the save and create dialogs, "" for open
-    QString directory;    // where the dialog starts; "" for the dialog's own choice
+    QString directory;     // where the dialog starts; "" for the dialog's own choice
 };
 
 class Prompter

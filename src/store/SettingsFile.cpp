@@ -612,7 +612,7 @@ QString SettingsFile::formatDateTime(const QDateTime& value)
 {
     if (!value.isValid())
         return {};
-    const QString date = ShortDate::toText(value.date());
+    QString date = ShortDate::toText(value.date());
     if (value.time() == QTime(0, 0))
         return date;
     return date + u' ' + value.time().toString(longTimeFormat());

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <functional>
 
+#include "ui/PanelButton.h"
 #include "ui/PictureButton.h"
 #include "ui/ScrollingCredits.h"
-#include "ui/PanelButton.h"
 
 namespace korvel {
 

@@ -33,12 +33,14 @@ run() { : > "$CALLS"; PATH="$bin" "$bash_path" "$script" "$@" > "$work/out" 2> "
 
 # The lists: make run installs none of the test packages.
 run run --list || fail "run --list failed"
-for p in libgtest-dev xvfb xdotool openbox lintian desktop-file-utils appstream clang-14; do
+for p in libgtest-dev xvfb xdotool openbox lintian desktop-file-utils appstream clang-14 \
+  clang-tidy-14 clang-format-14; do
   grep -qx "$p" "$work/out" && fail "make run would install the test package $p"
 done
 grep -qx qt6-base-dev "$work/out" || fail "the run list lacks qt6-base-dev"
 run test --list || fail "test --list failed"
-for p in qt6-base-dev libgtest-dev xvfb openbox lintian desktop-file-utils appstream; do
+for p in qt6-base-dev libgtest-dev xvfb openbox lintian desktop-file-utils appstream \
+  clang-tidy-14 clang-format-14; do
   grep -qx "$p" "$work/out" || fail "the test list lacks $p"
 done
 

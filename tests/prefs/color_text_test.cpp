@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "ui/SystemColors.h"
 #include "store/engine/StoreError.h"
+#include "ui/SystemColors.h"
 
 namespace korvel {
 namespace {

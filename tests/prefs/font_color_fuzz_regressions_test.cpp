@@ -1,7 +1,7 @@
 // The font and colour text inputs kept by the fuzzer (fuzz/regressions/font_color
 // and its seeds, fuzz/corpus/font_color) run through the same body as the fuzz
 // target, in the ordinary build. The store's replays are in
-// tests/store/hardening/fuzz_regressions_test.cpp; these need the preferences code.
+// tests/store/engine/fuzz_regressions_test.cpp; these need the preferences code.
 
 #include "../../fuzz/bodies/FontColorInput.h"
 

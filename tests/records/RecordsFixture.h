@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "records/RecordRows.h"
-#include "ui/AppState.h"
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
 #include "store/SettingsFile.h"
@@ -19,6 +18,7 @@
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
 #include "support/ProgramFixture.h"
+#include "ui/AppState.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out)

@@ -8,9 +8,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "support/ProgramFixture.h"
+#include "ui/PanelButton.h"
 
 namespace korvel::test {
 namespace {

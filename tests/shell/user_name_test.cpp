@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "shell/Tstart.h"
 #include "store/SettingsKeys.h"
 #include "support/ProgramFixture.h"
+#include "ui/PanelButton.h"
 
 using namespace korvel;
 using namespace korvel::test;

@@ -13,12 +13,12 @@
 #include <optional>
 #include <vector>
 
-#include "ui/PrintPrompter.h"
-#include "ui/ProgramEnd.h"
 #include "store/Clock.h"
 #include "store/Pause.h"
 #include "store/Prompter.h"
 #include "store/UrlOpener.h"
+#include "ui/PrintPrompter.h"
+#include "ui/ProgramEnd.h"
 
 namespace korvel::test {
 

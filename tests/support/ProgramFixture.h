@@ -4,10 +4,10 @@
 #include <functional>
 #include <memory>
 
-#include "ui/AppState.h"
 #include "shell/Windows.h"
 #include "support/Fakes.h"
 #include "support/TempProgramFolder.h"
+#include "ui/AppState.h"
 
 namespace korvel {
 class Tmain;

@@ -41,7 +41,7 @@ QString MemoFile::pathFor(const QString& tablePath)
 
 QString MemoFile::find(const FileSystem& files, const QString& tablePath)
 {
-    const QString preferred = pathFor(tablePath);
+    QString preferred = pathFor(tablePath);
     if (files.exists(preferred))
         return preferred;
     const QString folder = preferred.left(preferred.lastIndexOf(QLatin1Char('/')) + 1);

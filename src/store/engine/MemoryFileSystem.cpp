@@ -155,13 +155,10 @@ void MemoryFileSystem::remove(const QString& path)
 
 void MemoryFileSystem::rename(const QString& from, const QString& to)
 {
-    const auto it = files_.constFind(from);
-    if (it == files_.cend())
+    if (!files_.contains(from))
         fileerrors::notFound(from);
-    const QByteArray bytes = *it;
-    files_.remove(from);
+    files_.insert(to, files_.take(from));
     generations_.remove(from);
-    files_.insert(to, bytes);
     changed(to);
 }
 

@@ -226,6 +226,7 @@ void TableWriter::rewrite(std::vector<std::pair<qint64, Row>>& rows)
     if (rows.empty())
         return;
     std::vector<Row*> pending;
+    pending.reserve(rows.size());
     for (auto& [record, row] : rows)
         pending.push_back(&row);
     placeMemos(pending);

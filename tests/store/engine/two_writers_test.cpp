@@ -4,7 +4,7 @@
 // table, nothing is lost or changed, and the same statement works once the
 // other process lets go.
 
-#include "CatalogueFixture.h"
+#include "store/CatalogueFixture.h"
 #include "store/TableUpgrade.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/TableFiles.h"
@@ -19,7 +19,7 @@
 namespace korvel {
 namespace {
 
-using namespace hardening;
+using namespace fixture;
 
 const QString InUse = QStringLiteral("Файл discs.dbf занят другим приложением.");
 

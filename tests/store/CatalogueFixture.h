@@ -1,7 +1,8 @@
 #pragma once
 
 // A small catalogue made through the engine itself, and a reader's view of a
-// folder, for the hardening tests.
+// folder, for the tests of crashes, damaged files and sharing (tests/store/
+// and tests/store/engine/).
 
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
@@ -13,7 +14,7 @@
 #include <QTemporaryDir>
 #include <optional>
 
-namespace korvel::hardening {
+namespace korvel::fixture {
 
 inline const QString Discs = QStringLiteral("discs.dbf");
 inline const QString DiscsMemo = QStringLiteral("discs.dbt");
@@ -105,4 +106,4 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
-} // namespace korvel::hardening
+} // namespace korvel::fixture

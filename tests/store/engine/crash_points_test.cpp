@@ -6,7 +6,7 @@
 // either the state before the statement or the state after it: every committed
 // row is there, and the interrupted row is whole or absent.
 
-#include "CatalogueFixture.h"
+#include "store/CatalogueFixture.h"
 #include "store/TableUpgrade.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FaultyFileSystem.h"
@@ -27,7 +27,7 @@
 namespace korvel {
 namespace {
 
-using namespace hardening;
+using namespace fixture;
 
 const QString NewTable = QStringLiteral("new.dbf");
 

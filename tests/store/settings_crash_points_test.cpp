@@ -5,7 +5,7 @@
 // library's. A child process makes the write and is ended by SIGKILL before
 // call k; the parent then finds base.ini either the old file or the new one.
 
-#include "CatalogueFixture.h"
+#include "store/CatalogueFixture.h"
 #include "store/SettingsFile.h"
 #include "store/SettingsKeys.h"
 
@@ -98,7 +98,7 @@ int unlink(const char* path)
 namespace korvel {
 namespace {
 
-using namespace hardening;
+using namespace fixture;
 
 struct Case
 {

@@ -1,14 +1,14 @@
 // A memo file belongs to the table of its base name. Making a new table must
 // never take away the memo file of another table beside it.
 
-#include "CatalogueFixture.h"
+#include "store/CatalogueFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace korvel {
 namespace {
 
-using namespace hardening;
+using namespace fixture;
 
 // TableWriter::create removes a memo file left behind by a table that is gone.
 // MemoFile::find() matches .dbt in any letter case and by base name, so for a
