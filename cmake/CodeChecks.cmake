@@ -35,9 +35,10 @@ if(KORVEL_RUN_CLANG_TIDY AND KORVEL_CLANG_TIDY)
             -clang-tidy-binary ${KORVEL_CLANG_TIDY}
             "^${KORVEL_SOURCE_DIR_PATTERN}/(src|app|cli)/.*\\.cpp$"
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-  # About two minutes on eight cores. CTest counts the processors the run
-  # takes, so that `ctest -j` runs fewer other tests beside it.
-  set_tests_properties(clang_tidy PROPERTIES TIMEOUT 420 PROCESSORS ${KORVEL_CHECK_JOBS}
+  # About three minutes on eight busy cores, so a machine of two cores may
+  # need a quarter of an hour. CTest counts the processors the run takes, so
+  # that `ctest -j` runs fewer other tests beside it.
+  set_tests_properties(clang_tidy PROPERTIES TIMEOUT 2700 PROCESSORS ${KORVEL_CHECK_JOBS}
                                              LABELS code_checks)
 else()
   message(STATUS "clang-tidy not found: the clang_tidy test is not registered")
