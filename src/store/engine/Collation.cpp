@@ -2,6 +2,7 @@
 
 #include "store/engine/TextCodec.h"
 
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <array>
@@ -190,17 +191,32 @@ private:
         return std::any_of(weights.begin(), weights.end(), [](std::uint8_t w) { return w != 0; });
     }
 
+    // A value's collation key, made once for all its copies.
     const QCollatorSortKey& key(std::uint32_t v)
     {
-        if (!keys_[v])
-            keys_[v] = collator_.sortKey(codec_.decode(values_[v].data(), values_[v].size()));
+        if (!keys_[v]) {
+            const auto known = made_.constFind(values_[v]);
+            if (known != made_.constEnd() && keys_[*known]) {
+                keys_[v] = keys_[*known];
+            } else {
+                keys_[v] = collator_.sortKey(codec_.decode(values_[v].data(), values_[v].size()));
+                made_.insert(values_[v], v);
+            }
+        }
         return *keys_[v];
     }
 
     // Makes the collation keys of the values named, on several processors
     // when there are many.
-    void makeKeys(const std::vector<std::uint32_t>& which)
+    void makeKeys(const std::vector<std::uint32_t>& values)
     {
+        std::vector<std::uint32_t> which; // the first of each value's copies
+        for (std::uint32_t v : values) {
+            if (!keys_[v] && !made_.contains(values_[v])) {
+                made_.insert(values_[v], v);
+                which.push_back(v);
+            }
+        }
         const auto make = [&](size_t from, size_t to) {
             const QCollator collator = catalogueCollator();
             for (size_t i = from; i < to; ++i) {
@@ -218,12 +234,19 @@ private:
         make(0, qMin(share, which.size()));
         for (std::thread& thread : threads)
             thread.join();
+        for (std::uint32_t v : values)
+            key(v);
     }
 
-    int byKeys(std::uint32_t a, std::uint32_t b) { return key(a).compare(key(b)); }
+    int byKeys(std::uint32_t a, std::uint32_t b)
+    {
+        return values_[a] == values_[b] ? 0 : key(a).compare(key(b));
+    }
 
     int compare(std::uint32_t a, std::uint32_t b)
     {
+        if (values_[a] == values_[b])
+            return 0;
         if (!fast_.empty()) {
             const int order = keyOrder(fast_.data() + start_[a], start_[a + 1] - start_[a],
                                        fast_.data() + start_[b], start_[b + 1] - start_[b]);
@@ -269,11 +292,38 @@ private:
                std::memcmp(fast_.data() + start_[a], fast_.data() + start_[b], na) == 0;
     }
 
+    // Sorts items by their chunks, a byte at a time from the last (a radix
+    // sort: a few passes over the items instead of a comparison per pair).
+    static void sortByChunk(Items from, Items to)
+    {
+        const size_t n = size_t(to - from);
+        std::vector<Item> buffer(n);
+        Item* source = &*from;
+        Item* target = buffer.data();
+        for (int shift = 0; shift < 64; shift += 8) {
+            std::array<size_t, 257> first{};
+            for (size_t i = 0; i < n; ++i)
+                ++first[((source[i].chunk >> shift) & 0xFF) + 1];
+            if (std::find(first.begin(), first.end(), n) != first.end())
+                continue; // every item has the same byte here
+            for (size_t d = 1; d < first.size(); ++d)
+                first[d] += first[d - 1];
+            for (size_t i = 0; i < n; ++i)
+                target[first[(source[i].chunk >> shift) & 0xFF]++] = source[i];
+            std::swap(source, target);
+        }
+        if (source != &*from)
+            std::copy(source, source + n, &*from);
+    }
+
     // Sorts items that agree on their first depth weights by the rest of
     // them, eight at a time.
     void sortItems(Items from, Items to, size_t depth)
     {
-        std::sort(from, to, [](const Item& a, const Item& b) { return a.chunk < b.chunk; });
+        if (to - from > 64)
+            sortByChunk(from, to);
+        else
+            std::sort(from, to, [](const Item& a, const Item& b) { return a.chunk < b.chunk; });
         for (Items run = from; run != to;) {
             Items end = run + 1;
             while (end != to && end->chunk == run->chunk)
@@ -301,6 +351,8 @@ private:
         std::vector<std::uint32_t> simple, other;
         size_t at = 0;
         for (size_t v = 0; v < values_.size(); ++v) {
+            if (v + 16 < values_.size())
+                __builtin_prefetch(values_[v + 16].data());
             start_[v] = at;
             const auto* bytes = reinterpret_cast<const unsigned char*>(values_[v].data());
             const size_t size = size_t(values_[v].size());
@@ -360,8 +412,9 @@ private:
     const std::vector<QByteArrayView>& values_;
     QCollator collator_;
     std::vector<std::optional<QCollatorSortKey>> keys_;
-    std::vector<std::uint8_t> fast_; // the weights of every value, one after another
-    std::vector<size_t> start_;      // where each value's weights begin in fast_
+    QHash<QByteArrayView, std::uint32_t> made_; // the value whose key stands for its copies
+    std::vector<std::uint8_t> fast_;            // the weights of every value, one after another
+    std::vector<size_t> start_;                 // where each value's weights begin in fast_
 };
 
 } // namespace

@@ -18,7 +18,8 @@ QCollator catalogueCollator();
 // The place of each value in the catalogue collation's order, counted from 0:
 // equal places for values the collator finds equal, so a stable sort by place
 // keeps equal values in their own order. values are a column's stored bytes
-// in codec's code page, without their trailing blanks.
+// in codec's code page, without their trailing blanks; copies of a value may
+// come any number of times.
 //
 // Most comparisons are decided on the bytes: each letter, digit and blank of
 // the code page has the collator's own primary weight (read from the

@@ -209,27 +209,15 @@ void sortByColumn(const TableData& table, int field, std::vector<std::uint32_t>&
             place.push_back(rank[size_t(slot)]);
     } else {
         // Stored bytes stand for their text one to one (single-byte code
-        // pages): values are told apart by views into the snapshot.
-        QHash<QByteArrayView, std::uint32_t> slotOfBytes;
-        slotOfBytes.reserve(qsizetype(records.size()));
-        std::vector<QByteArrayView> values; // each distinct value once
-        std::vector<std::uint32_t> slotOfRecord;
-        slotOfRecord.reserve(records.size());
+        // pages): each record's value is its bytes in the snapshot.
+        std::vector<QByteArrayView> values;
+        values.reserve(records.size());
         for (size_t i = 0; i < records.size(); ++i) {
             if (i + Ahead < records.size())
                 prefetchField(table, records[i + Ahead], f);
-            const QByteArrayView bytes = table.trimmed(records[i], field);
-            const auto next = std::uint32_t(values.size());
-            auto it = slotOfBytes.find(bytes);
-            if (it == slotOfBytes.end()) {
-                it = slotOfBytes.insert(bytes, next);
-                values.push_back(bytes);
-            }
-            slotOfRecord.push_back(*it);
+            values.push_back(table.trimmed(records[i], field));
         }
-        const std::vector<std::uint32_t> rank = collationPlaces(table.codec(), values);
-        for (std::uint32_t slot : slotOfRecord)
-            place.push_back(rank[slot]);
+        place = collationPlaces(table.codec(), values);
     }
     // A counting sort by place: stable, so equal values keep file order.
     std::uint32_t places = 0;

@@ -274,21 +274,29 @@ TEST_P(CollationTest, PlacesOnBytesEqualTheCollatorsInEveryCodePage)
                                                                   {"cp1252", &TextCodec::cp1252()},
                                                                   {"cp437", &TextCodec::cp437()},
                                                                   {"cp850", &TextCodec::cp850()}};
-    for (const auto& [name, codec] : codePages) {
-        SCOPED_TRACE(name);
-        std::vector<QByteArray> titles = titlesFor(*codec);
-        // As the engine hands them over: each value once.
-        std::sort(titles.begin(), titles.end());
-        titles.erase(std::unique(titles.begin(), titles.end()), titles.end());
-        std::shuffle(titles.begin(), titles.end(), std::mt19937(7));
-        std::vector<QByteArrayView> views(titles.begin(), titles.end());
-        const std::vector<std::uint32_t> expected = placesByCollator(*codec, titles);
-        const std::vector<std::uint32_t> places = collationPlaces(*codec, views);
-        ASSERT_EQ(places.size(), expected.size());
-        for (size_t i = 0; i < places.size(); ++i)
-            ASSERT_EQ(places[i], expected[i])
-                << codec->decode(titles[i].constData(), titles[i].size()).toStdString();
-    }
+    for (const auto& [name, codec] : codePages)
+        for (const bool copies : {false, true}) {
+            SCOPED_TRACE(name);
+            SCOPED_TRACE(copies ? "with copies" : "each value once");
+            std::vector<QByteArray> titles = titlesFor(*codec);
+            // As the engine hands them over: each value once (distinct), or as
+            // often as records hold it (order by).
+            std::sort(titles.begin(), titles.end());
+            titles.erase(std::unique(titles.begin(), titles.end()), titles.end());
+            if (copies) {
+                const size_t unique = titles.size();
+                for (size_t i = 0; i < unique; i += 3)
+                    titles.push_back(titles[i]);
+            }
+            std::shuffle(titles.begin(), titles.end(), std::mt19937(7));
+            std::vector<QByteArrayView> views(titles.begin(), titles.end());
+            const std::vector<std::uint32_t> expected = placesByCollator(*codec, titles);
+            const std::vector<std::uint32_t> places = collationPlaces(*codec, views);
+            ASSERT_EQ(places.size(), expected.size());
+            for (size_t i = 0; i < places.size(); ++i)
+                ASSERT_EQ(places[i], expected[i])
+                    << codec->decode(titles[i].constData(), titles[i].size()).toStdString();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, CollationTest,
