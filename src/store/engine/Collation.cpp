@@ -178,7 +178,7 @@ public:
         std::vector<std::uint32_t> place(values_.size());
         std::uint32_t current = 0;
         for (size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && compare(order[i - 1], order[i]) != 0)
+            if (i > 0 && !same_[i])
                 ++current;
             place[order[i]] = current;
         }
@@ -264,6 +264,9 @@ private:
         makeKeys(order);
         std::stable_sort(order.begin(), order.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return byKeys(a, b) < 0; });
+        same_.assign(order.size(), 0);
+        for (size_t i = 1; i < order.size(); ++i)
+            same_[i] = byKeys(order[i - 1], order[i]) == 0;
         return order;
     }
 
@@ -283,13 +286,6 @@ private:
         for (size_t i = 0; i < 8; ++i)
             h = (h << 8) | (from + i < to ? fast_[from + i] : End);
         return h;
-    }
-
-    bool sameWeights(std::uint32_t a, std::uint32_t b) const
-    {
-        const size_t na = start_[a + 1] - start_[a];
-        return na == start_[b + 1] - start_[b] &&
-               std::memcmp(fast_.data() + start_[a], fast_.data() + start_[b], na) == 0;
     }
 
     // Sorts items by their chunks, a byte at a time from the last (a radix
@@ -334,6 +330,9 @@ private:
                 for (Items i = run; i != end; ++i)
                     i->chunk = chunk(i->value, depth + 8);
                 sortItems(run, end, depth + 8);
+            } else {
+                for (Items i = run + 1; i < end; ++i)
+                    tie_[size_t(i - itemsBegin_)] = 1;
             }
             run = end;
         }
@@ -376,17 +375,23 @@ private:
         items.reserve(simple.size());
         for (std::uint32_t v : simple)
             items.push_back({chunk(v, 0), v});
+        tie_.assign(items.size(), 0); // the same weights as the one before
+        itemsBegin_ = items.begin();
         sortItems(items.begin(), items.end(), 0);
         for (size_t i = 0; i < items.size(); ++i)
             simple[i] = items[i].value;
+        std::vector<char> simpleSame(simple.size(), 0); // as the one before, for the collator
         for (size_t from = 0; from < simple.size();) {
             size_t to = from + 1;
-            while (to < simple.size() && sameWeights(simple[to], simple[from]))
+            while (to < simple.size() && tie_[to])
                 ++to;
-            if (to - from > 1)
+            if (to - from > 1) {
                 std::stable_sort(
                     simple.begin() + qsizetype(from), simple.begin() + qsizetype(to),
                     [&](std::uint32_t a, std::uint32_t b) { return byKeys(a, b) < 0; });
+                for (size_t i = from + 1; i < to; ++i)
+                    simpleSame[i] = byKeys(simple[i - 1], simple[i]) == 0;
+            }
             from = to;
         }
         // The others by the collator, then both lists merged: a comparison
@@ -396,15 +401,24 @@ private:
                          [&](std::uint32_t a, std::uint32_t b) { return byKeys(a, b) < 0; });
         std::vector<std::uint32_t> order;
         order.reserve(values_.size());
+        same_.clear();
+        same_.reserve(values_.size());
         size_t i = 0, j = 0;
-        while (i < simple.size() && j < other.size()) {
-            if (compare(other[j], simple[i]) < 0)
-                order.push_back(other[j++]);
+        bool lastSimple = false; // the last one placed came from simple
+        while (i < simple.size() || j < other.size()) {
+            const bool takeOther =
+                i == simple.size() || (j < other.size() && compare(other[j], simple[i]) < 0);
+            const std::uint32_t v = takeOther ? other[j] : simple[i];
+            if (order.empty())
+                same_.push_back(0);
+            else if (!takeOther && lastSimple)
+                same_.push_back(simpleSame[i]);
             else
-                order.push_back(simple[i++]);
+                same_.push_back(compare(order.back(), v) == 0);
+            order.push_back(v);
+            lastSimple = !takeOther;
+            takeOther ? ++j : ++i;
         }
-        order.insert(order.end(), simple.begin() + qsizetype(i), simple.end());
-        order.insert(order.end(), other.begin() + qsizetype(j), other.end());
         return order;
     }
 
@@ -415,6 +429,9 @@ private:
     QHash<QByteArrayView, std::uint32_t> made_; // the value whose key stands for its copies
     std::vector<std::uint8_t> fast_;            // the weights of every value, one after another
     std::vector<size_t> start_;                 // where each value's weights begin in fast_
+    std::vector<char> tie_; // of the items sorted by weights: the same as the one before
+    Items itemsBegin_;
+    std::vector<char> same_; // of the order found: equal to the one before
 };
 
 } // namespace
