@@ -1,10 +1,14 @@
 #include "prefs/AppearanceApplier.h"
 
+#include "prefs/ColorText.h"
 #include "prefs/ColourSchemes.h"
 #include "prefs/FontText.h"
 #include "prefs/MainWindowLook.h"
 #include "store/SettingsKeys.h"
+#include "store/engine/StoreError.h"
 #include "ui/AppState.h"
+
+#include <optional>
 
 namespace korvel {
 
@@ -21,45 +25,79 @@ Font startingFont(const QFont& current, const QColor& colour)
     return font;
 }
 
-} // namespace
-
-void applyStoredFonts(MainWindowAccess& main, const AppState& state)
+QString badValue(SettingsKey key, const QString& text, const QString& what)
 {
-    MainWindowLook look(main);
-    if (state.TableFont != settings::UnknownFont) {
-        Font font = startingFont(look.tableFont(), {});
-        StrToFont(state.TableFont, font);
-        look.setTableFont(font);
-    }
-    if (state.TableTitleFont != settings::UnknownFont) {
-        Font font = startingFont(look.titleFont(), look.titleTextColour());
-        StrToFont(state.TableTitleFont, font);
-        look.setTitleFont(font);
-    }
-    if (state.StatusBarFont != settings::UnknownFont) {
-        Font font = startingFont(look.statusBarFont(), look.statusBarTextColour());
-        StrToFont(state.StatusBarFont, font);
-        look.setStatusBarFont(font);
-    }
+    return QStringLiteral("В файле настроек значение «%1» ключа «%2» не является %3 и не "
+                          "применено; %4.")
+        .arg(text, QLatin1String(key.name), what.section(u'|', 0, 0), what.section(u'|', 1));
 }
 
-void ApplyScheme(MainWindowAccess& main, AppState& state, const QString& value)
+// The font of text, or nullopt when the text does not convert: a font half
+// applied from a broken text would show neither the stored nor the design font.
+std::optional<Font> fontFrom(const QString& text, Font font)
+{
+    try {
+        StrToFont(text, font);
+    } catch (const StoreError&) {
+        return std::nullopt;
+    }
+    return font;
+}
+
+} // namespace
+
+QStringList applyStoredFonts(MainWindowAccess& main, const AppState& state)
+{
+    MainWindowLook look(main);
+    QStringList problems;
+    auto apply = [&](const SettingValue<QString>& key, const QString& text, Font start, auto set) {
+        if (text == settings::UnknownFont)
+            return;
+        if (const auto font = fontFrom(text, start))
+            set(*font);
+        else
+            problems << badValue(key, text,
+                                 QStringLiteral("описанием шрифта|остаётся шрифт по умолчанию"));
+    };
+    apply(settings::TableFont, state.TableFont, startingFont(look.tableFont(), {}),
+          [&](const Font& font) { look.setTableFont(font); });
+    apply(settings::TableTitleFont, state.TableTitleFont,
+          startingFont(look.titleFont(), look.titleTextColour()),
+          [&](const Font& font) { look.setTitleFont(font); });
+    apply(settings::StatusBarFont, state.StatusBarFont,
+          startingFont(look.statusBarFont(), look.statusBarTextColour()),
+          [&](const Font& font) { look.setStatusBarFont(font); });
+    return problems;
+}
+
+QStringList ApplyScheme(MainWindowAccess& main, AppState& state, const QString& value)
 {
     const ColourScheme* scheme = findColourScheme(value);
     if (!scheme)
-        return;
+        return {};
     const std::array<QString, 3> texts = schemeColourTexts(*scheme, state.settings());
     if (scheme->custom) {
         state.ColorTable = texts[0];
         state.ColorTableTitle = texts[1];
         state.ColorStatusBar = texts[2];
     }
-    // All three are converted before any is shown, so a bad text leaves the
-    // window as it was.
-    const ColorValue table = StringToColor(texts[0]);
-    const ColorValue title = StringToColor(texts[1]);
-    const ColorValue statusBar = StringToColor(texts[2]);
-    MainWindowLook(main).setColours(table, title, statusBar);
+    // A text that is no colour gives way to its key's default.
+    QStringList problems;
+    const SettingValue<QString>* keys[] = {&settings::ColorTable, &settings::ColorTableTitle,
+                                           &settings::ColorStatusBar};
+    ColorValue colours[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        try {
+            colours[i] = StringToColor(texts[size_t(i)]);
+        } catch (const StoreError&) {
+            colours[i] = StringToColor(keys[i]->defaultValue);
+            problems << badValue(*keys[i], texts[size_t(i)],
+                                 QStringLiteral("цветом|применён цвет по умолчанию «%1»")
+                                     .arg(keys[i]->defaultValue));
+        }
+    }
+    MainWindowLook(main).setColours(colours[0], colours[1], colours[2]);
+    return problems;
 }
 
 } // namespace korvel

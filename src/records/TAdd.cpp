@@ -109,6 +109,7 @@ void TAdd::showEvent(QShowEvent* event)
 
 void TAdd::FormActivate()
 {
+    rememberingReported_ = false;
     names->setToolTip(QStringLiteral("Автоматически вводить текущие тип и жанр содержимого,\n"
                                      "имя пользователя и имя владельца при последующем\n"
                                      "открытии окна добавления дисков"));
@@ -179,13 +180,14 @@ void TAdd::addbtnClick()
 
 bool TAdd::addDisc()
 {
-    SettingsFile settings = state_.settings();
     // Written at every press, before any check, so a refused entry is what
     // the next opening offers.
-    settings.writeText(settings::LastType, type1->currentText());
-    settings.writeText(settings::LastGenre, gen1->currentText());
-    settings.writeText(settings::LastOwner, own->currentText());
-    settings.writeText(settings::LastUser, whr->currentText());
+    remember([this](SettingsFile& settings) {
+        settings.writeText(settings::LastType, type1->currentText());
+        settings.writeText(settings::LastGenre, gen1->currentText());
+        settings.writeText(settings::LastOwner, own->currentText());
+        settings.writeText(settings::LastUser, whr->currentText());
+    });
 
     if (!form_.requiredFilled()) {
         state_.prompter->message(Caption, QStringLiteral("Введено слишком мало параметров."),
@@ -215,9 +217,11 @@ bool TAdd::addDisc()
 
     date1->setDate(today);
     name1->clear();
-    settings.writeSwitch(settings::DisableDate, disdate->isChecked());
-    settings.writeSwitch(settings::RememberFields, names->isChecked());
-    settings.writeSwitch(settings::CleanForm, clean->isChecked());
+    remember([this](SettingsFile& settings) {
+        settings.writeSwitch(settings::DisableDate, disdate->isChecked());
+        settings.writeSwitch(settings::RememberFields, names->isChecked());
+        settings.writeSwitch(settings::CleanForm, clean->isChecked());
+    });
     if (clean->isChecked()) {
         type1->setEditText(QString());
         gen1->setEditText(QString());
@@ -228,6 +232,22 @@ bool TAdd::addDisc()
     refreshValueLists();
     name1->setFocus();
     return true;
+}
+
+void TAdd::remember(const std::function<void(SettingsFile&)>& write)
+{
+    SettingsFile settings = state_.settings();
+    try {
+        write(settings);
+    } catch (const StoreError& error) {
+        if (rememberingReported_)
+            return;
+        rememberingReported_ = true;
+        state_.prompter->showError(
+            error.text() +
+            QStringLiteral("\rДиски добавляются, но введённые значения и флажки окна не "
+                           "запомнены для следующего раза."));
+    }
 }
 
 void TAdd::closebtnClick()

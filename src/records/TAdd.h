@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "records/DiscForm.h"
@@ -18,6 +19,7 @@ namespace korvel {
 struct AppState;
 class PanelButton;
 class Query;
+class SettingsFile;
 class MainWindowAccess;
 
 // "Добавление дисков": enters new discs one after another without closing.
@@ -54,12 +56,16 @@ protected:
 private:
     void refreshValueLists();
     bool addDisc(); // false when a check refused it
+    // Remembers values in base.ini; a refusal is reported once per opening and
+    // never stops the add.
+    void remember(const std::function<void(SettingsFile&)>& write);
 
     AppState& state_;
     MainWindowAccess& main_;
     DiscForm form_;
     std::unique_ptr<Query> listQuery_;
     std::unique_ptr<Query> writeQuery_;
+    bool rememberingReported_ = false;
 };
 
 } // namespace korvel

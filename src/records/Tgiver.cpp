@@ -45,8 +45,19 @@ Tgiver::Tgiver(AppState& state, MainWindowAccess& main)
     nodate->setGeometry(8, 48, 169, 17);
     connect(nodate, &QCheckBox::toggled, this, &Tgiver::nodateClick);
 
-    okbtn = addPanel(QStringLiteral("okbtn"), QStringLiteral("OK"), {20, 154});
-    closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Назад"), {108, 154});
+    // The check box's text is wider in this system's font than where the design
+    // was drawn: the dialog widens by what it lacks, the buttons stay centred.
+    const int lacking = qMax(0, nodate->sizeHint().width() - nodate->width());
+    if (lacking > 0) {
+        setClientSize(size() + QSize(lacking, 0));
+        for (QWidget* grown : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(whr),
+                               static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(date1),
+                               static_cast<QWidget*>(nodate)})
+            grown->resize(grown->width() + lacking, grown->height());
+    }
+    const int shift = lacking / 2;
+    okbtn = addPanel(QStringLiteral("okbtn"), QStringLiteral("OK"), {20 + shift, 154});
+    closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Назад"), {108 + shift, 154});
     connect(okbtn, &PanelButton::clicked, this, &Tgiver::okbtnClick);
     connect(closebtn, &PanelButton::clicked, this, &Tgiver::closebtnClick);
 }

@@ -17,6 +17,7 @@
 #include "store/DiscCommands.h"
 #include "store/Prompter.h"
 #include "store/engine/Query.h"
+#include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
 #include "ui/AppState.h"
 #include "ui/MainWindowAccess.h"
@@ -111,9 +112,15 @@ void Tredact::FormActivate()
     own->setEditText(records::currentField(rows, schema::fieldName(schema::Field::Own)));
     whr->setEditText(records::currentField(rows, schema::fieldName(schema::Field::Wher)));
     Memo1->setPlainText(comment);
-    // The stored return date is not loaded: the picker starts at today.
-    date1->setDate(state_.clock->today());
+    // The picker shows the stored return date; a disc without one shows today.
+    storedReturn_ =
+        ShortDate::parse(records::currentField(rows, schema::fieldName(schema::Field::Dat2)));
+    if (storedReturn_)
+        deldate->setChecked(false);
+    date1->setDate(storedReturn_.value_or(state_.clock->today()));
     deldateClick();
+    shownReturn_ = date1->date();
+    shownErase_ = deldate->isChecked();
     try {
         const QString& table = state_.BaseFile;
         records::refillValueList(*listQuery_, type1, table, schema::sqlName(schema::Field::Typ));
@@ -168,12 +175,21 @@ void Tredact::apply()
     disc.owner = own->currentText();
     disc.user = whr->currentText();
     disc.recorded = state_.clock->today();
-    if (!deldate->isChecked())
+    // A picker and box left as the dialog showed them keep the stored return
+    // date, none included; a change to either decides it.
+    if (date1->date() == shownReturn_ && deldate->isChecked() == shownErase_)
+        disc.returnBy = storedReturn_;
+    else if (!deldate->isChecked())
         disc.returnBy = date1->date();
     disc.comment = Memo1->toPlainText();
     disc.hadComment = hadComment_;
 
-    records::applyEdit(*writeQuery_, state_.BaseFile, disc);
+    if (records::applyEditUnlessTitleTaken(*writeQuery_, state_.BaseFile, disc) ==
+        records::EditOutcome::TitleExists) {
+        state_.prompter->message(Caption, QStringLiteral("Диск с таким названием уже существует!"),
+                                 MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
     records::reopen(main_.mainQuery());
     accept();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <memory>
+#include <optional>
 
 #include "records/DiscForm.h"
 #include "ui/ChromeDialog.h"
@@ -62,6 +64,9 @@ private:
     int row_ = -1;
     QString key_;
     bool hadComment_ = false;
+    std::optional<QDate> storedReturn_; // DAT2 of the row when the dialog opened
+    QDate shownReturn_;                 // the picker and its box as the dialog opened
+    bool shownErase_ = false;
 };
 
 } // namespace korvel

@@ -1,12 +1,39 @@
 #include "shell/SplashPictures.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include "store/BuildSettings.h"
 
 namespace korvel {
+
+void showPainted(QWidget& splash)
+{
+    splash.show();
+    splash.raise();
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake; // ends each wait for events below, so the time limit is kept
+    wake.start(10);
+    const auto exposed = [&splash] {
+        return splash.windowHandle() && splash.windowHandle()->isExposed();
+    };
+    do
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
+    while (!exposed() && waited.elapsed() < 1000);
+    wake.stop();
+    splash.repaint();
+    // The picture reaches the display server before the caller stops handling events.
+    QGuiApplication::sync();
+}
 
 void paintDisc(QPainter& painter, const QRectF& area)
 {
@@ -36,6 +63,18 @@ void paintDisc(QPainter& painter, const QRectF& area)
 
 namespace {
 
+// The largest size up to designPixels at which text fits width, measured in the
+// font this system draws for the design's family, which may be wider.
+QFont fittingFont(QFont font, int designPixels, const QString& text, int width)
+{
+    for (int pixels = designPixels; pixels > 6; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width)
+            break;
+    }
+    return font;
+}
+
 void paintBackground(QPainter& painter, const QRect& area)
 {
     QLinearGradient sky(area.topLeft(), area.bottomLeft());
@@ -53,23 +92,23 @@ void paintStartPicture(QPainter& painter, const QRect& area)
     paintBackground(painter, area);
     paintDisc(painter, QRectF(area.left() + 24, area.top() + 40, 160, 160));
     painter.setPen(QColor(30, 40, 60));
+    const int textWidth = area.width() - 210;
     QFont title(QStringLiteral("Verdana"));
-    title.setPixelSize(44);
     title.setBold(true);
-    painter.setFont(title);
-    painter.drawText(QRect(area.left() + 200, area.top() + 50, area.width() - 210, 60),
-                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Korvel"));
-    QFont subtitle(QStringLiteral("Verdana"));
-    subtitle.setPixelSize(18);
-    painter.setFont(subtitle);
-    painter.drawText(QRect(area.left() + 200, area.top() + 110, area.width() - 210, 30),
-                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Каталог дисков"));
-    subtitle.setPixelSize(11);
-    painter.setFont(subtitle);
-    painter.drawText(QRect(area.left() + 200, area.bottom() - 40, area.width() - 210, 20),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Версия ") + build::version() +
-                         QStringLiteral("   Загрузка..."));
+    const QString name = QStringLiteral("Korvel");
+    painter.setFont(fittingFont(title, 44, name, textWidth - 4));
+    painter.drawText(QRect(area.left() + 200, area.top() + 50, textWidth, 60),
+                     Qt::AlignLeft | Qt::AlignVCenter, name);
+    const QFont plain(QStringLiteral("Verdana"));
+    const QString subtitle = QStringLiteral("Каталог дисков");
+    painter.setFont(fittingFont(plain, 18, subtitle, textWidth - 4));
+    painter.drawText(QRect(area.left() + 200, area.top() + 110, textWidth, 30),
+                     Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+    const QString loading =
+        QStringLiteral("Версия ") + build::version() + QStringLiteral("   Загрузка...");
+    painter.setFont(fittingFont(plain, 11, loading, textWidth - 4));
+    painter.drawText(QRect(area.left() + 200, area.bottom() - 40, textWidth, 20),
+                     Qt::AlignLeft | Qt::AlignVCenter, loading);
 }
 
 void paintExitPicture(QPainter& painter, const QRect& area)
@@ -77,13 +116,12 @@ void paintExitPicture(QPainter& painter, const QRect& area)
     paintBackground(painter, area);
     paintDisc(painter, QRectF(area.left() + 16, area.top() + 12, 95, 95));
     painter.setPen(QColor(30, 40, 60));
+    const QString text = QStringLiteral("До свидания! Выход из Korvel...");
+    const QRect box(area.left() + 130, area.top(), area.width() - 140, area.height());
     QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(22);
     font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(area.left() + 130, area.top(), area.width() - 140, area.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("До свидания! Выход из Korvel..."));
+    painter.setFont(fittingFont(font, 22, text, box.width() - 4));
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 } // namespace korvel

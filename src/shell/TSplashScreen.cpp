@@ -22,9 +22,7 @@ void TSplashScreen::showFor(Pause& pause, int milliseconds)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
-    show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    repaint();
+    showPainted(*this);
     pause.wait(milliseconds);
     hide();
 }

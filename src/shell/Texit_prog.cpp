@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "ui/AppState.h"
-#include "ui/ProgramEnd.h"
 #include "shell/SplashPictures.h"
 #include "shell/Tmain.h"
 #include "store/Clock.h"
@@ -14,6 +12,8 @@
 #include "store/Prompter.h"
 #include "store/SettingsKeys.h"
 #include "store/engine/StoreError.h"
+#include "ui/AppState.h"
+#include "ui/ProgramEnd.h"
 
 namespace korvel {
 
@@ -30,8 +30,6 @@ void Texit_prog::showSplash()
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
-    show();
-    raise();
     FormActivate();
 }
 
@@ -43,9 +41,8 @@ void Texit_prog::FormActivate()
     } catch (const StoreError& error) {
         state_.prompter->showError(error.text());
     }
-    // Let the window reach the screen, then paint it; the wait handles no events.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    repaint();
+    // On screen and painted before the wait, which handles no events.
+    showPainted(*this);
     state_.pause->wait(2000);
     state_.ender->end(0);
 }

@@ -86,7 +86,8 @@ static_assert(std::extent_v<decltype(PopupFilterMembers)> == PopupFilterCount);
 } // namespace
 
 Tmain::Tmain(AppState& state, QWidget* parent)
-    : QMainWindow(parent), state_(state), mainQuery_(connection_), secondQuery_(connection_)
+    : QMainWindow(parent), state_(state), connection_(state.catalogueFiles),
+      mainQuery_(connection_), secondQuery_(connection_)
 {
     setObjectName(QStringLiteral("Tmain"));
     setWindowTitle(caption());
@@ -102,6 +103,8 @@ Tmain::Tmain(AppState& state, QWidget* parent)
 
     mainQuery_.setObserver([this](Query::Event event) { onMainQueryEvent(event); });
     setMouseTracking(true);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowedLook(true);
 }
 
@@ -269,6 +272,7 @@ void Tmain::buildToolBar()
     finder = new QLineEdit(ToolBar1);
     finder->setObjectName(QStringLiteral("finder"));
     finder->setFixedSize(1, 22);
+    finder->setFrame(false);   // hidden, nothing of it shows
     finder->setMaxLength(100); // no title is longer
     // Hidden, it takes no keys: the grid, not an invisible field, has the focus.
     finder->setFocusPolicy(Qt::NoFocus);
@@ -313,6 +317,10 @@ void Tmain::buildGrid()
             menuItem(PopupMenu1, row.designerName, row.caption, row.hint);
     }
 
+    // The pop-up is a window of its own, where the hints of its items stop;
+    // they are passed on to panel 0 like those of the main menu.
+    PopupMenu1->installEventFilter(this);
+
     DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setReadOnly(true);
@@ -323,22 +331,12 @@ void Tmain::buildStatusBar()
 {
     bar1 = statusBar();
     bar1->setObjectName(QStringLiteral("bar1"));
-    bar1->setFixedHeight(19);
     bar1->setSizeGripEnabled(false);
-    const int widths[3] = {550, 200, 150};
-    for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(bar1);
-        label->setObjectName(QStringLiteral("panel%1").arg(i));
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        label->setTextFormat(Qt::PlainText);
-        if (i < 2)
-            label->setFixedWidth(widths[i]);
-        else
-            label->setMinimumWidth(0);
-        bar1->addWidget(label, i == 2 ? 1 : 0);
-        panels_[i] = label;
-    }
+    statusRow_ = new StatusPanels(bar1);
+    statusRow_->setDesignHeight(19);
+    statusRow_->setDesignWidths(550, 200);
+    for (int i = 0; i < 3; ++i)
+        panels_[i] = statusRow_->panel(i);
 }
 
 void Tmain::connectCommands()
@@ -474,6 +472,13 @@ bool Tmain::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+bool Tmain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PopupMenu1 && event->type() == QEvent::StatusTip)
+        return Tmain::event(event);
+    return QMainWindow::eventFilter(watched, event);
+}
+
 // --- Command states --------------------------------------------------------------
 
 void Tmain::setCatalogueCommandsEnabled(bool enabled)
@@ -541,14 +546,14 @@ void Tmain::bindComment(bool bound)
 
 void Tmain::setWindowedLook(bool windowed)
 {
+    // The design size when the window opens, and no fixed size: a window whose
+    // smallest and largest sizes are equal loses its maximize button under a
+    // window manager.
     if (windowed) {
-        // A fixed border: the user cannot resize the window, only maximize it by the setting.
-        const int height = menuBar()->sizeHint().height() + ClientHeight;
-        setFixedSize(ClientWidth, height);
+        if (!isVisible())
+            resize(ClientWidth, menuBar()->sizeHint().height() + ClientHeight);
         setWindowState(windowState() & ~Qt::WindowMaximized);
     } else {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         setWindowState(windowState() | Qt::WindowMaximized);
     }
 }
@@ -564,8 +569,7 @@ void Tmain::ColResize()
     state_.ColumnWidths = readColumnFractions(state_.settings());
     storedFractions_ = state_.ColumnWidths;
     const int barWidth = bar1->width();
-    panels_[0]->setFixedWidth(statusPanel0Width(barWidth));
-    panels_[1]->setFixedWidth(statusPanel1Width(barWidth));
+    statusRow_->setDesignWidths(statusPanel0Width(barWidth), statusPanel1Width(barWidth));
     t1->setColumnWidths(columnWidthsFor(t1->width(), state_.ColumnWidths));
 }
 
@@ -585,7 +589,12 @@ void Tmain::showEvent(QShowEvent* event)
     firstShowDone_ = true;
     if (QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
+        // A scaled or small screen: the window shrinks to the free area, frame included.
+        const QSize frame = frameGeometry().size() - size();
+        const QSize room = area.size() - frame;
+        if (!isMaximized() && (width() > room.width() || height() > room.height()))
+            resize(size().boundedTo(room));
+        move(area.center() - frameGeometry().center() + pos());
     }
     // The first showing is the first activation. It runs from the event loop, so
     // the window is on screen behind the messages the activation may show.
@@ -691,7 +700,9 @@ void Tmain::notFoundPath()
     } catch (const StoreError&) {
         numbered_errors::show(3203, *state_.prompter, *state_.urls);
         state_.ender->end(1);
+        return;
     }
+    MM(); // the notice that the catalogue was not found
 }
 
 void Tmain::firstRunPath()
@@ -717,7 +728,9 @@ void Tmain::firstRunPath()
     } catch (const StoreError&) {
         numbered_errors::show(3205, *state_.prompter, *state_.urls);
         state_.ender->end(1);
+        return;
     }
+    MM(); // the notice that no catalogue is loaded
 }
 
 // --- Current user ----------------------------------------------------------------

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <memory>
 #include <optional>
 
+#include "shell/StatusPanels.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
 #include "ui/AppState.h"
@@ -215,6 +217,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -241,12 +244,14 @@ private:
     void firstRunPath();
 
     AppState& state_;
+    QSet<QString> reportedLook_; // bad appearance values already told this run
     Connection connection_;
     Query mainQuery_;
     Query secondQuery_;
     Windows* windows_ = nullptr;
     ViewSelection selection_;
-    std::array<QLabel*, 3> panels_{};
+    StatusPanels* statusRow_ = nullptr;
+    std::array<StatusPanel*, 3> panels_{};
     // The text a hint covers in panel 0, put back when the pointer leaves the item.
     QString coveredPanelText_;
     bool hintShown_ = false;

@@ -13,6 +13,7 @@
 #include "store/TableUpgrade.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/StoreError.h"
+#include "store/engine/TableFiles.h"
 #include "ui/ProgramEnd.h"
 
 // The main window's file commands (create, open, save as, clear) and the table
@@ -67,6 +68,19 @@ bool namedCatalogueUsable(Prompter& prompter, const QString& path)
     return false;
 }
 
+// A name that no statement can carry as a table name is refused before
+// anything is made, copied or renamed under it; the caller shows its dialog
+// again. Blanks are judged as the command's rename will leave them.
+bool tableNameUsable(Prompter& prompter, const QString& caption, const QString& fileName)
+{
+    const QString reason = TableFiles::unusableNameReason(catalogue_names::underscored(fileName));
+    if (reason.isEmpty())
+        return true;
+    prompter.message(caption, reason + QStringLiteral("\rВыберите другое имя файла."),
+                     MessageIcon::Warning, MessageButtons::Ok);
+    return false;
+}
+
 } // namespace
 
 // --- Create ----------------------------------------------------------------------
@@ -86,6 +100,8 @@ void Tmain::createItemClick()
             return;
         }
         const catalogue_names::SplitPath split = catalogue_names::split(chosen);
+        if (!tableNameUsable(*st.prompter, QStringLiteral("Создание базы данных"), split.fileName))
+            continue;
         st.BaseFile = split.fileName;
         st.BaseDir = split.folder;
         if (catalogue_names::hasBlank(st.BaseFile)) {
@@ -120,7 +136,9 @@ void Tmain::createItemClick()
             catalogue_files::forget(st.settings());
             numbered_errors::show(3207, *st.prompter, *st.urls);
             st.ender->end(1);
+            return;
         }
+        MM(); // the new catalogue and the user, now that the note is back to normal
         return;
     }
 }
@@ -154,6 +172,8 @@ void Tmain::loadCatalogueFile(const QString& named)
             continue;
         }
         const catalogue_names::SplitPath split = catalogue_names::split(chosen);
+        if (!tableNameUsable(*st.prompter, QStringLiteral("Загрузка базы данных"), split.fileName))
+            continue;
         st.BaseFile = split.fileName;
         st.BaseDir = split.folder;
 
@@ -203,6 +223,9 @@ void Tmain::saveAsItemClick()
             return;
         }
         const catalogue_names::SplitPath split = catalogue_names::split(chosen);
+        if (!tableNameUsable(*st.prompter, QStringLiteral("Сохранение базы данных"),
+                             split.fileName))
+            continue;
         QString newName = split.fileName;
         const QString newDir = split.folder;
         if (catalogue_names::hasBlank(newName)) {
@@ -283,10 +306,15 @@ void Tmain::BaseUpgrade()
 {
     const QString table = state_.BaseFile;
     try {
-        table_upgrade::run(mainQuery_, table);
+        const table_upgrade::Outcome outcome = table_upgrade::run(mainQuery_, table);
         bindComment(true);
         ColResize();
         TableClr();
+        // A catalogue that is read as it is (no memo file, no right to write)
+        // still opens; the user hears once why changes will not be kept.
+        if (!outcome.note.isEmpty())
+            state_.prompter->message(QStringLiteral("Загрузка базы данных"), outcome.note,
+                                     MessageIcon::Warning, MessageButtons::Ok);
     } catch (const StoreError&) {
         catalogue_files::forget(state_.settings());
         numbered_errors::show(3201, *state_.prompter, *state_.urls);

@@ -6,6 +6,7 @@
 #include "prefs/Toptions.h"
 #include "prefs/Ttheme_crt.h"
 #include "shell/Windows.h"
+#include "store/Prompter.h"
 
 // The main window's handlers for the options dialog and the stored fonts and colours.
 
@@ -25,8 +26,17 @@ void Tmain::editColourScheme()
 
 void Tmain::applyFontsAndColours()
 {
-    applyStoredFonts(*this, state());
-    ApplyScheme(*this, state(), state().ColorScheme);
+    // Each bad value is told once per run, not at every re-application.
+    const QStringList problems =
+        applyStoredFonts(*this, state()) + ApplyScheme(*this, state(), state().ColorScheme);
+    for (const QString& problem : problems) {
+        if (reportedLook_.contains(problem))
+            continue;
+        reportedLook_.insert(problem);
+        if (state().prompter)
+            state().prompter->message(QStringLiteral("Настройки"), problem, MessageIcon::Warning,
+                                      MessageButtons::Ok);
+    }
 }
 
 void Tmain::setDoubleClickAction(const QString& action)

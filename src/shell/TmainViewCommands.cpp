@@ -266,6 +266,7 @@ void Tmain::searchClick()
     QPalette colours = finder->palette();
     if (finder->width() == 1) {
         finder->setFocusPolicy(Qt::StrongFocus);
+        finder->setFrame(true);
         for (int width = 1; width <= FinderShownWidth; ++width) {
             colours.setColor(QPalette::Base, palette().color(QPalette::Base));
             finder->setPalette(colours);
@@ -284,6 +285,7 @@ void Tmain::searchClick()
         colours.setColor(QPalette::Base, chrome::faceColor());
         finder->setPalette(colours);
         finder->setFocusPolicy(Qt::NoFocus);
+        finder->setFrame(false); // one pixel of frame would show as a dark line
     }
 }
 

@@ -5,20 +5,42 @@
 
 namespace korvel::records {
 
-AddOutcome addUnlessTitleExists(Query& query, const QString& table, const NewDisc& disc)
+namespace {
+
+int discsTitled(Query& query, const QString& table, const QString& title)
 {
-    openStatement(query, titleCount(table, disc.title));
+    openStatement(query, titleCount(table, title));
     const int count = query.rowCount() > 0 ? query.value(0, 0).toInt() : 0;
     query.close();
-    if (count >= 1)
+    return count;
+}
+
+// The title as the table compares it: the blanks that pad a column do not count.
+QString comparedTitle(const QString& title)
+{
+    qsizetype end = title.size();
+    while (end > 0 && title[end - 1] == u' ')
+        --end;
+    return title.left(end);
+}
+
+} // namespace
+
+AddOutcome addUnlessTitleExists(Query& query, const QString& table, const NewDisc& disc)
+{
+    if (discsTitled(query, table, disc.title) >= 1)
         return AddOutcome::TitleExists;
     executeStatement(query, insertDisc(table, disc));
     return AddOutcome::Added;
 }
 
-void applyEdit(Query& query, const QString& table, const EditedDisc& disc)
+EditOutcome applyEditUnlessTitleTaken(Query& query, const QString& table, const EditedDisc& disc)
 {
+    if (comparedTitle(disc.title) != comparedTitle(disc.key) &&
+        discsTitled(query, table, disc.title) >= 1)
+        return EditOutcome::TitleExists;
     executeStatement(query, updateDisc(table, disc));
+    return EditOutcome::Applied;
 }
 
 void give(Query& query, const QString& table, const QString& title, const QString& holder,

@@ -24,8 +24,13 @@ enum class AddOutcome { Added, TitleExists };
 // then the insert.
 AddOutcome addUnlessTitleExists(Query& query, const QString& table, const NewDisc& disc);
 
-// Writes the edit to every row bearing the title the edit began with.
-void applyEdit(Query& query, const QString& table, const EditedDisc& disc);
+enum class EditOutcome { Applied, TitleExists };
+
+// Writes the edit to the row bearing the title the edit began with, unless the
+// new title is another disc's: rows are addressed by title, so two discs of one
+// title would be rewritten together from then on. Titles compare as the
+// table's "=" does: exactly, letter case included, trailing blanks aside.
+EditOutcome applyEditUnlessTitleTaken(Query& query, const QString& table, const EditedDisc& disc);
 
 // Gives the disc of title to holder, until returnBy or without a return date.
 void give(Query& query, const QString& table, const QString& title, const QString& holder,

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QLocale>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTime>
@@ -12,6 +14,8 @@
 #include <limits>
 #include <optional>
 #include <utility>
+
+#include <sys/stat.h>
 
 #include "store/Cp1251Text.h"
 #include "store/engine/ShortDate.h"
@@ -41,6 +45,19 @@ struct Document
     QList<Line> lines;
     bool byteOrderMark = false;
     QString newline = QStringLiteral("\n"); // the file's own, for the lines we add
+};
+
+// Where each section and key is, found in one pass over the lines, so that a
+// key read costs a lookup, not a walk of the file. Names are case-folded.
+struct SectionIndex
+{
+    qsizetype header = -1;
+    qsizetype end = -1;             // the next header line, or the line count
+    QHash<QString, qsizetype> keys; // the first line of each key
+};
+struct Index
+{
+    QHash<QString, SectionIndex> sections; // the first section of each name counts
 };
 
 bool isBlank(QChar c)
@@ -104,9 +121,15 @@ Document parse(const QByteArray& raw)
 
 QByteArray serialize(const Document& doc)
 {
-    QString text;
+    qsizetype length = 0;
     for (const Line& line : doc.lines)
-        text += line.text + line.end;
+        length += line.text.size() + line.end.size();
+    QString text;
+    text.reserve(length);
+    for (const Line& line : doc.lines) {
+        text += line.text;
+        text += line.end;
+    }
     QByteArray bytes = text.toUtf8();
     if (doc.byteOrderMark)
         bytes.prepend("\xEF\xBB\xBF");
@@ -189,6 +212,56 @@ Location locate(const Document& doc, const QString& section, const QString& key)
     return at;
 }
 
+Index buildIndex(const Document& doc)
+{
+    Index index;
+    SectionIndex* current = nullptr;
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        const QString& text = doc.lines[i].text;
+        if (const auto name = sectionName(text)) {
+            if (current)
+                current->end = i;
+            const QString folded = name->toCaseFolded();
+            if (index.sections.contains(folded)) {
+                current = nullptr; // a later section of the same name does not count
+            } else {
+                current = &index.sections[folded];
+                current->header = i;
+            }
+            continue;
+        }
+        if (!current)
+            continue;
+        // A quick test before the full split: most lines of a big file are keys.
+        if (!text.contains(u'='))
+            continue;
+        if (const auto line = keyLine(text)) {
+            const QString folded = line->name.toCaseFolded();
+            if (!current->keys.contains(folded))
+                current->keys.insert(folded, i);
+        }
+    }
+    if (current)
+        current->end = doc.lines.size();
+    return index;
+}
+
+Location locate(const Document& doc, const Index& index, const QString& section, const QString& key)
+{
+    Location at;
+    const auto found = index.sections.constFind(section.toCaseFolded());
+    if (found == index.sections.cend())
+        return at;
+    at.section = found->header;
+    at.sectionEnd = found->end;
+    const auto line = found->keys.constFind(key.toCaseFolded());
+    if (line == found->keys.cend())
+        return at;
+    at.key = *line;
+    at.found = *keyLine(doc.lines[at.key].text);
+    return at;
+}
+
 QString displayPath(const QString& path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -246,13 +319,108 @@ std::optional<QByteArray> loadBytes(const QString& path, bool forWriting)
     return file.readAll();
 }
 
-std::optional<QString> readValue(const QString& path, const QString& section, const QString& key)
+// The parsed file, kept between uses while the file on disk is the one it was
+// parsed from: same inode, size, time of last change and time of last status
+// change (a chmod, a replace by rename, a write by another program all move
+// one of them). A write of our own puts its result here, so the next read
+// anywhere returns it without a parse.
+struct FileStamp
 {
-    const auto bytes = loadBytes(path, false);
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const FileStamp& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+std::optional<FileStamp> stampOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+struct Parsed
+{
+    FileStamp stamp;
+    std::shared_ptr<const Document> doc;
+    std::shared_ptr<const Index> index;
+};
+
+QMutex cacheLock;
+QHash<QString, Parsed>& cache()
+{
+    static QHash<QString, Parsed> parsed;
+    return parsed;
+}
+
+// The file as a parsed document with its index, or nullopt when there is no
+// file (or, for a reader, none it may read).
+std::optional<Parsed> loadParsed(const QString& path, bool forWriting)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    const auto before = stampOf(path);
+    if (before) {
+        QMutexLocker locked(&cacheLock);
+        const auto hit = cache().constFind(key);
+        if (hit != cache().cend() && hit->stamp == *before)
+            return *hit;
+    }
+    const auto bytes = loadBytes(path, forWriting);
     if (!bytes)
         return std::nullopt;
-    const Document doc = parse(*bytes);
-    const Location at = locate(doc, section, key);
+    Parsed parsed;
+    auto doc = std::make_shared<Document>(parse(*bytes));
+    parsed.index = std::make_shared<const Index>(buildIndex(*doc));
+    parsed.doc = std::move(doc);
+    // Kept only when the file did not change while it was read.
+    const auto after = stampOf(path);
+    if (before && after && *before == *after) {
+        parsed.stamp = *after;
+        QMutexLocker locked(&cacheLock);
+        cache().insert(key, parsed);
+    }
+    return parsed;
+}
+
+// index: the document's index when the write moved no line, else null.
+void remember(const QString& path, Document doc, std::shared_ptr<const Index> index)
+{
+    const auto stamp = stampOf(path);
+    QMutexLocker locked(&cacheLock);
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (!stamp) {
+        cache().remove(key);
+        return;
+    }
+    auto shared = std::make_shared<const Document>(std::move(doc));
+    if (!index)
+        index = std::make_shared<const Index>(buildIndex(*shared));
+    cache().insert(key, {*stamp, shared, std::move(index)});
+}
+
+void forget(const QString& path)
+{
+    QMutexLocker locked(&cacheLock);
+    cache().remove(QFileInfo(path).absoluteFilePath());
+}
+
+std::optional<QString> readValue(const QString& path, const QString& section, const QString& key)
+{
+    const auto parsed = loadParsed(path, false);
+    if (!parsed)
+        return std::nullopt;
+    const Location at = locate(*parsed->doc, *parsed->index, section, key);
     if (at.key < 0)
         return std::nullopt;
     return at.found.value.left(MaxValueLength);
@@ -286,8 +454,15 @@ QString oneLine(QString value)
     return value;
 }
 
+bool writesRefusedForTesting = false;
+
 void saveAtomically(const QString& path, const QByteArray& bytes)
 {
+    if (writesRefusedForTesting)
+        throw StoreError(StoreError::Kind::Permission,
+                         QStringLiteral("Не удалось записать файл настроек \"%1\": файл доступен "
+                                        "только для чтения.")
+                             .arg(displayPath(path)));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw writeError(path, file.error());
@@ -313,6 +488,11 @@ QString longTimeFormat()
 } // namespace
 
 SettingsFile::SettingsFile(QString path) : path_(std::move(path)) {}
+
+void SettingsFile::refuseWritesForTesting(bool refuse)
+{
+    writesRefusedForTesting = refuse;
+}
 
 bool SettingsFile::exists() const
 {
@@ -361,9 +541,10 @@ double SettingsFile::readNumber(const QString& section, const QString& key,
 void SettingsFile::writeText(const QString& section, const QString& key, const QString& value)
 {
     const QString text = oneLine(value);
-    const auto before = loadBytes(path_, true);
-    Document doc = before ? parse(*before) : Document();
-    const Location at = locate(doc, section, key);
+    const auto before = loadParsed(path_, true);
+    Document doc = before ? *before->doc : Document();
+    const Location at =
+        before ? locate(doc, *before->index, section, key) : locate(doc, section, key);
 
     auto endLastLine = [&doc](qsizetype index) {
         if (doc.lines[index].end.isEmpty())
@@ -395,7 +576,14 @@ void SettingsFile::writeText(const QString& section, const QString& key, const Q
         doc.lines.append(newKeyLine);
     }
 
-    saveAtomically(path_, serialize(doc));
+    try {
+        saveAtomically(path_, serialize(doc));
+    } catch (...) {
+        forget(path_);
+        throw;
+    }
+    // A value replaced in place moves no line, so the index still holds.
+    remember(path_, std::move(doc), at.key >= 0 ? before->index : nullptr);
 }
 
 void SettingsFile::writeSwitch(const QString& section, const QString& key, bool value)

@@ -75,6 +75,10 @@ public:
         writeDateTime(key.section, key.name, value);
     }
 
+    // Tests: every write fails as on a file the user may not write (root may
+    // write any file, so a read-only file cannot show it).
+    static void refuseWritesForTesting(bool refuse);
+
     static QString formatNumber(double value);
     static QString formatDateTime(const QDateTime& value);
 

@@ -1,5 +1,7 @@
 #include "store/TableUpgrade.h"
 
+#include <QDir>
+
 #include "store/CatalogueFileNames.h"
 #include "store/CatalogueSchema.h"
 #include "store/QueryStatement.h"
@@ -9,7 +11,10 @@
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TableWriter.h"
 #include "store/engine/TextCodec.h"
+
+#include <cstring>
 
 namespace korvel::table_upgrade {
 namespace {
@@ -151,6 +156,116 @@ void swapIn(FileSystem& files, const QString& folder, const QString& table)
     }
 }
 
+// True when a rebuild would change the table: another layout (a missing COMM
+// column, other types or lengths, another version byte), rows marked deleted,
+// a record count the header does not state, or no memo file yet.
+bool rebuildChangesSomething(const TableData& table)
+{
+    const DbfHeader& header = table.header();
+    if (header.version != dbf::VersionDbase4Memo ||
+        header.fields.size() != schema::TableColumns.size())
+        return true;
+    for (size_t i = 0; i < header.fields.size(); ++i) {
+        const DbfField& field = header.fields[i];
+        const schema::TableColumn& column = schema::TableColumns[i];
+        if (field.name.compare(QLatin1String(column.name), Qt::CaseInsensitive) != 0)
+            return true;
+        switch (column.type) {
+        case schema::ColumnType::Char:
+            if (field.type != dbf::TypeChar || field.length != column.length)
+                return true;
+            break;
+        case schema::ColumnType::Date:
+            if (field.type != dbf::TypeDate)
+                return true;
+            break;
+        case schema::ColumnType::Memo:
+            if (field.type != dbf::TypeMemo)
+                return true;
+            break;
+        }
+    }
+    return table.memoPath().isEmpty() || header.storedCount != table.recordCount() ||
+           qint64(table.liveRecords().size()) != table.recordCount();
+}
+
+QString readOnlyNote(const QString& table, const QString& cause)
+{
+    return QStringLiteral("База данных %1 открыта только для чтения: изменения в ней сохранить "
+                          "не удастся.\r%2")
+        .arg(table, cause);
+}
+
+// Why the table or its memo file cannot be written, "" when both can: a lock
+// to write opens the file for writing and changes nothing. A lock another
+// program holds is rethrown when the rebuild must run.
+QString writeRefusal(FileSystem& files, const TableData& table, bool rebuilding)
+{
+    try {
+        const auto tableLock = files.lock(table.path(), LockMode::Exclusive);
+        if (!table.memoPath().isEmpty())
+            files.lock(table.memoPath(), LockMode::Exclusive);
+    } catch (const StoreError& error) {
+        if (error.kind() == StoreError::Kind::Permission)
+            return error.text();
+        if (rebuilding)
+            throw;
+    }
+    return {};
+}
+
+// Copies the live rows of old into the empty table at path in batches, so the
+// new file is written as it is built and the rows are held once, in old's
+// snapshot. A column of the same name, type and length is copied byte for byte
+// (the code page is the same); a char column of another length takes the text
+// padded or, when it does not fit, refuses it; comments are placed anew in the
+// new memo file.
+void copyRows(FileSystem& files, const TableData& old, const QString& path)
+{
+    TableWriter writer(files, path);
+    const DbfHeader& to = writer.header();
+    const DbfHeader& from = old.header();
+    struct Plan
+    {
+        int target;
+        int source; // -1: the old table lacks it, left empty
+        bool raw;   // byte for byte
+    };
+    std::vector<Plan> plan;
+    for (int t = 0; t < int(to.fields.size()); ++t) {
+        const DbfField& field = to.fields[size_t(t)];
+        const int s = from.fieldIndex(field.name);
+        const bool raw = s >= 0 && field.type != dbf::TypeMemo &&
+                         from.fields[size_t(s)].type == field.type &&
+                         from.fields[size_t(s)].length == field.length;
+        plan.push_back({t, s, raw});
+    }
+    constexpr size_t Batch = 4096;
+    std::vector<TableWriter::Row> rows;
+    rows.reserve(Batch);
+    for (const std::uint32_t record : old.liveRecords()) {
+        TableWriter::Row row = writer.blankRow();
+        const char* bytes = old.record(record); // field offsets count the deletion flag
+        for (const Plan& p : plan) {
+            if (p.source < 0)
+                continue;
+            const DbfField& source = from.fields[size_t(p.source)];
+            if (p.raw) {
+                std::memcpy(row.record.data() + to.fields[size_t(p.target)].offset,
+                            bytes + source.offset, size_t(source.length));
+            } else {
+                writer.set(row, p.target, old.value(record, p.source));
+            }
+        }
+        rows.push_back(std::move(row));
+        if (rows.size() == Batch) {
+            writer.append(rows);
+            rows.clear();
+        }
+    }
+    writer.append(rows);
+}
+
 void build(Query& query, FileSystem& files, const QString& folder, const QString& table)
 {
     const auto old = TableData::load(files, folder + table);
@@ -162,12 +277,11 @@ void build(Query& query, FileSystem& files, const QString& folder, const QString
 
     executeStatement(query, {QStringLiteral("create table ") + TempTable, schema::createColumns()});
     setLanguageDriver(files, folder + TempTable, writeDriver);
-    executeStatement(query, {QStringLiteral("insert into ") + TempTable +
-                             QStringLiteral(" select * from ") + table});
+    copyRows(files, *old, folder + TempTable);
     if (writeDriver != oldDriver)
         setLanguageDriver(files, folder + TempTable, oldDriver);
 
-    const int expected = liveRows(query, table);
+    const qint64 expected = qint64(old->liveRecords().size());
     const int copied = liveRows(query, TempTable);
     if (copied != expected)
         throw StoreError(StoreError::Kind::InputOutput,
@@ -187,7 +301,7 @@ void recover(Query& query)
     recoverIn(connection.files(), connection.folder());
 }
 
-void run(Query& query, const QString& table)
+Outcome run(Query& query, const QString& table)
 {
     Connection& connection = query.connection();
     if (!connection.connected())
@@ -205,19 +319,56 @@ void run(Query& query, const QString& table)
                 .arg(table));
 
     query.close();
-    recoverIn(files, folder);
+    try {
+        recoverIn(files, folder);
+    } catch (const StoreError& error) {
+        // Leftovers in a folder that refuses changes stay; the table is judged as it is.
+        if (error.kind() != StoreError::Kind::Permission)
+            throw;
+    }
+
+    {
+        const auto old = TableData::load(files, folder + table);
+        if (!old->missingMemo().isEmpty()) {
+            const QString memo = QDir::toNativeSeparators(old->missingMemo());
+            return {Outcome::Kind::MissingMemo,
+                    QStringLiteral("Не найден файл комментариев %1.\rКомментарии показаны "
+                                   "пустыми; таблица %2 не перестроена, и изменения, которые "
+                                   "стёрли бы комментарии, записаны не будут.\rВерните файл "
+                                   "на место и откройте базу данных снова.")
+                        .arg(memo, table)};
+        }
+        const bool rebuilding = rebuildChangesSomething(*old);
+        const QString refusal = writeRefusal(files, *old, rebuilding);
+        if (!refusal.isEmpty())
+            return {Outcome::Kind::ReadOnly, readOnlyNote(table, refusal)};
+        if (!rebuilding)
+            return {Outcome::Kind::Unchanged, {}};
+    }
+
     try {
         build(query, files, folder, table);
         swapIn(files, folder, table);
-    } catch (...) {
+    } catch (const StoreError& error) {
         query.close();
         try {
             recoverIn(files, folder);
         } catch (...) {
             // The old table is in place; leftovers wait for the next rebuild.
         }
+        // A folder that refuses the temporary table: the catalogue is read as it is.
+        if (error.kind() == StoreError::Kind::Permission)
+            return {Outcome::Kind::ReadOnly, readOnlyNote(table, error.text())};
+        throw;
+    } catch (...) {
+        query.close();
+        try {
+            recoverIn(files, folder);
+        } catch (...) {
+        }
         throw;
     }
+    return {Outcome::Kind::Rebuilt, {}};
 }
 
 } // namespace korvel::table_upgrade

@@ -25,16 +25,34 @@ class Query;
 //
 // The rebuilt table keeps the old table's text encoding and language driver
 // byte, so other programs read it as before.
+//
+// A table already in the current layout, without deleted rows, is not
+// rebuilt: an ordinary start writes nothing. Neither is a table whose memo
+// file is missing (a rebuild would drop every comment's pointer) nor one the
+// user may read but not write; both open for reading, and the outcome says why.
 namespace table_upgrade {
+
+struct Outcome
+{
+    enum class Kind {
+        Rebuilt,     // the table was written anew in the current layout
+        Unchanged,   // nothing to change; nothing was written
+        MissingMemo, // its memo file is not there; nothing was written
+        ReadOnly,    // the files refuse writing; nothing was written
+    };
+    Kind kind = Kind::Unchanged;
+    QString note; // MissingMemo and ReadOnly: what the user must be told, in Russian
+};
 
 inline const QString TempTable = QStringLiteral("tmprry.dbf");
 inline const QString TempMemo = QStringLiteral("tmprry.dbt");
 
 // Runs the rebuild of table (a file name in the folder of query's connection)
-// through query, which is closed first; the connection is connected if it is
-// not. Throws StoreError on any failure, with the old table in place; a table
-// that bears the temporary table's name is refused before anything is touched.
-void run(Query& query, const QString& table);
+// through query, which is closed first, when the rebuild changes something;
+// the connection is connected if it is not. Throws StoreError on any failure,
+// with the old table in place; a table that bears the temporary table's name
+// is refused before anything is touched.
+Outcome run(Query& query, const QString& table);
 
 // Finishes or rolls back a swap that a killed rebuild left in folder, then
 // removes leftover tmprry files. run() does this first; exposed for tests.

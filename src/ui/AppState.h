@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <memory>
 
 #include "store/CatalogueSchema.h"
 #include "store/SettingsFile.h"
@@ -14,6 +15,7 @@ class Pause;
 class UrlOpener;
 class ProgramEnd;
 class PrintPrompter;
+class FileSystem;
 
 // The process-wide record that every window reads and writes. One object,
 // made by main() (or a test) and handed to every window at construction.
@@ -24,8 +26,11 @@ struct AppState
     Clock* clock = nullptr;
     Pause* pause = nullptr;
     UrlOpener* urls = nullptr;
-    ProgramEnd* ender = nullptr; // ends the program (the exit splash, fatal errors)
+    ProgramEnd* ender = nullptr;       // ends the program (the exit splash, fatal errors)
     PrintPrompter* printing = nullptr; // the print preview and the print dialog
+    // The file interface the main window reaches the catalogue through; null
+    // means the real files (tests hand in one that refuses or fails).
+    std::shared_ptr<FileSystem> catalogueFiles;
 
     QString ProgramDir; // ends in a path separator; base.ini lives here
     QString BaseDir;    // the open catalogue's folder, ends in a path separator

@@ -1,10 +1,20 @@
 #include "ui/ChromeDialog.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTextEdit>
 #include <QWindow>
 
 #include "ui/PanelButton.h"
@@ -44,8 +54,81 @@ QWidget* ChromeDialog::frame() const
 
 void ChromeDialog::setClientSize(QSize size)
 {
+    design_ = size;
     setFixedSize(size);
     frame_->setGeometry(0, 0, size.width(), size.height());
+    if (content_)
+        content_->setFixedSize(size);
+    if (scroller_)
+        scroller_->setGeometry(rect().adjusted(1, 1, -1, -1));
+}
+
+void ChromeDialog::fitScreen()
+{
+    const QWidget* owner = parentWidget() ? parentWidget() : this;
+    const QScreen* screen = owner->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QSize size = design_;
+    if (size.width() > area.width() || size.height() > area.height()) {
+        scrollContents();
+        // Room for the frame line on both sides and the scroll bar the short side brings.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 2;
+        if (size.height() > area.height())
+            size.rwidth() += bar;
+        if (size.width() > area.width())
+            size.rheight() += bar;
+        size = size.boundedTo(area.size());
+    }
+    if (this->size() != size) {
+        setFixedSize(size);
+        frame_->setGeometry(rect());
+        if (scroller_)
+            scroller_->setGeometry(rect().adjusted(1, 1, -1, -1));
+    }
+    // The whole window on its screen, as near to where it was put as it can be.
+    const QPoint at(qBound(area.left(), x(), area.right() + 1 - size.width()),
+                    qBound(area.top(), y(), area.bottom() + 1 - size.height()));
+    if (at != pos())
+        move(at);
+}
+
+void ChromeDialog::scrollContents()
+{
+    if (scroller_)
+        return;
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("fitContent"));
+    content_->setFixedSize(design_);
+    content_->setAutoFillBackground(true);
+    content_->setPalette(palette());
+    // The controls keep their places and their stacking order.
+    const QObjectList children = this->children();
+    for (QObject* child : children) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget == frame_ || widget->isWindow())
+            continue;
+        const bool hidden = widget->isHidden();
+        const QRect geometry = widget->geometry();
+        widget->setParent(content_);
+        widget->setGeometry(geometry);
+        widget->setVisible(!hidden);
+    }
+    scroller_ = new QScrollArea(this);
+    scroller_->setObjectName(QStringLiteral("fitScroller"));
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidget(content_);
+    scroller_->viewport()->setAutoFillBackground(false);
+    scroller_->setGeometry(rect().adjusted(1, 1, -1, -1));
+    // The bare face of the scrolled controls is the dialog's own background.
+    watch(content_);
+    scroller_->show();
+}
+
+bool ChromeDialog::isBareContent(QMouseEvent* event) const
+{
+    return content_ && content_->childAt(event->position().toPoint()) == nullptr;
 }
 
 QLabel* ChromeDialog::addTitle(const QString& text, int y)
@@ -136,6 +219,45 @@ QPushButton* ChromeDialog::addKeyboardButton(PanelButton* host, const QString& o
     return button;
 }
 
+static bool takesInput(const QWidget* widget)
+{
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return !edit->isReadOnly();
+    if (auto* memo = qobject_cast<const QPlainTextEdit*>(widget))
+        return !memo->isReadOnly();
+    if (auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    return qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QAbstractItemView*>(widget) ||
+           (qobject_cast<const QAbstractButton*>(widget) && widget->width() > 0);
+}
+
+QWidget* ChromeDialog::firstInput() const
+{
+    auto* self = const_cast<ChromeDialog*>(this);
+    for (QWidget* w = self->nextInFocusChain(); w != self; w = w->nextInFocusChain()) {
+        if (w->window() != this || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+            !w->isVisibleTo(self))
+            continue;
+        // A combo box's edit line stands for its box.
+        QWidget* input = w;
+        if (auto* box = qobject_cast<QComboBox*>(w->parentWidget()); box && box->lineEdit() == w)
+            input = box;
+        if (takesInput(input))
+            return input;
+    }
+    return nullptr;
+}
+
+void ChromeDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fitScreen();
+    if (QWidget* input = firstInput())
+        input->setFocus(Qt::OtherFocusReason);
+}
+
 void ChromeDialog::resetPanels()
 {
     for (auto* panel : panels_)
@@ -204,6 +326,28 @@ static bool overItself(QObject* watched, QEvent* event)
 
 bool ChromeDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == content_ && content_) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            if (followMove(mouse))
+                return true;
+            if (frameResets_ && isBareContent(mouse))
+                runReset(frameReset_);
+            break;
+        case QEvent::MouseButtonPress:
+            if (frameDrags_ && isBareContent(mouse))
+                return startMove(mouse);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (endMove(mouse))
+                return true;
+            break;
+        default:
+            break;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     const bool isFrame = watched == frame_;
     switch (event->type()) {
     case QEvent::MouseMove: {

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace korvel {
 
@@ -72,7 +73,16 @@ public:
     // All registered panels back to rest.
     void resetPanels();
 
+    // The first control in Tab order that takes typed input (an edit, a list, a
+    // box), enabled and shown; nullptr when the dialog has none.
+    QWidget* firstInput() const;
+
 protected:
+    // Every showing fits the dialog to the screen it opens on (the design size
+    // where it fits, else the screen's free area with the controls scrolling)
+    // and starts with the focus in the first input: a reused dialog would
+    // otherwise keep it where it was left the time before.
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -87,6 +97,9 @@ private:
     };
 
     void runReset(const ResetRule& rule);
+    void fitScreen();
+    void scrollContents();
+    bool isBareContent(QMouseEvent* event) const;
     void watch(QWidget* surface);
     bool startMove(QMouseEvent* event);
     bool followMove(QMouseEvent* event);
@@ -94,6 +107,11 @@ private:
     bool isBareBackground(QMouseEvent* event) const;
 
     OutlineShape* frame_ = nullptr;
+    QSize design_;
+    // Where the design size does not fit the screen: the controls, at their
+    // design places, in a scrolling area inside the frame.
+    QScrollArea* scroller_ = nullptr;
+    QWidget* content_ = nullptr;
     QList<PanelButton*> panels_;
     std::map<QObject*, ResetRule> resets_;
     ResetRule frameReset_;

@@ -63,8 +63,10 @@ CatalogueGrid::CatalogueGrid(Query& query, const AppState& state, QWidget* paren
     setMouseTracking(true);
     verticalHeader()->hide();
     // Rows of one fixed height: nothing measures the rows of a large catalogue.
+    // The height follows the cell fonts.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    fitRowHeight();
+    connect(model_, &CatalogueModel::cellFontsChanged, this, &CatalogueGrid::fitRowHeight);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
@@ -84,6 +86,14 @@ CatalogueGrid::CatalogueGrid(Query& query, const AppState& state, QWidget* paren
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(colours);
+}
+
+void CatalogueGrid::fitRowHeight()
+{
+    int text = fontMetrics().height();
+    for (int column = 0; column < CatalogueModel::ColumnCount; ++column)
+        text = qMax(text, QFontMetrics(model_->cellFont(column)).height());
+    verticalHeader()->setDefaultSectionSize(text + 6);
 }
 
 void CatalogueGrid::queryEvent(Query::Event event)

@@ -41,6 +41,7 @@ protected:
 
 private:
     void followQuery();
+    void fitRowHeight(); // as tall as the tallest cell font
 
     CatalogueModel* model_;
     Query* query_;

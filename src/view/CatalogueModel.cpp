@@ -143,6 +143,7 @@ void CatalogueModel::setCellFont(const QFont& font)
     fonts_.fill(font);
     if (rows_ > 0)
         emit dataChanged(index(0, 0), index(rows_ - 1, ColumnCount - 1), {Qt::FontRole});
+    emit cellFontsChanged();
 }
 
 void CatalogueModel::setCellColor(const QColor& color)

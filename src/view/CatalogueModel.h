@@ -53,6 +53,9 @@ public:
 
     Query& query() const { return *query_; }
 
+signals:
+    void cellFontsChanged();
+
 private:
     void resolveColumns();
 

@@ -6,6 +6,7 @@
 # folders, so no other Korvel (a test run beside it, the user's own copy)
 # answers its single-instance socket or shares its settings.
 #   with_x.sh COMMAND [ARGUMENT...]
+# KORVEL_X_SCREEN sets the screen's size (1280x1024 unless given).
 set -u
 [ $# -ge 1 ] || { echo "usage: $0 COMMAND [ARGUMENT...]" >&2; exit 2; }
 
@@ -23,7 +24,7 @@ trap 'exit 130' INT TERM
 mkdir -p "$root/home" "$root/tmp" "$root/config" "$root/data" "$root/cache"
 mkdir -m 700 "$root/runtime"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$root/display" 2> "$root/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${KORVEL_X_SCREEN:-1280x1024}x24" -nolisten tcp 3> "$root/display" 2> "$root/xvfb.log" &
 server=$!
 for _ in $(seq 1 100); do
     [ -s "$root/display" ] && break

@@ -127,18 +127,22 @@ TEST_F(ColourSchemes, TheCustomSchemeWithoutColourKeysShowsTheStandardColoursAnd
     options().close();
 }
 
-TEST_F(ColourSchemes, ABadCustomColourEndsTheSelectionWithTheConversionError)
+TEST_F(ColourSchemes, ABadCustomColourIsToldInRussianByItsKeyAndItsDefaultApplies)
 {
     writeSetting(settings::ColorTableTitle, QStringLiteral("clNoSuchColour"));
     start();
     showOptions();
     const int activations = main().activationCount();
-    prompter.allowErrors(true);
     options().custom_sel->click();
-    EXPECT_EQ(prompter.errorTexts(),
-              QStringList{QStringLiteral("'clNoSuchColour' is not a valid integer value")});
+    EXPECT_TRUE(prompter.errorTexts().isEmpty()) << prompter.errorTexts().join("|").toStdString();
+    const QStringList messages = prompter.messageTexts();
+    ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("«Color Table Title»")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("clNoSuchColour")));
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("valid")));
     EXPECT_EQ(setting(settings::Color), QStringLiteral("custom"));
-    EXPECT_EQ(main().activationCount(), activations);
+    EXPECT_EQ(main().activationCount(), activations + 1);
+    EXPECT_EQ(titleColour(), paletteColour(QPalette::Button)); // clBtnFace, the key's default
     EXPECT_FALSE(program.ended());
     options().close();
 }

@@ -50,7 +50,7 @@ TEST_F(StoredLook, StoredFontsAndCustomColoursAreAppliedAtStartUp)
     EXPECT_TRUE(prompter.asked().empty());
 }
 
-TEST_F(StoredLook, ABadStoredFontOrColourTextTakesTheStartUpErrorPath)
+TEST_F(StoredLook, ABadStoredFontOrColourTextIsToldByItsKeyAndTheCatalogueOpens)
 {
     struct Case
     {
@@ -73,17 +73,19 @@ TEST_F(StoredLook, ABadStoredFontOrColourTextTakesTheStartUpErrorPath)
         run.folder.useCatalogue(QStringLiteral("discs.dbf"));
         run.folder.settings().writeText(settings::Color, QStringLiteral("custom"));
         run.folder.settings().writeText(c.key, c.text);
-        answers.answer(Answer::No); // no report mailed
 
         run.start();
 
-        EXPECT_TRUE(run.ended()) << c.text.toStdString();
+        EXPECT_FALSE(run.ended()) << c.text.toStdString();
         ASSERT_EQ(answers.messageTexts().size(), 1) << c.text.toStdString();
-        EXPECT_TRUE(
-            answers.messageTexts()[0].startsWith(QStringLiteral("Error 3204 @ MainActivate")))
-            << answers.messageTexts()[0].toStdString();
+        const QString told = answers.messageTexts()[0];
+        EXPECT_TRUE(told.contains(QStringLiteral("«%1»").arg(QLatin1String(c.key.name))))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(c.text)) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("Error 32"))) << told.toStdString();
+        EXPECT_EQ(run.main().mainQuery().rowCount(), 1);
         EXPECT_EQ(run.folder.settings().readText(settings::BaseFile, QStringLiteral("<none>")),
-                  QString());
+                  QStringLiteral("discs.dbf"));
     }
 }
 

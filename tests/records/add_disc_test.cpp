@@ -75,6 +75,38 @@ TEST_F(AddDisc, TitleWithApostropheIsStoredAndRefusedTheSecondTime)
     EXPECT_TRUE(add().isVisible());
 }
 
+TEST_F(AddDisc, RefusedSettingsWritesStillStoreTheDiscAndAreReportedOnce)
+{
+    prompter.allowErrors(true);
+    const QByteArray before = [this] {
+        QFile file(program.folder.settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    SettingsFile::refuseWritesForTesting(true);
+    open();
+    fill(QStringLiteral("A"), QStringLiteral("Музыка"), QStringLiteral("Анна"),
+         QStringLiteral("Борис"));
+    add().addbtn->click();
+    fill(QStringLiteral("B"), QStringLiteral("Игры"), QStringLiteral("Анна"),
+         QStringLiteral("Анна"));
+    add().addbtn->click();
+    SettingsFile::refuseWritesForTesting(false);
+
+    const auto rows = rowsOnDisk();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][QStringLiteral("NAM")], QStringLiteral("A"));
+    EXPECT_EQ(rows[1][QStringLiteral("NAM")], QStringLiteral("B"));
+    EXPECT_EQ(grid().rowCount(), 2);
+    ASSERT_EQ(prompter.errorTexts().size(), 1);
+    const QString report = prompter.errorTexts().first();
+    EXPECT_TRUE(report.contains(QStringLiteral("base.ini"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("не запомнены"))) << report.toStdString();
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
+    QFile file(program.folder.settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
 TEST_F(AddDisc, AllFieldsEmptyIsRefusedButWritesTheLastKeysAndMovesToTheLastRow)
 {
     insert(QStringLiteral("A"), QStringLiteral("Анна"), QStringLiteral("Анна"));

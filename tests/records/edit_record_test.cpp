@@ -38,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(EditRecord, OpensOnTheCurrentRowWithTodayInThePicker)
+TEST_F(EditRecord, OpensOnTheCurrentRowWithItsReturnDateInThePicker)
 {
     insert(QStringLiteral("A"), QStringLiteral("Анна"), QStringLiteral("Анна"));
     insert(QStringLiteral("O'Hara"), QStringLiteral("Борис"), QStringLiteral("Вера"),
@@ -51,7 +51,7 @@ TEST_F(EditRecord, OpensOnTheCurrentRowWithTodayInThePicker)
     EXPECT_EQ(edit().own->currentText(), QStringLiteral("Борис"));
     EXPECT_EQ(edit().whr->currentText(), QStringLiteral("Вера"));
     EXPECT_EQ(edit().Memo1->toPlainText(), QStringLiteral("заметка"));
-    EXPECT_EQ(edit().date1->date(), Today);
+    EXPECT_EQ(edit().date1->date(), QDate(2024, 2, 1));
     EXPECT_EQ(edit().own->count(), 2); // the value list of the owners
 }
 
@@ -98,35 +98,93 @@ TEST_F(EditRecord, UpdateFormFollowsDeldateCommentAndHadComment)
     EXPECT_TRUE(prompter.messageTexts().isEmpty());
 }
 
-TEST_F(EditRecord, ApplyUntouchedOnALentDiscSetsBothDatesToToday)
+TEST_F(EditRecord, PickerShowsTheStoredReturnDateAndAnUntouchedApplyKeepsIt)
 {
-    insert(QStringLiteral("A"), QStringLiteral("Анна"), QStringLiteral("Борис"), {},
-           QStringLiteral("01.02.2024"));
-    edit().deldate->setChecked(false);
-    openOn(1);
-    edit().addbtn->click();
-    const auto rows = rowsOnDisk();
-    EXPECT_EQ(rows[0][QStringLiteral("DAT")], QStringLiteral("15.05.2024"));
-    EXPECT_EQ(rows[0][QStringLiteral("DAT2")], QStringLiteral("15.05.2024"));
+    struct Case
+    {
+        QString holder;
+        QString storedDue;
+        bool deldateBefore; // the box as the last opening left it
+        QDate shown;        // what the picker shows
+    };
+    const Case cases[] = {
+        {QStringLiteral("Борис"), QStringLiteral("01.03.2024"), false, QDate(2024, 3, 1)},
+        {QStringLiteral("Борис"), QStringLiteral("01.03.2024"), true, QDate(2024, 3, 1)},
+        {QStringLiteral("Борис"), QString(), false, Today},
+        {QStringLiteral("Анна"), QString(), false, Today},
+        {QStringLiteral("Анна"), QString(), true, Today},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString title = QStringLiteral("Disc %1").arg(++n);
+        insert(title, QStringLiteral("Анна"), c.holder, {}, c.storedDue);
+        edit().deldate->setChecked(c.deldateBefore);
+        openOn(n);
+        ASSERT_EQ(edit().key(), title);
+        EXPECT_EQ(edit().date1->date(), c.shown) << title.toStdString();
+        edit().gen1->setEditText(QStringLiteral("Шутер"));
+        edit().addbtn->click();
+        EXPECT_FALSE(edit().isVisible());
+        const auto rows = rowsOnDisk();
+        const Row* row = find(rows, title);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ((*row)[QStringLiteral("GEN")], QStringLiteral("Шутер"));
+        EXPECT_EQ((*row)[QStringLiteral("DAT")], QStringLiteral("15.05.2024"));
+        EXPECT_EQ((*row)[QStringLiteral("DAT2")], c.storedDue) << title.toStdString();
+    }
 }
 
-TEST_F(EditRecord, RenameOntoAnExistingTitleMergesTheRows)
+TEST_F(EditRecord, AChangedPickerOrBoxStillDecidesTheReturnDate)
 {
-    insert(QStringLiteral("A"), QStringLiteral("Анна"), QStringLiteral("Анна"));
-    insert(QStringLiteral("B"), QStringLiteral("Борис"), QStringLiteral("Борис"));
-    openOn(2);
-    edit().name1->setText(QStringLiteral("A"));
+    insert(QStringLiteral("A"), QStringLiteral("Анна"), QStringLiteral("Борис"), {},
+           QStringLiteral("01.03.2024"));
+    insert(QStringLiteral("B"), QStringLiteral("Анна"), QStringLiteral("Борис"));
+    edit().deldate->setChecked(false);
+    openOn(1);
+    edit().deldate->setChecked(true);
     edit().addbtn->click();
-    ASSERT_EQ(rowsOnDisk().size(), 2u);
+    openOn(2);
+    edit().deldate->setChecked(false);
+    edit().date1->setDate(QDate(2024, 7, 1));
+    edit().addbtn->click();
+    const auto rows = rowsOnDisk();
+    EXPECT_EQ(rows[0][QStringLiteral("DAT2")], QString());
+    EXPECT_EQ(rows[1][QStringLiteral("DAT2")], QStringLiteral("01.07.2024"));
+}
 
-    // From now on an edit of either acts on both.
+TEST_F(EditRecord, RenameOntoAnotherDiscsTitleIsRefusedAndKeepsTheInput)
+{
+    insert(QStringLiteral("Матрица"), QStringLiteral("Анна"), QStringLiteral("Анна"));
+    insert(QStringLiteral("O'Neil's Best"), QStringLiteral("Борис"), QStringLiteral("Борис"));
+    openOn(2);
+    edit().name1->setText(QStringLiteral("Матрица"));
+    edit().gen1->setEditText(QStringLiteral("Шутер"));
+    edit().addbtn->click();
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{QStringLiteral("Диск с таким названием уже существует!")});
+    EXPECT_TRUE(edit().isVisible());
+    EXPECT_EQ(edit().name1->text(), QStringLiteral("Матрица"));
+    EXPECT_EQ(edit().gen1->currentText(), QStringLiteral("Шутер"));
+    auto rows = rowsOnDisk();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][QStringLiteral("NAM")], QStringLiteral("O'Neil's Best"));
+    EXPECT_EQ(rows[1][QStringLiteral("GEN")], QStringLiteral("RPG"));
+
+    // Another letter case is another title; keeping the disc's own title is no clash.
+    edit().name1->setText(QStringLiteral("МАТРИЦА"));
+    edit().addbtn->click();
+    EXPECT_FALSE(edit().isVisible());
     openOn(1);
     edit().whr->setEditText(QStringLiteral("Вера"));
     edit().addbtn->click();
-    for (const Row& row : rowsOnDisk()) {
-        EXPECT_EQ(row[QStringLiteral("NAM")], QStringLiteral("A"));
-        EXPECT_EQ(row[QStringLiteral("WHER")], QStringLiteral("Вера"));
-    }
+    EXPECT_FALSE(edit().isVisible());
+    rows = rowsOnDisk();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][QStringLiteral("NAM")], QStringLiteral("Матрица"));
+    EXPECT_EQ(rows[0][QStringLiteral("WHER")], QStringLiteral("Вера"));
+    EXPECT_EQ(rows[1][QStringLiteral("NAM")], QStringLiteral("МАТРИЦА"));
+    EXPECT_EQ(rows[1][QStringLiteral("WHER")], QStringLiteral("Борис"));
+    EXPECT_EQ(prompter.messageTexts().size(), 1);
 }
 
 TEST_F(EditRecord, DeldateIsKeptBetweenOpeningsAndTickedByOwnerEqualToUser)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "shell/Tmain.h"
@@ -259,6 +260,68 @@ TEST_F(FileCommands, SaveOverTheOpenCatalogueItselfKeepsItsDiscs)
     program.main().saveAsItemClick();
     EXPECT_EQ(names().size(), 3);
     EXPECT_FALSE(program.ended());
+}
+
+// A name no statement can carry is refused in each command before anything is
+// made, copied or renamed; the open catalogue stays open and remembered.
+TEST_F(FileCommands, AnUnusableTableNameIsRefusedBeforeAnythingIsMade)
+{
+    enum class Command { Create, Load, SaveAs };
+    for (const Command command : {Command::Create, Command::Load, Command::SaveAs}) {
+        for (const QString& name :
+             {QStringLiteral("dots..dbf"), QStringLiteral("back\\slash.dbf")}) {
+            SCOPED_TRACE(name.toStdString() + " in command " + std::to_string(int(command)));
+            RealFileSystem files;
+            if (command == Command::Load)
+                files.copy(dir() + QStringLiteral("discs.dbf"), dir() + name);
+            const QStringList before = QDir(dir()).entryList(QDir::Files, QDir::Name);
+            program.prompter.clear();
+            switch (command) {
+            case Command::Create:
+                program.prompter.saveFile(dir() + name).saveFile(QString());
+                program.main().createItemClick();
+                break;
+            case Command::Load:
+                program.prompter.openFile(dir() + name).openFile(QString());
+                program.main().loadItemClick();
+                break;
+            case Command::SaveAs:
+                program.prompter.saveFile(dir() + name).saveFile(QString());
+                program.main().saveAsItemClick();
+                break;
+            }
+            EXPECT_FALSE(program.ended());
+            const QStringList messages = program.prompter.messageTexts();
+            ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+            EXPECT_TRUE(messages[0].contains(name)) << messages[0].toStdString();
+            EXPECT_FALSE(messages[0].contains(QStringLiteral("Error 32")));
+            EXPECT_TRUE(program.prompter.scriptUsed()); // the dialog came back, then cancel
+            EXPECT_EQ(QDir(dir()).entryList(QDir::Files, QDir::Name), before);
+            EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("discs.dbf"));
+            EXPECT_EQ(stored(settings::BaseDir), dir());
+            EXPECT_EQ(program.state.BaseFile, QStringLiteral("discs.dbf"));
+            EXPECT_EQ(names().size(), 3);
+            if (command == Command::Load)
+                files.remove(dir() + name);
+        }
+    }
+}
+
+TEST_F(FileCommands, ANameWithBracketsFromTheBlankRenameOpens)
+{
+    program.folder.createCatalogue(QStringLiteral("src.dbf"), {Discs[0]});
+    RealFileSystem files;
+    files.rename(dir() + QStringLiteral("src.dbf"), dir() + QStringLiteral("discs (1).dbf"));
+    files.rename(dir() + QStringLiteral("src.dbt"), dir() + QStringLiteral("discs (1).dbt"));
+    program.prompter.openFile(dir() + QStringLiteral("discs (1).dbf")).answer(Answer::Yes);
+
+    program.main().loadItemClick();
+
+    EXPECT_FALSE(program.ended());
+    EXPECT_EQ(program.prompter.messageTexts(), QStringList{errorText(3210)});
+    EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("discs_(1).dbf"));
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Doom")});
+    EXPECT_EQ(program.main().commentText(), QStringLiteral("первый"));
 }
 
 TEST_F(FileCommands, ClearAsksAndOnlyYesEmptiesTheCatalogue)

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -188,4 +189,30 @@ TEST(MainWindow, SortFilterAndPopUpMenusItemByItem)
                   "N47|Диски|Показать все диски владельца данного диска||",
                   "N46|Диски у|Показать все диски находящиеся у пользователя данного диска||",
               }));
+}
+
+// In windowed mode the window opens at its design size, and its minimize and
+// maximize buttons work: nothing fixes its size, so maximizing fills the
+// screen and restoring gives the design size back.
+TEST(MainWindow, WindowedModeOpensAtTheDesignSizeAndCanBeMaximized)
+{
+    ProgramFixture program;
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"));
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    program.start();
+    Tmain& m = program.main();
+    ASSERT_TRUE(program.state.Loaded);
+    const QSize design(917, m.menuBar()->height() + 460);
+    EXPECT_EQ(m.size(), design);
+    EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_NE(m.minimumSize(), m.maximumSize());
+
+    const QSize screen = m.screen()->availableGeometry().size();
+    m.showMaximized();
+    EXPECT_TRUE(waitUntil([&] { return m.frameGeometry().size() == screen; }))
+        << m.frameGeometry().width() << "x" << m.frameGeometry().height() << " on "
+        << screen.width() << "x" << screen.height();
+    m.showNormal();
+    EXPECT_TRUE(waitUntil([&] { return m.size() == design; })) << m.width() << "x" << m.height();
 }

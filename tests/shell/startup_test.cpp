@@ -7,12 +7,12 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
-#include "ui/PanelButton.h"
 #include "shell/Tmain.h"
 #include "shell/Tstart.h"
 #include "store/SettingsKeys.h"
 #include "store/engine/ShortDate.h"
 #include "support/ProgramFixture.h"
+#include "ui/PanelButton.h"
 
 using namespace korvel;
 using namespace korvel::test;
@@ -199,6 +199,42 @@ TEST(Startup, ModeOtherThanWindowedMaximizesAndDoubleClickFollowsTheSetting)
     EXPECT_TRUE(m.windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(m.doubleClickEdits());
     EXPECT_EQ(m.PopupMenu1->defaultAction(), m.N65);
+}
+
+// A colour or font text that does not convert is reported once, in Russian and
+// by its key, and its default applies; the catalogue opens and stays remembered.
+TEST(Startup, BadAppearanceTextIsReportedOnceByItsKeyAndItsDefaultApplies)
+{
+    ProgramFixture program;
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), twoDiscs());
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    SettingsFile settings = program.folder.settings();
+    settings.writeText(settings::Color, QStringLiteral("custom"));
+    settings.writeText(settings::ColorTable, QStringLiteral("notacolour"));
+    settings.writeText(settings::ColorStatusBar, QStringLiteral("clRed"));
+    settings.writeText(settings::TableFont, QStringLiteral("x|-11|Verdana|0|96|8|nnnnn"));
+    program.start();
+
+    EXPECT_FALSE(program.ended());
+    EXPECT_TRUE(program.state.Loaded);
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 2);
+    EXPECT_EQ(program.folder.settings().readText(settings::BaseFile, QStringLiteral("<none>")),
+              QStringLiteral("discs.dbf"));
+    QStringList messages = program.prompter.messageTexts();
+    ASSERT_EQ(messages.size(), 2) << messages.join("|").toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("«Table Font»"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("«Color Table»"))) << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("notacolour")));
+    for (const QString& text : messages) {
+        EXPECT_FALSE(text.contains(QStringLiteral("valid"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Error 32"))) << text.toStdString();
+    }
+    EXPECT_EQ(program.state.ColorTable, QStringLiteral("notacolour")); // the file is not changed
+
+    // A later activation (the options dialog re-applies the settings) says nothing new.
+    program.main().ActivationSequence();
+    EXPECT_EQ(program.prompter.messageTexts(), messages);
+    EXPECT_FALSE(program.ended());
 }
 
 TEST(Startup, CatalogueThatFailsToOpenShows3204ForgetsItAndEnds)

@@ -2,12 +2,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <gtest/gtest.h>
 
+#include "prefs/MainWindowLook.h"
+#include "shell/StatusPanels.h"
 #include "shell/Tmain.h"
+#include "shell/Tstart.h"
 #include "store/SettingsKeys.h"
 #include "support/ProgramFixture.h"
+#include "ui/PanelButton.h"
+#include "view/CatalogueGrid.h"
 
 using namespace korvel;
 using namespace korvel::test;
@@ -60,4 +69,154 @@ TEST(StatusBar, HintCoversPanelZeroAndGivesItBack)
     QStatusTipEvent away{QString()};
     QApplication::sendEvent(&m, &away);
     EXPECT_EQ(m.panelText(0), QStringLiteral("normal"));
+}
+
+namespace {
+
+QRect inBar(const Tmain& m, int panel)
+{
+    QLabel* label = m.panel(panel);
+    return QRect(label->mapTo(m.bar1, QPoint(0, 0)), label->size());
+}
+
+int textRoom(const QLabel* label)
+{
+    return label->contentsRect().width() - 2 * label->margin();
+}
+
+} // namespace
+
+// The three panels share the bar without overlapping, whatever the font: the
+// count in panel 2 is always whole, panel 0 gives way with «…» and offers its
+// whole text as a tooltip.
+TEST(StatusBar, PanelsNeverOverlapAndTheCountStaysWhole)
+{
+    ProgramFixture program;
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), {{QStringLiteral("Doom"),
+                                                                  QStringLiteral("Игры"),
+                                                                  {},
+                                                                  QStringLiteral("Я"),
+                                                                  QStringLiteral("Я"),
+                                                                  {},
+                                                                  {},
+                                                                  {}}});
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"),
+                                QStringLiteral("Анна Константиновна Преображенская"));
+    program.start();
+    Tmain& m = program.main();
+    ASSERT_TRUE(program.state.Loaded);
+
+    for (const int pixels : {0, 14, 18}) {
+        if (pixels > 0) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(pixels);
+            MainWindowLook(m).setStatusBarFont(font, Qt::black);
+        }
+        for (const QString& count : {QStringLiteral("Количество дисков: 1"),
+                                     QStringLiteral("Количество дисков: 123456")}) {
+            m.setPanelText(2, count);
+            m.MM();
+            m.setPanelText(2, count);
+            SCOPED_TRACE(QStringLiteral("%1 px, %2").arg(pixels).arg(count).toStdString());
+            const QRect p0 = inBar(m, 0), p1 = inBar(m, 1), p2 = inBar(m, 2);
+            EXPECT_LE(p0.right(), p1.left() - 1);
+            EXPECT_LE(p1.right(), p2.left() - 1);
+            EXPECT_LE(p2.right(), m.bar1->rect().right());
+            EXPECT_GE(p0.left(), 0);
+
+            QLabel* two = m.panel(2);
+            EXPECT_GE(textRoom(two), two->fontMetrics().horizontalAdvance(count));
+            EXPECT_GE(two->contentsRect().height(), two->fontMetrics().height());
+            EXPECT_LE(p2.bottom(), m.bar1->rect().bottom());
+
+            QLabel* zero = m.panel(0);
+            const QString whole = m.panelText(0);
+            EXPECT_TRUE(whole.startsWith(QStringLiteral("Загружена база данных: ")));
+            if (zero->fontMetrics().horizontalAdvance(whole) > textRoom(zero)) {
+                EXPECT_EQ(zero->toolTip(), whole);
+                const QString shown = static_cast<StatusPanel*>(zero)->shownText();
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                EXPECT_LE(zero->fontMetrics().horizontalAdvance(shown), textRoom(zero));
+            } else {
+                EXPECT_EQ(zero->toolTip(), QString());
+            }
+        }
+    }
+}
+
+// The grid's pop-up menu is a window of its own; the hints of its items still
+// reach panel 0, as those of the main menu do, and leave it when it closes.
+TEST(StatusBar, HintsOfThePopUpMenuReachPanelZero)
+{
+    ProgramFixture program;
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), {{QStringLiteral("Doom"),
+                                                                  QStringLiteral("Игры"),
+                                                                  {},
+                                                                  QStringLiteral("Анна"),
+                                                                  QStringLiteral("Борис"),
+                                                                  {},
+                                                                  {},
+                                                                  {}}});
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    program.start();
+    Tmain& m = program.main();
+    ASSERT_TRUE(program.state.Loaded);
+    const QString normal = m.panelText(0);
+
+    m.PopupMenu1Popup();
+    m.PopupMenu1->popup(m.t1->viewport()->mapToGlobal(QPoint(40, 30)));
+    ASSERT_TRUE(waitUntil([&] { return m.PopupMenu1->isVisible(); }));
+    const std::pair<QAction*, QString> items[] = {
+        {m.N29, QStringLiteral("Отдать диск на временное пользование")},
+        {m.N65, QStringLiteral("Просмотр комментария к выбранной записи")},
+        {m.N47, QStringLiteral("Показать все диски Анна")},
+        {m.N46, QStringLiteral("Показать все диски находящиеся у Борис")},
+    };
+    for (const auto& [item, hint] : items) {
+        m.PopupMenu1->setActiveAction(item);
+        EXPECT_EQ(m.panelText(0).toStdString(), hint.toStdString());
+    }
+    m.PopupMenu1->hide();
+    EXPECT_TRUE(waitUntil([&] { return m.panelText(0) == normal; }))
+        << m.panelText(0).toStdString();
+}
+
+// The status bar says where the program stands right after each way into it:
+// the notice of the not-found and first-run paths, and after a create the new
+// catalogue, the user and its count.
+TEST(StatusBar, ShowsTheNoticeAfterTheNotFoundAndFirstRunPathsAndTheCatalogueAfterCreate)
+{
+    const QString notFound = QStringLiteral("База данных не найдена! Используйте меню \"Файл\" "
+                                            "чтобы создать или загрузить базу данных");
+    const QString notLoaded = QStringLiteral("База данных не загружена. Используйте меню "
+                                             "\"Файл\" для создания или загрузки базы данных");
+    {
+        ProgramFixture program;
+        program.folder.settings().writeText(settings::Owner, QStringLiteral("Я"));
+        program.start();
+        EXPECT_EQ(program.state.StatusNote, 2);
+        EXPECT_EQ(program.main().panelText(0).toStdString(), notFound.toStdString());
+        EXPECT_EQ(program.main().panelText(1).toStdString(), std::string("Все диски"));
+    }
+    ProgramFixture program;
+    whenModal([](QWidget* dialog) {
+        auto* start = qobject_cast<Tstart*>(dialog);
+        ASSERT_NE(start, nullptr);
+        start->Edit1->setText(QStringLiteral("Анна"));
+        start->okbtn->click();
+    });
+    program.start();
+    Tmain& m = program.main();
+    EXPECT_EQ(program.state.StatusNote, 1);
+    EXPECT_EQ(m.panelText(0).toStdString(), notLoaded.toStdString());
+
+    const QString folder = program.folder.catalogueDir();
+    program.prompter.saveFile(folder + QStringLiteral("discs.dbf"));
+    m.createItem->trigger();
+    ASSERT_TRUE(program.state.Loaded);
+    EXPECT_EQ(m.panelText(0).toStdString(),
+              (QStringLiteral("Загружена база данных: ") + folder +
+               QStringLiteral("discs.dbf   Текущий пользователь: Анна"))
+                  .toStdString());
+    EXPECT_EQ(m.panelText(2).toStdString(), std::string("Количество дисков: 0"));
 }

@@ -12,6 +12,12 @@
 #include "store/engine/FileSystem.h"
 #include "store/engine/Query.h"
 #include "support/ProgramFixture.h"
+#include "support/ReadOnlyFolder.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <map>
+#include <unistd.h>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -63,12 +69,123 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
+// Every file of folder with its bytes and its time of last change.
+std::map<QString, std::pair<QByteArray, QDateTime>> snapshot(const QString& folder)
+{
+    std::map<QString, std::pair<QByteArray, QDateTime>> result;
+    for (const QString& name : filesIn(folder)) {
+        QFile file(folder + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        result[name] = {file.readAll(),
+                        QFileInfo(file).fileTime(QFileDevice::FileModificationTime)};
+    }
+    return result;
+}
+
+const std::vector<DiscRow> TwoDiscs{{QStringLiteral("Doom"),
+                                     QStringLiteral("Игры"),
+                                     QStringLiteral("Шутер"),
+                                     QStringLiteral("Я"),
+                                     QStringLiteral("Я"),
+                                     {},
+                                     {},
+                                     QStringLiteral("мой")},
+                                    {QStringLiteral("Сталкер"),
+                                     QStringLiteral("Видео"),
+                                     QStringLiteral("Фантастика"),
+                                     QStringLiteral("Я"),
+                                     QStringLiteral("Я"),
+                                     {},
+                                     {},
+                                     QStringLiteral("Тарковский")}};
+
 class TableUpgradeAtStart : public ::testing::Test
 {
 protected:
     QString dir() const { return program.folder.catalogueDir(); }
     ProgramFixture program;
 };
+
+TEST_F(TableUpgradeAtStart, AnOrdinaryStartWritesNothing)
+{
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), TwoDiscs);
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    const auto before = snapshot(dir());
+    ::usleep(20000); // a write would show in the time of last change
+    program.start();
+    EXPECT_FALSE(program.ended());
+    EXPECT_TRUE(program.prompter.messageTexts().isEmpty());
+    EXPECT_EQ(shownTitles(program.main()),
+              (QStringList{QStringLiteral("Doom"), QStringLiteral("Сталкер")}));
+    EXPECT_EQ(program.main().commentText(), QStringLiteral("мой"));
+    EXPECT_TRUE(snapshot(dir()) == before);
+}
+
+TEST_F(TableUpgradeAtStart, MissingMemoFileOpensWithEmptyCommentsAndOneMessageNamingIt)
+{
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), TwoDiscs);
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    QTemporaryDir aside;
+    ASSERT_TRUE(QFile::rename(dir() + QStringLiteral("discs.dbt"),
+                              aside.path() + QStringLiteral("/discs.dbt")));
+    const auto before = snapshot(dir());
+
+    program.start();
+
+    EXPECT_FALSE(program.ended());
+    const QStringList messages = program.prompter.messageTexts();
+    ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+    EXPECT_TRUE(messages[0].contains(dir() + QStringLiteral("discs.dbt")))
+        << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("Error 32")));
+    EXPECT_EQ(shownTitles(program.main()),
+              (QStringList{QStringLiteral("Doom"), QStringLiteral("Сталкер")}));
+    EXPECT_EQ(program.main().commentText(), QString());
+    EXPECT_TRUE(snapshot(dir()) == before);
+    EXPECT_EQ(program.folder.settings().readText(settings::BaseFile, QStringLiteral("<none>")),
+              QStringLiteral("discs.dbf"));
+
+    // The comments come back with their file.
+    ASSERT_TRUE(QFile::rename(aside.path() + QStringLiteral("/discs.dbt"),
+                              dir() + QStringLiteral("discs.dbt")));
+    program.main().mainQuery().close();
+    program.main().mainQuery().open();
+    EXPECT_EQ(program.main().commentText(), QStringLiteral("мой"));
+}
+
+TEST_F(TableUpgradeAtStart, CatalogueThatCannotBeWrittenOpensForReadingAndWritesNameThePermission)
+{
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), TwoDiscs);
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    program.state.catalogueFiles = std::make_shared<ReadOnlyFolder>(dir());
+    const auto before = snapshot(dir());
+
+    program.start();
+
+    EXPECT_FALSE(program.ended());
+    QStringList messages = program.prompter.messageTexts();
+    ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("изменения в ней сохранить не удастся")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Нет прав на изменение файла discs.dbf")))
+        << messages[0].toStdString();
+    EXPECT_EQ(shownTitles(program.main()),
+              (QStringList{QStringLiteral("Doom"), QStringLiteral("Сталкер")}));
+    EXPECT_TRUE(program.urls.urls.empty());
+
+    // A command that writes fails with the permission, not a numbered error.
+    program.prompter.allowErrors(true);
+    program.prompter.answer(Answer::Yes);
+    program.main().clearItemClick();
+    ASSERT_EQ(program.prompter.errorTexts().size(), 1);
+    EXPECT_TRUE(program.prompter.errorTexts()[0].contains(QStringLiteral("Нет прав")))
+        << program.prompter.errorTexts()[0].toStdString();
+    messages = program.prompter.messageTexts();
+    EXPECT_EQ(messages.size(), 2); // the note and the clear question
+    for (const QString& text : messages)
+        EXPECT_FALSE(text.contains(QStringLiteral("Error 32"))) << text.toStdString();
+    EXPECT_FALSE(program.ended());
+    EXPECT_TRUE(snapshot(dir()) == before);
+}
 
 TEST_F(TableUpgradeAtStart, OlderCatalogueGainsCommAndIsPackedAndLeftoversGo)
 {
@@ -108,6 +225,18 @@ TEST_F(TableUpgradeAtStart, TableHeldByAnotherProgramShows3201AndTheProgramGoesO
                                                                   {},
                                                                   QStringLiteral("мой")}});
     program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    // A deleted row gives the rebuild something to pack.
+    {
+        Connection connection;
+        connection.setFolder(dir());
+        connection.connect();
+        Query query(connection);
+        query.addLine(QStringLiteral("insert into discs.dbf (nam) values('Удалённый')"));
+        query.execute();
+        query.clearLines();
+        query.addLine(QStringLiteral("delete from discs.dbf where nam='Удалённый'"));
+        query.execute();
+    }
     RealFileSystem other;
     const QByteArray before = other.read(dir() + QStringLiteral("discs.dbf"), 0, -1);
     // Another program reading the table: it may be read, not replaced.

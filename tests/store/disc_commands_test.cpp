@@ -89,9 +89,38 @@ TEST_F(DiscCommandsTest, EditRewritesTheRowOfTheTitleTheEditBeganWith)
     edit.user = QStringLiteral("Борис");
     edit.recorded = Today;
     edit.hadComment = true; // emptied: written as the empty text
-    applyEdit(query, T, edit);
+    EXPECT_EQ(applyEditUnlessTitleTaken(query, T, edit), EditOutcome::Applied);
     EXPECT_EQ(rows(), (QStringList{"Alien 2|Анна|Борис|19.12.2024||",
                                    "Heat|Анна|Анна|02.01.2024|05.01.2025|note"}));
+}
+
+TEST_F(DiscCommandsTest, EditRefusesAnotherDiscsTitleButNotItsOwnOrAnotherLetterCase)
+{
+    addUnlessTitleExists(query, T, disc("Alien", "Анна", "Анна"));
+    addUnlessTitleExists(query, T, disc("Heat", "Анна", "Анна"));
+    const QStringList before = rows();
+    EditedDisc edit;
+    edit.key = QStringLiteral("Heat");
+    edit.type = QStringLiteral("Фильм");
+    edit.owner = QStringLiteral("Анна");
+    edit.user = QStringLiteral("Вера");
+    edit.recorded = Today;
+    edit.returnBy = Due;
+    edit.comment = QStringLiteral("note");
+    edit.hadComment = true;
+    for (const char* taken : {"Alien", "Alien  "}) {
+        edit.title = QString::fromUtf8(taken);
+        EXPECT_EQ(applyEditUnlessTitleTaken(query, T, edit), EditOutcome::TitleExists) << taken;
+    }
+    EXPECT_EQ(rows(), before);
+
+    edit.title = QStringLiteral("Heat "); // its own title, padded
+    EXPECT_EQ(applyEditUnlessTitleTaken(query, T, edit), EditOutcome::Applied);
+    edit.key = QStringLiteral("Heat");
+    edit.title = QStringLiteral("ALIEN");
+    EXPECT_EQ(applyEditUnlessTitleTaken(query, T, edit), EditOutcome::Applied);
+    EXPECT_EQ(rows(), (QStringList{"Alien|Анна|Анна|02.01.2024|05.01.2025|note",
+                                   "ALIEN|Анна|Вера|19.12.2024|05.01.2025|note"}));
 }
 
 TEST_F(DiscCommandsTest, GiveRecordsTheHolderAndTheReturnDate)

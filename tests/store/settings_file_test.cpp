@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -428,6 +430,63 @@ TEST_F(SettingsFileTest, RefusedWriteInAFolderThatCannotExistRaisesAnError)
                 .arg(QDir::toNativeSeparators(inside), QDir::toNativeSeparators(path())));
     }
     EXPECT_EQ(bytes(), utf8("not a folder"));
+}
+
+// The parsed file is kept between uses; whatever changes the file on disk
+// (another program writing in place, even to the same size and time, a file
+// put in its place, our own writes through another object) is what the next
+// read returns.
+TEST_F(SettingsFileTest, EveryReadSeesTheFileAsItIsNow)
+{
+    put("[KORVEL CONFIG]\r\nOwner=Анна\r\nBase File=a.dbf\r\n");
+    SettingsFile reader(path());
+    ASSERT_EQ(reader.readText(settings::Owner, {}), QStringLiteral("Анна"));
+
+    // In place, the same size, the time of last change put back as it was.
+    const QDateTime modified = QFileInfo(path()).fileTime(QFileDevice::FileModificationTime);
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(QByteArray("[KORVEL CONFIG]\r\nOwner=").size());
+        file.write(QStringLiteral("Инна\r\nBase File=b").toUtf8());
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+    EXPECT_EQ(reader.readText(settings::Owner, {}), QStringLiteral("Инна"));
+    EXPECT_EQ(reader.read(settings::BaseFile), QStringLiteral("b.dbf"));
+
+    // Another file put in its place.
+    QSaveFile other(path());
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("[korvel config]\nowner=Вера\n");
+    ASSERT_TRUE(other.commit());
+    EXPECT_EQ(reader.readText(settings::Owner, {}), QStringLiteral("Вера"));
+    EXPECT_EQ(reader.read(settings::BaseFile), QString());
+
+    // A write through another object, then a key it added.
+    SettingsFile writer(path());
+    writer.writeText(settings::Owner, QStringLiteral("Глеб"));
+    writer.writeText(settings::BaseFile, QStringLiteral("c.dbf"));
+    EXPECT_EQ(reader.readText(settings::Owner, {}), QStringLiteral("Глеб"));
+    EXPECT_EQ(reader.read(settings::BaseFile), QStringLiteral("c.dbf"));
+    EXPECT_EQ(bytes(), QByteArray("[korvel config]\nowner=Глеб\nBase File=c.dbf\n"));
+
+    // Gone: every reader gets its default again.
+    QFile::remove(path());
+    EXPECT_EQ(reader.readText(settings::Owner, QStringLiteral("нет")), QStringLiteral("нет"));
+}
+
+// A section or key named twice: the first counts, as it did before the index.
+TEST_F(SettingsFileTest, TheFirstSectionAndKeyOfANameCount)
+{
+    put("top=0\n[A]\nk=1\nK=2\n;k=3\n[b]\nk=4\n[a]\nk=5\nj=6\n");
+    SettingsFile ini(path());
+    EXPECT_EQ(ini.readText(QStringLiteral("a"), QStringLiteral("K"), {}), QStringLiteral("1"));
+    EXPECT_EQ(ini.readText(QStringLiteral("B"), QStringLiteral("k"), {}), QStringLiteral("4"));
+    EXPECT_EQ(ini.readText(QStringLiteral("A"), QStringLiteral("j"), QStringLiteral("-")),
+              QStringLiteral("-"));
+    ini.writeText(QStringLiteral("a"), QStringLiteral("j"), QStringLiteral("7"));
+    EXPECT_EQ(bytes(), QByteArray("top=0\n[A]\nk=1\nK=2\n;k=3\nj=7\n[b]\nk=4\n[a]\nk=5\nj=6\n"));
+    EXPECT_EQ(ini.readText(QStringLiteral("A"), QStringLiteral("J"), {}), QStringLiteral("7"));
 }
 
 } // namespace

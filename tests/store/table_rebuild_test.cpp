@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <map>
+#include <unistd.h>
 
 #include "store/engine/Connection.h"
 #include "store/engine/DbfLayout.h"
@@ -14,6 +17,7 @@
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "support/ReadOnlyFolder.h"
 
 using namespace korvel;
 
@@ -124,6 +128,42 @@ protected:
         faulty->resetCount();
         table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
         return faulty->changes();
+    }
+
+    // Every file of the folder with its bytes and its time of last change.
+    struct FileState
+    {
+        QByteArray bytes;
+        QDateTime changed;
+        bool operator==(const FileState&) const = default;
+    };
+    std::map<QString, FileState> snapshot() const
+    {
+        std::map<QString, FileState> result;
+        RealFileSystem real;
+        for (const QString& name : files())
+            result[name] = {real.read(folder + name, 0, -1),
+                            QFileInfo(folder + name).fileTime(QFileDevice::FileModificationTime)};
+        return result;
+    }
+    void restore(const std::map<QString, FileState>& state)
+    {
+        RealFileSystem real;
+        for (const QString& name : files())
+            real.remove(folder + name);
+        for (const auto& [name, file] : state)
+            real.create(folder + name, file.bytes);
+    }
+
+    // A current-layout catalogue without deleted rows: nothing for a rebuild to change.
+    std::vector<Disc> makeOrdinary(const QString& table)
+    {
+        Catalogue c(folder);
+        c.run({QStringLiteral("create table ") + table, CurrentColumns});
+        c.run({insert(table, QStringLiteral("Цивилизация"), QStringLiteral("первый диск"))});
+        c.run({insert(table, QStringLiteral("Doom"))});
+        c.run({insert(table, QStringLiteral("Office"), QString(700, QLatin1Char('x')))});
+        return c.discs(table);
     }
 
     QStringList files() const
@@ -282,16 +322,138 @@ TEST_F(TableRebuild, KeepsTheLanguageDriverAndTheBytesOfACp866Table)
     }
 }
 
+TEST_F(TableRebuild, AnOrdinaryTableIsNotWrittenAtAll)
+{
+    const std::vector<Disc> before = makeOrdinary(QStringLiteral("discs.dbf"));
+    const auto files = snapshot();
+    ::usleep(20000); // a write would show in the time of last change
+    Catalogue c(folder);
+    EXPECT_EQ(table_upgrade::run(c.query, QStringLiteral("discs.dbf")).kind,
+              table_upgrade::Outcome::Kind::Unchanged);
+    EXPECT_TRUE(snapshot() == files);
+    EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
+}
+
+TEST_F(TableRebuild, AMissingMemoFileSkipsTheRebuildAndLosesNoPointer)
+{
+    const std::vector<Disc> before = makeCurrent(QStringLiteral("discs.dbf"));
+    RealFileSystem real;
+    QTemporaryDir aside;
+    real.rename(folder + QStringLiteral("discs.dbt"), aside.path() + QStringLiteral("/discs.dbt"));
+    const auto files = snapshot();
+
+    Catalogue c(folder);
+    const auto outcome = table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+    EXPECT_EQ(outcome.kind, table_upgrade::Outcome::Kind::MissingMemo);
+    EXPECT_TRUE(outcome.note.contains(folder + QStringLiteral("discs.dbt")))
+        << outcome.note.toStdString();
+    EXPECT_TRUE(snapshot() == files);
+    for (const Disc& d : c.discs(QStringLiteral("discs.dbf")))
+        EXPECT_EQ(d.comm, QString()) << d.nam.toStdString();
+
+    // The memo file comes back: every comment is there again.
+    real.rename(aside.path() + QStringLiteral("/discs.dbt"), folder + QStringLiteral("discs.dbt"));
+    EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
+}
+
+TEST_F(TableRebuild, ATableThatCannotBeWrittenIsLeftAsItIs)
+{
+    // Nothing to change, and a table a rebuild would pack.
+    for (const bool packable : {false, true}) {
+        SCOPED_TRACE(packable);
+        const std::vector<Disc> before = packable ? makeCurrent(QStringLiteral("discs.dbf"))
+                                                  : makeOrdinary(QStringLiteral("discs.dbf"));
+        const auto files = snapshot();
+        Catalogue c(folder, std::make_shared<test::ReadOnlyFolder>(folder));
+        const auto outcome = table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+        EXPECT_EQ(outcome.kind, table_upgrade::Outcome::Kind::ReadOnly);
+        EXPECT_TRUE(outcome.note.contains(QStringLiteral("только для чтения")));
+        EXPECT_TRUE(outcome.note.contains(QStringLiteral("Нет прав на изменение файла")))
+            << outcome.note.toStdString();
+        EXPECT_FALSE(outcome.note.contains(QStringLiteral("3201")));
+        EXPECT_TRUE(snapshot() == files);
+        EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
+        restore({});
+    }
+}
+
+// The same with the real permissions, for a user who is not root.
+TEST_F(TableRebuild, AReadOnlyFileOnDiskIsLeftAsItIs)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write a read-only file";
+    const std::vector<Disc> before = makeCurrent(QStringLiteral("discs.dbf"));
+    for (const QString& name : files())
+        QFile::setPermissions(folder + name, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    const auto files = snapshot();
+    Catalogue c(folder);
+    EXPECT_EQ(table_upgrade::run(c.query, QStringLiteral("discs.dbf")).kind,
+              table_upgrade::Outcome::Kind::ReadOnly);
+    EXPECT_TRUE(snapshot() == files);
+    EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
+}
+
+TEST_F(TableRebuild, RewritesWhenThatChangesSomething)
+{
+    Catalogue c(folder);
+    c.run({QStringLiteral("create table old.dbf"), OldColumns});
+    c.run({QStringLiteral("create table short.dbf"),
+           QStringLiteral("(NAM char(50), TYP char(100), GEN char(100), OWN char(100), WHER "
+                          "char(100), DAT date, DAT2 date, COMM memo)")});
+    makeCurrent(QStringLiteral("packable.dbf"));
+    for (const char* table : {"old.dbf", "short.dbf", "packable.dbf"}) {
+        c.run({insert(QLatin1String(table), QStringLiteral("Дюна"))});
+        EXPECT_EQ(table_upgrade::run(c.query, QLatin1String(table)).kind,
+                  table_upgrade::Outcome::Kind::Rebuilt)
+            << table;
+        EXPECT_EQ(table_upgrade::run(c.query, QLatin1String(table)).kind,
+                  table_upgrade::Outcome::Kind::Unchanged)
+            << table;
+        const auto discs = c.discs(QLatin1String(table));
+        ASSERT_FALSE(discs.empty());
+        EXPECT_EQ(discs.back().nam, QStringLiteral("Дюна")) << table;
+    }
+}
+
+// Columns that match are copied as the file holds them, bytes the table's code
+// page leaves undefined included.
+TEST_F(TableRebuild, MatchingColumnsAreCopiedByteForByte)
+{
+    const std::vector<Disc> before = makeCurrent(QStringLiteral("discs.dbf"));
+    RealFileSystem real;
+    const QString path = folder + QStringLiteral("discs.dbf");
+    const auto loaded = TableData::load(real, path);
+    const qint64 record = loaded->liveRecords()[1];
+    const qint64 genre = loaded->header().recordOffset(record) + loaded->header().fields[2].offset;
+    real.write(path, genre, QByteArray("\x98\x98", 2)); // undefined in cp1251
+    const QByteArray row =
+        real.read(path, loaded->header().recordOffset(record), loaded->header().recordLength);
+
+    Catalogue c(folder);
+    ASSERT_EQ(table_upgrade::run(c.query, QStringLiteral("discs.dbf")).kind,
+              table_upgrade::Outcome::Kind::Rebuilt);
+    const auto rebuilt = TableData::load(real, path);
+    ASSERT_EQ(rebuilt->recordCount(), 3);
+    const QByteArray copied =
+        real.read(path, rebuilt->header().recordOffset(1), rebuilt->header().recordLength);
+    const int memo = rebuilt->header().fields[7].offset;
+    // Every byte but the comment's block number, which the new memo file gives.
+    EXPECT_EQ(copied.first(memo), row.first(memo));
+    EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
+}
+
 // Fails every change the rebuild makes to the files, one at a time: the
 // catalogue must still hold every disc with its comment, and the next rebuild
 // must succeed.
 TEST_F(TableRebuild, AFailureAtAnyChangeLeavesEveryDisc)
 {
     const std::vector<Disc> before = makeCurrent(QStringLiteral("discs.dbf"));
+    const auto fixture = snapshot();
     const int changes = changesOfARebuild();
     ASSERT_GT(changes, 4);
     for (int n = 1; n <= changes; ++n) {
         SCOPED_TRACE(n);
+        restore(fixture); // the rebuild before packed it: nothing would be left to change
         auto faulty = std::make_shared<FaultyFileSystem>(std::make_shared<RealFileSystem>());
         {
             Catalogue c(folder, faulty);
@@ -316,10 +478,12 @@ TEST_F(TableRebuild, AKillAtAnyChangeLosesNothing)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::vector<Disc> before = makeCurrent(QStringLiteral("discs.dbf"));
+    const auto fixture = snapshot();
     // One past the last change too: the rebuild then finishes before the kill.
     const int changes = changesOfARebuild() + 1;
     for (int n = 1; n <= changes; ++n) {
         SCOPED_TRACE(n);
+        restore(fixture); // the rebuild before packed it: nothing would be left to change
         EXPECT_EXIT(
             {
                 auto faulty =

@@ -8,7 +8,11 @@
 // Window tests run the real windows offscreen.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop-sized offscreen screen, so the main window's design size fits;
+    // a test program may pick a screen of its own before main().
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen:")))
+        qputenv("QT_QPA_PLATFORM",
+                QByteArray("offscreen:configfile=") + KORVEL_TEST_DATA "/screens/1280x1024.json");
     QApplication app(argc, argv);
     korvel::installAccessibility();
     QCoreApplication::setApplicationName(QStringLiteral("Korvel"));

@@ -1,12 +1,14 @@
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "ui/AppState.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
 #include "support/TempProgramFolder.h"
+#include "ui/AppState.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
 
@@ -186,6 +188,30 @@ TEST_F(CatalogueModelTest, RowNumbersAreDrawnAtTheRightOfTheirCell)
     state.Loaded = false; // no catalogue: no numbers
     grid.viewport()->update();
     EXPECT_LT(inkColumns().second, 0);
+}
+
+// A larger table font makes the rows taller, so a date is not cut to «20.12....»;
+// a smaller one makes them short again. The title row follows its own font.
+TEST_F(CatalogueModelTest, RowsAndTitlesAreAsTallAsTheirFonts)
+{
+    open();
+    grid.resize(900, 400);
+    grid.show();
+    for (const int points : {8, 14, 20, 8}) {
+        SCOPED_TRACE(points);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSize(points);
+        model.setCellFont(font);
+        QFont title = font;
+        title.setBold(true);
+        model.setTitleFont(title);
+        QCoreApplication::processEvents();
+        const int textHeight = QFontMetrics(font).height();
+        for (int row = 0; row < model.rowCount(); ++row)
+            EXPECT_GE(grid.rowHeight(row), textHeight + 4) << row;
+        EXPECT_LE(grid.rowHeight(0), textHeight + 10);
+        EXPECT_GE(grid.horizontalHeader()->height(), QFontMetrics(title).height() + 4);
+    }
 }
 
 } // namespace

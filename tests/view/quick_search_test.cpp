@@ -126,5 +126,32 @@ TEST_F(QuickSearch, SearchesTheFilteredSortedViewAndChangesNothingElse)
     EXPECT_EQ(model().rowCount(), 4);
 }
 
+// Hidden, the field is one pixel of the face colour and nothing else: no frame
+// line shows in the tool bar. Shown, it is an ordinary framed field.
+TEST_F(QuickSearch, TheHiddenFieldDrawsNothingButTheFaceColour)
+{
+    const auto onlyFace = [this] {
+        const QImage picture = finder().grab().toImage();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixelColor(x, y).rgb() != chrome::faceColor().rgb())
+                    return false;
+        return true;
+    };
+    ASSERT_EQ(finder().width(), 1);
+    EXPECT_FALSE(finder().hasFrame());
+    EXPECT_TRUE(onlyFace());
+
+    main().N69->trigger();
+    ASSERT_EQ(finder().width(), 250);
+    EXPECT_TRUE(finder().hasFrame());
+    EXPECT_FALSE(onlyFace());
+
+    main().N69->trigger();
+    ASSERT_EQ(finder().width(), 1);
+    EXPECT_FALSE(finder().hasFrame());
+    EXPECT_TRUE(onlyFace());
+}
+
 } // namespace
 } // namespace korvel::test
