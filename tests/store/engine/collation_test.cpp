@@ -267,6 +267,8 @@ std::vector<QByteArray> titlesFor(const TextCodec& codec)
     return titles;
 }
 
+// Russian, English and C decide most comparisons on the bytes; German is
+// ordered by the collator throughout. Either way the places are its own.
 TEST_P(CollationTest, PlacesOnBytesEqualTheCollatorsInEveryCodePage)
 {
     const std::pair<const char*, const TextCodec*> codePages[] = {{"cp1251", &TextCodec::cp1251()},
@@ -300,7 +302,8 @@ TEST_P(CollationTest, PlacesOnBytesEqualTheCollatorsInEveryCodePage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, CollationTest,
-                         ::testing::Values(QLocale::C, QLocale::Russian, QLocale::English),
+                         ::testing::Values(QLocale::C, QLocale::Russian, QLocale::English,
+                                           QLocale::German),
                          [](const auto& info) {
                              return QLocale::languageToCode(info.param).toStdString();
                          });
