@@ -163,7 +163,7 @@ class Places
 {
 public:
     Places(const TextCodec& codec, const std::vector<QByteArrayView>& values)
-        : codec_(codec), values_(values), collator_(catalogueCollator()), keys_(values.size())
+        : codec_(codec), values_(values), collator_(catalogueCollator())
     {
     }
 
@@ -194,6 +194,8 @@ private:
     // A value's collation key, made once for all its copies.
     const QCollatorSortKey& key(std::uint32_t v)
     {
+        if (keys_.empty())
+            keys_.resize(values_.size());
         if (!keys_[v]) {
             const auto known = made_.constFind(values_[v]);
             if (known != made_.constEnd() && keys_[*known]) {
@@ -210,6 +212,8 @@ private:
     // when there are many.
     void makeKeys(const std::vector<std::uint32_t>& values)
     {
+        if (keys_.empty())
+            keys_.resize(values_.size());
         std::vector<std::uint32_t> which; // the first of each value's copies
         for (std::uint32_t v : values) {
             if (!keys_[v] && !made_.contains(values_[v])) {
@@ -425,11 +429,11 @@ private:
     const TextCodec& codec_;
     const std::vector<QByteArrayView>& values_;
     QCollator collator_;
-    std::vector<std::optional<QCollatorSortKey>> keys_;
-    QHash<QByteArrayView, std::uint32_t> made_; // the value whose key stands for its copies
-    std::vector<std::uint8_t> fast_;            // the weights of every value, one after another
-    std::vector<size_t> start_;                 // where each value's weights begin in fast_
-    std::vector<char> tie_; // of the items sorted by weights: the same as the one before
+    std::vector<std::optional<QCollatorSortKey>> keys_; // made when first asked for
+    QHash<QByteArrayView, std::uint32_t> made_;         // the value whose key stands for its copies
+    std::vector<std::uint8_t> fast_; // the weights of every value, one after another
+    std::vector<size_t> start_;      // where each value's weights begin in fast_
+    std::vector<char> tie_;          // of the items sorted by weights: the same as the one before
     Items itemsBegin_;
     std::vector<char> same_; // of the order found: equal to the one before
 };
