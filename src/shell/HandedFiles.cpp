@@ -4,6 +4,7 @@
 
 #include "shell/Tmain.h"
 #include "ui/ProgramEnd.h"
+#include "view/LongWork.h"
 
 namespace korvel {
 
@@ -36,8 +37,9 @@ void HandedFiles::openWhenReady()
             return;
         }
         // The activation's own questions and any dialog the user has open are
-        // modal: the file waits for them, as a click on «Загрузить» would.
-        if (main_.activationCount() == 0 || main_.isHidden() ||
+        // modal: the file waits for them, as a click on «Загрузить» would, and
+        // for long work under way.
+        if (main_.activationCount() == 0 || main_.isHidden() || LongWork::busy() ||
             QApplication::activeModalWidget() != nullptr) {
             retry_.start(RetryMs);
             return;

@@ -31,13 +31,17 @@
 #include "store/Prompter.h"
 #include "store/QueryStatement.h"
 #include "store/SettingsKeys.h"
+#include "store/engine/ResultSet.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
+#include "store/engine/TableData.h"
+#include "store/engine/TableSnapshots.h"
 #include "ui/PanelButton.h"
 #include "ui/ProgramEnd.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
 #include "view/ColumnLayout.h"
+#include "view/LongWork.h"
 
 namespace korvel {
 
@@ -521,6 +525,40 @@ void Tmain::onMainQueryEvent(Query::Event event)
         MM();
 }
 
+void Tmain::openMainQuery(const QString& progressLabel, const QString& viewKey)
+{
+    // Views of a table version that is no longer the current one go, so an
+    // old version is not kept in memory for them.
+    std::erase_if(recentViews_, [this](const auto& view) {
+        const auto& table = view.second->table();
+        return !table || connection_.snapshots().kept(table->path()) != table;
+    });
+    if (viewKey.isEmpty())
+        recentViews_.clear();
+    std::shared_ptr<const ResultSet> rows;
+    for (const auto& [key, kept] : recentViews_) {
+        if (!viewKey.isEmpty() && key == viewKey)
+            rows = kept;
+    }
+    if (!rows) {
+        // The grid goes on showing the old rows while the new ones are read.
+        try {
+            LongWork::run(this, caption(), progressLabel, [&] { rows = mainQuery_.select(); });
+        } catch (...) {
+            mainQuery_.close();
+            throw;
+        }
+        if (!viewKey.isEmpty()) {
+            constexpr size_t KeptViews = 4;
+            if (recentViews_.size() == KeptViews)
+                recentViews_.erase(recentViews_.begin());
+            recentViews_.emplace_back(viewKey, rows);
+        }
+    }
+    mainQuery_.close();
+    mainQuery_.open(std::move(rows));
+}
+
 void Tmain::refreshComment()
 {
     QString text;
@@ -662,7 +700,8 @@ void Tmain::activationSteps()
         BaseUpgrade();
     }
 
-    openStatement(mainQuery_, QStringLiteral("select * from ") + state_.BaseFile);
+    setStatement(mainQuery_, {QStringLiteral("select * from ") + state_.BaseFile});
+    openMainQuery(QStringLiteral("Загрузка базы данных..."));
 
     MenuEnable();
     MenuSel();

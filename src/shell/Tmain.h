@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "shell/StatusPanels.h"
 #include "store/engine/Connection.h"
@@ -57,7 +58,14 @@ public:
     void MM();          // status bar refresh from the settings and AppState
     void MenuEnable();  // the catalogue commands on
     void MenuDisable(); // the catalogue commands off
-    void MenuSel();     // build and run the view query (view layer)
+    // Build and run the view query (view layer); a view that takes long shows
+    // progressLabel (or a general one) in a progress dialog meanwhile.
+    void MenuSel(const QString& progressLabel = {});
+    // Opens the main data set with the statement it holds, its rows read on a
+    // thread of their own behind a progress dialog when that takes long. A
+    // view named by viewKey (its statement and parameter) that ran on the
+    // same version of the table takes the rows it had again.
+    void openMainQuery(const QString& progressLabel, const QString& viewKey = {});
     void MenuUnChk();   // clear the check marks of the filter items
     void SortUnChk();   // clear the check marks of the sort items
     void TableClr();    // the plain column titles
@@ -263,6 +271,9 @@ private:
     // The column fractions base.ini holds as far as this window last read or
     // wrote them; a pointer move that finds the same widths writes nothing.
     std::optional<ColumnFractions> storedFractions_;
+    // The last few views that ran, by their key; each keeps the table version
+    // its rows come from, so only views of the version still current are kept.
+    std::vector<std::pair<QString, std::shared_ptr<const ResultSet>>> recentViews_;
 };
 
 // The menu item that carries each filter and sort choice.

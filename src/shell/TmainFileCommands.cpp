@@ -15,6 +15,7 @@
 #include "store/engine/StoreError.h"
 #include "store/engine/TableFiles.h"
 #include "ui/ProgramEnd.h"
+#include "view/LongWork.h"
 
 // The main window's file commands (create, open, save as, clear) and the table
 // upgrade that every opened catalogue goes through.
@@ -37,6 +38,19 @@ void rememberCatalogue(AppState& st, const QString& folder, const QString& table
 {
     SettingsFile settings = st.settings();
     st.Owner = catalogue_files::remember(settings, folder, table);
+}
+
+// Points the main connection at folder and shows every disc of table, its
+// rows read behind a progress dialog when that takes long.
+void reopenMainDataSet(Tmain& window, const QString& folder, const QString& table)
+{
+    Connection& connection = window.connection();
+    connection.disconnect();
+    window.mainQuery().close();
+    connection.setFolder(folder);
+    connection.connect();
+    setStatement(window.mainQuery(), {QStringLiteral("select * from ") + table});
+    window.openMainQuery(QStringLiteral("Загрузка базы данных..."));
 }
 
 // A file named outside the open dialog (the command line, a later copy of the
@@ -126,7 +140,7 @@ void Tmain::createItemClick()
 
         try {
             catalogue_files::create(connection_, st.BaseDir, st.BaseFile);
-            catalogue_files::openMain(connection_, mainQuery_, st.BaseDir, st.BaseFile);
+            reopenMainDataSet(*this, st.BaseDir, st.BaseFile);
             bindComment(true);
             MenuEnable();
             st.Loaded = true;
@@ -194,7 +208,7 @@ void Tmain::loadCatalogueFile(const QString& named)
             BaseUpgrade();
             setStatement(mainQuery_, {QStringLiteral("select * from ") + st.BaseFile});
             connection_.connect();
-            mainQuery_.open();
+            openMainQuery(QStringLiteral("Загрузка базы данных..."));
             MenuEnable();
             st.Loaded = true;
             st.StatusNote = 0;
@@ -246,7 +260,10 @@ void Tmain::saveAsItemClick()
         // A copy that fails leaves the open catalogue as it was, instead of
         // switching to a file that was not written.
         try {
-            catalogue_files::copy(files, st.BaseDir, st.BaseFile, newDir, newName);
+            LongWork::run(
+                this, QStringLiteral("Сохранение базы данных"),
+                QStringLiteral("Сохранение базы данных..."),
+                [&] { catalogue_files::copy(files, st.BaseDir, st.BaseFile, newDir, newName); });
         } catch (const StoreError& error) {
             st.prompter->showError(error.text());
             st.StatusNote = 0;
@@ -262,7 +279,7 @@ void Tmain::saveAsItemClick()
         }
 
         try {
-            catalogue_files::openMain(connection_, mainQuery_, newDir, newName);
+            reopenMainDataSet(*this, newDir, newName);
             st.StatusNote = 0;
             st.FilterCode = 0;
         } catch (const StoreError&) {
@@ -288,7 +305,8 @@ void Tmain::clearItemClick()
         return;
     }
     try {
-        catalogue_files::clear(secondQuery_, st.BaseFile);
+        LongWork::run(this, caption, QStringLiteral("Очистка базы данных..."),
+                      [&] { catalogue_files::clear(secondQuery_, st.BaseFile); });
         MenuSel();
     } catch (const StoreError& error) {
         st.prompter->showError(error.text());
@@ -306,7 +324,14 @@ void Tmain::BaseUpgrade()
 {
     const QString table = state_.BaseFile;
     try {
-        const table_upgrade::Outcome outcome = table_upgrade::run(mainQuery_, table);
+        // The rebuild runs on a query of its own, away from the grid's.
+        mainQuery_.close();
+        table_upgrade::Outcome outcome;
+        LongWork::run(this, QStringLiteral("Загрузка базы данных"),
+                      QStringLiteral("Загрузка базы данных..."), [this, &table, &outcome] {
+                          Query rebuild(connection_);
+                          outcome = table_upgrade::run(rebuild, table);
+                      });
         bindComment(true);
         ColResize();
         TableClr();

@@ -8,7 +8,6 @@
 #include "store/CatalogueSchema.h"
 #include "store/Clock.h"
 #include "store/Prompter.h"
-#include "store/QueryStatement.h"
 #include "store/SqlText.h"
 #include "store/engine/StoreError.h"
 #include "ui/PanelButton.h"
@@ -104,7 +103,7 @@ void sortCommand(Tmain& main, SortItem item)
         sortAction(main, item)->setChecked(true);
         main.t1->catalogue()->setTitle(sortInfo(item).column, sortInfo(item).markedTitle);
     }
-    runCommand(main.state(), [&] { main.MenuSel(); });
+    runCommand(main.state(), [&] { main.MenuSel(QStringLiteral("Упорядочивание дисков...")); });
 }
 
 } // namespace
@@ -121,7 +120,7 @@ void Tmain::applyChosenFilter(FilterItem item, const QString& storedValue)
 
 // --- The view query ------------------------------------------------------------
 
-void Tmain::MenuSel()
+void Tmain::MenuSel(const QString& progressLabel)
 {
     // The current user's name, read afresh so a changed name counts at once. The
     // plain name stays in Owner; only the statement gets the quoted form.
@@ -133,13 +132,25 @@ void Tmain::MenuSel()
     // into a statement leaves the current view as it is.
     const ViewQuery view = buildViewQuery(selection_, state_.BaseFile, sql::quote(owner), today);
 
-    StatementParameters parameters;
+    mainQuery_.clearLines();
+    for (const QString& line : view.lines)
+        mainQuery_.addLine(line);
+    // Not setStatement(): the grid shows the old rows until the new ones are read.
+    mainQuery_.clearParameters();
     if (view.pd)
-        parameters.emplace_back(QStringLiteral("pd"), *view.pd);
-    setStatement(mainQuery_, view.lines, parameters);
+        mainQuery_.addParameter(QStringLiteral("pd"), *view.pd);
     if (selection_.filter == FilterItem::Overdue)
         state_.TodayText = view.todayText;
-    mainQuery_.open();
+    QString key = view.lines.join(u'\n');
+    if (view.pd) {
+        key += u'\n';
+        key += std::holds_alternative<QDate>(*view.pd)
+                   ? std::get<QDate>(*view.pd).toString(Qt::ISODate)
+                   : QStringLiteral("'") + std::get<QString>(*view.pd);
+    }
+    openMainQuery(progressLabel.isEmpty() ? QStringLiteral("Подготовка списка дисков...")
+                                          : progressLabel,
+                  key);
 }
 
 void Tmain::MenuUnChk()
@@ -265,6 +276,7 @@ void Tmain::searchClick()
         return;
     QPalette colours = finder->palette();
     if (finder->width() == 1) {
+        mainQuery_.prepareTitleSearch();
         finder->setFocusPolicy(Qt::StrongFocus);
         finder->setFrame(true);
         for (int width = 1; width <= FinderShownWidth; ++width) {

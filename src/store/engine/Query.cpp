@@ -53,6 +53,18 @@ void Query::open()
     notify(Event::Opened);
 }
 
+std::shared_ptr<const ResultSet> Query::select() const
+{
+    return StatementRunner(*connection_, parameters_).select(text());
+}
+
+void Query::open(std::shared_ptr<const ResultSet> rows)
+{
+    result_ = std::move(rows);
+    current_ = result_ && result_->rowCount() > 0 ? 0 : -1;
+    notify(Event::Opened);
+}
+
 void Query::close()
 {
     result_.reset();
@@ -123,6 +135,12 @@ bool Query::locateTitlePrefix(const QString& prefix)
     current_ = row;
     notify(Event::Moved);
     return true;
+}
+
+void Query::prepareTitleSearch() const
+{
+    if (result_)
+        result_->prepareFindPrefix(result_->columnIndex(QStringLiteral("NAM")));
 }
 
 int Query::columnCount() const

@@ -43,7 +43,12 @@ public:
     void addParameter(const QString& name, const ParameterValue& value);
 
     // Running.
-    void open();    // a select; replaces the snapshot, moves to the first row
+    void open(); // a select; replaces the snapshot, moves to the first row
+    // The two halves of open(): select() reads the rows without changing the
+    // query (so another thread may run it while this one still shows the old
+    // rows), open(rows) then shows them as open() does.
+    std::shared_ptr<const ResultSet> select() const;
+    void open(std::shared_ptr<const ResultSet> rows);
     void close();   // drops the snapshot
     void execute(); // insert, update, delete, create table
     bool isOpen() const;
@@ -61,6 +66,8 @@ public:
     // ignoring case and taking «ё» for «е»; an empty prefix looks for an empty NAM. False (and the
     // current row unchanged) when there is none.
     bool locateTitlePrefix(const QString& prefix);
+    // Makes ready what locateTitlePrefix() reads, so the first key typed is as quick as the rest.
+    void prepareTitleSearch() const;
 
     // Random access for the grid: row from 0, column by index in the result.
     int columnCount() const;

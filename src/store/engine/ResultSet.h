@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace korvel {
 
 // The rows a select returned: references into a private table snapshot, in
 // result order, decoded only when a cell is read.
+class CaseFold;
+
 class ResultSet
 {
 public:
@@ -29,6 +32,9 @@ public:
     // ignoring letter case (and «ё» against «е»); an empty prefix looks for
     // an empty value. -1 when there is none.
     int findPrefix(int column, const QString& prefix) const;
+    // Makes beforehand what findPrefix() keeps of a text column, so the first
+    // search on a large table does not wait for it.
+    void prepareFindPrefix(int column) const;
     // The table version the rows come from (null for count (1)), and each
     // row's record and each column's field in it.
     const std::shared_ptr<const TableData>& table() const { return table_; }
@@ -40,7 +46,17 @@ private:
     std::vector<QString> names_;
     std::vector<int> fields_;
     std::vector<std::uint32_t> records_;
+    std::shared_ptr<const void> prefixesOf(int field, const CaseFold& fold) const;
+    int scanPrefixes(const void* prefixes, size_t from, const QByteArray& wanted, int field,
+                     const CaseFold& fold) const;
+
     std::optional<QString> constant_;
+    // What findPrefix() keeps of the searched column, made at its first call.
+    mutable std::mutex searchGuard_;
+    mutable std::shared_ptr<const void> searchPrefixes_;
+    mutable int searchField_ = -1;
+    mutable QByteArray lastWanted_; // the last folded text searched, and its row (-1: none)
+    mutable int lastFound_ = -1;
 };
 
 } // namespace korvel

@@ -131,6 +131,44 @@ TEST_F(QueryTest, LocatingATitlePrefixTakesYoForYe)
     }
 }
 
+// Titles that agree in their first bytes and part later, on a sorted view and
+// on the version of the table that a later insert makes.
+TEST_F(QueryTest, LocatingATitlePrefixReadsPastTheFirstBytesAndSeesNewRows)
+{
+    run(QStringLiteral("insert into d.dbf (nam, typ) values('Сборник песен 1', 't')"));
+    run(QStringLiteral("insert into d.dbf (nam, typ) values('Сборник песен 2', 't')"));
+    run(QStringLiteral("insert into d.dbf (nam, typ) values('Сборни', 't')"));
+    Query query(connection_);
+    query.addLine(QStringLiteral("select * from d.dbf"));
+    query.addLine(QStringLiteral("order by nam"));
+    query.open();
+    struct Case
+    {
+        const char* prefix;
+        bool found;
+        const char* title; // the current row's title afterwards
+    };
+    const auto check = [&](std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.prefix);
+            EXPECT_EQ(query.locateTitlePrefix(QString::fromUtf8(c.prefix)), c.found);
+            EXPECT_EQ(query.field(QStringLiteral("NAM")), QString::fromUtf8(c.title));
+        }
+    };
+    check({{"сборник песен 2", true, "Сборник песен 2"},
+           {"СБОРНИК", true, "Сборник песен 1"},
+           {"сборни", true, "Сборни"},
+           {"сборник песен 3", false, "Сборни"},
+           {"сборник песен 1 ", false, "Сборни"},
+           {"", true, ""}});
+
+    run(QStringLiteral("insert into d.dbf (nam, typ) values('Сборник песен 3', 't')"));
+    check({{"сборник песен 3", false, ""}}); // the open view keeps its rows
+    query.open();
+    check({{"сборник песен 3", true, "Сборник песен 3"},
+           {"сборник песен 1", true, "Сборник песен 1"}});
+}
+
 TEST_F(QueryTest, ANewCatalogueIsDBaseIvInCp1251WithItsMemoEndedBy1F)
 {
     run(QStringLiteral("insert into d.dbf (nam, comm) values('m', 'Заметка')"));
