@@ -19,8 +19,8 @@
 #include <QHash>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
-#include <thread>
 
 namespace korvel {
 
@@ -154,84 +154,84 @@ void prefetchField(const TableData& table, std::uint32_t record, const DbfField&
 }
 
 // Sorts records ascending by one column: the locale's collation (letter case
-// second), empty and NULL first, equal keys in file order. Collation keys are
-// computed once per distinct stored value.
+// second), empty and NULL first, equal keys in file order. Each distinct stored
+// value is placed once; the records then follow their values' places.
 void sortByColumn(const TableData& table, int field, std::vector<std::uint32_t>& records)
 {
     const DbfField& f = table.header().fields[size_t(field)];
-    std::vector<std::pair<std::uint32_t, qint64>> keyed; // record, key rank
-    keyed.reserve(records.size());
+    std::vector<std::uint32_t> place; // of each record, in the order of records
+    place.reserve(records.size());
     if (f.type == dbf::TypeDate) {
+        std::vector<qint64> days;
+        days.reserve(records.size());
         for (std::uint32_t r : records)
-            keyed.emplace_back(r, table.day(r, field).value_or(std::numeric_limits<qint64>::min()));
-    } else {
-        const bool memo = f.type == dbf::TypeMemo;
-        QHash<QByteArrayView, int> slotOfBytes; // views into the snapshot, as in distinct
+            days.push_back(table.day(r, field).value_or(std::numeric_limits<qint64>::min()));
+        std::vector<qint64> distinct(days);
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        for (qint64 day : days)
+            place.push_back(std::uint32_t(std::lower_bound(distinct.begin(), distinct.end(), day) -
+                                          distinct.begin()));
+    } else if (f.type == dbf::TypeMemo) {
         QHash<QString, int> slotOfMemo;
-        std::vector<std::uint32_t> sample; // a record of each distinct value
+        std::vector<QString> texts; // each distinct memo text once
         std::vector<int> slotOfRecord;
         slotOfRecord.reserve(records.size());
         for (std::uint32_t r : records) {
-            const int next = int(sample.size());
-            int slot = next;
-            if (memo) {
-                const QString text = table.text(r, field);
-                slot = slotOfMemo.value(text, next);
-                if (slot == next)
-                    slotOfMemo.insert(text, next);
-            } else {
-                const QByteArrayView bytes = table.trimmed(r, field);
-                slot = slotOfBytes.value(bytes, next);
-                if (slot == next)
-                    slotOfBytes.insert(bytes, next);
+            const QString text = table.text(r, field);
+            const int next = int(texts.size());
+            const int slot = slotOfMemo.value(text, next);
+            if (slot == next) {
+                slotOfMemo.insert(text, next);
+                texts.push_back(text);
             }
-            if (slot == next)
-                sample.push_back(r);
             slotOfRecord.push_back(slot);
         }
-        // The collation keys take most of the time: many distinct values have
-        // theirs made on several processors, each with a collator of its own.
-        std::vector<std::optional<QCollatorSortKey>> made(sample.size());
-        const auto makeKeys = [&](size_t from, size_t to) {
-            const QCollator collator = catalogueCollator();
-            for (size_t i = from; i < to; ++i)
-                made[i] = collator.sortKey(table.text(sample[i], field));
-        };
-        const size_t workers =
-            sample.size() < 8192 ? 1 : qBound<size_t>(1, std::thread::hardware_concurrency(), 8);
-        std::vector<std::thread> threads;
-        const size_t share = (sample.size() + workers - 1) / workers;
-        for (size_t w = 1; w < workers; ++w)
-            threads.emplace_back(makeKeys, qMin(w * share, sample.size()),
-                                 qMin((w + 1) * share, sample.size()));
-        makeKeys(0, qMin(share, sample.size()));
-        for (std::thread& thread : threads)
-            thread.join();
+        const QCollator collator = catalogueCollator();
         std::vector<QCollatorSortKey> keys;
-        keys.reserve(made.size());
-        for (auto& key : made)
-            keys.push_back(std::move(*key));
-        // Rank the distinct keys once, so the record sort compares integers.
+        keys.reserve(texts.size());
+        for (const QString& text : texts)
+            keys.push_back(collator.sortKey(text));
         std::vector<int> order(keys.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = int(i);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
         });
-        std::vector<qint64> rank(keys.size());
-        qint64 current = 0;
+        std::vector<std::uint32_t> rank(keys.size());
+        std::uint32_t current = 0;
         for (size_t i = 0; i < order.size(); ++i) {
             if (i > 0 && keys[size_t(order[i - 1])].compare(keys[size_t(order[i])]) != 0)
                 ++current;
             rank[size_t(order[i])] = current;
         }
-        for (size_t i = 0; i < records.size(); ++i)
-            keyed.emplace_back(records[i], rank[size_t(slotOfRecord[i])]);
+        for (int slot : slotOfRecord)
+            place.push_back(rank[size_t(slot)]);
+    } else {
+        // Stored bytes stand for their text one to one (single-byte code
+        // pages): each record's value is its bytes in the snapshot.
+        std::vector<QByteArrayView> values;
+        values.reserve(records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (i + Ahead < records.size())
+                prefetchField(table, records[i + Ahead], f);
+            values.push_back(table.trimmed(records[i], field));
+        }
+        place = collationPlaces(table.codec(), values);
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    // A counting sort by place: stable, so equal values keep file order.
+    std::uint32_t places = 0;
+    for (std::uint32_t p : place)
+        places = std::max(places, p + 1);
+    std::vector<std::uint32_t> first(size_t(places) + 1, 0);
+    for (std::uint32_t p : place)
+        ++first[size_t(p) + 1];
+    for (size_t p = 1; p < first.size(); ++p)
+        first[p] += first[p - 1];
+    std::vector<std::uint32_t> sorted(records.size());
     for (size_t i = 0; i < records.size(); ++i)
-        records[i] = keyed[i].first;
+        sorted[first[place[i]]++] = records[i];
+    records = std::move(sorted);
 }
 
 } // namespace
