@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Thin wrapper over CMake so that two commands do everything on a fresh
 # Debian 12 machine: `make run` and `make test`.
 BUILD_DIR ?= build

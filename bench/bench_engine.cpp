@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table engine on catalogues of 1 000, 10 000 and 100 000 discs (and
 // 1 000 000 with KORVEL_BENCH_MILLION=1), on the real files of a temporary
 // folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid over a catalogue of 100 000 discs: what the user waits for when the
 // view query runs, when a screenful is drawn, and at each key of quick search.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // base.ini of 4 MB and 43 MB (a file another tool filled with keys of its own):
 // the first use parses it, every later use within the same file costs a
 // lookup. Each figure reports `x_limit`, its time per run divided by the time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole main window on catalogues of 100 000 and 1 000 000 discs: what the
 // user waits for from the end of the splash until the grid shows the discs, at
 // a title click, at F5 and F4, at each key of quick search, and how much memory

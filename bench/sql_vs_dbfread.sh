@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # korvel-sql `select *` against python3-dbfread reading and printing the same
 # catalogue, each as a whole process, page cache warm: the median of RUNS
 # runs of each, and their ratio.

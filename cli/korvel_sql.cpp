@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-sql FOLDER STATEMENT
 // korvel-sql FOLDER -        (statements from standard input, one per line)
 // korvel-sql --csv FOLDER STATEMENT   (the result as CSV, as Korvel exports it)

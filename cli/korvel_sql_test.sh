@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # korvel-sql end to end: create, insert, query, escaping and failure status.
 set -u
 tool=$1

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two checks of Korvel's own sources, run by `make test` as CTest tests when
 # the tools are installed (scripts/install-deps.sh test installs them):
 #   clang_tidy    the root .clang-tidy over every .cpp of src/, app/ and cli/;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DCLANG_FORMAT=... -DSOURCE_DIR=... -P FormatCheck.cmake
 # Fails when clang-format, with the root .clang-format, would change any of
 # Korvel's sources: the folders `make format` formats. Files are found at run

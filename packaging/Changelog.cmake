@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads CHANGELOG.md and sets, for the package:
 #   KORVEL_DEBIAN_CHANGELOG   the text of a Debian changelog, newest first
 #   KORVEL_METAINFO_RELEASES  the <release> elements of the AppStream file

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation under CMAKE_INSTALL_PREFIX and the Debian package (make deb).
 #
 # The prefix is baked into the program: a copy that runs from

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of this build tree into a folder of its own and
 # runs lintian on it: no error and no warning may be reported.
 #   cmake -DLINTIAN=... -DBINARY_DIR=... -DPREFIX=... -P RunLintian.cmake

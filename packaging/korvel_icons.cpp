@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes Korvel's icon for the desktop's icon theme, at build time:
 //   korvel-icons <folder>   ->  <folder>/korvel-<size>.png for each theme size
 // The pictures are the window icon's own, painted at each size rather than

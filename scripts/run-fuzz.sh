@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets of fuzz/ with clang and runs each for
 # FUZZ_SECONDS (default 60). Fails on any crash, sanitizer report, leak or
 # time-out; every input that failed is copied to fuzz/regressions/<target>/,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the small dBase fixtures of tests/data/dbf/ byte by byte (standard
 library only), so every flavour Korvel reads, and every kind of damage it must
 report, has a file a test can open. Run from the repository root:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One fuzz input as the text of a font and of a colour from base.ini: each is

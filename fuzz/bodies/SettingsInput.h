@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One fuzz input as base.ini: the reader must answer every key (a value or the

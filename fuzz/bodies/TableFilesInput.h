@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One fuzz input as a catalogue table with its memo file: the bytes before

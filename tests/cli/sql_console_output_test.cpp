@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // korvel-sql writes its rows straight from the stored bytes; what it writes
 // must be, byte for byte, the cells as the engine reads them, escaped.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/install-deps.sh on a machine where nothing is installed yet, with
 # stand-ins for dpkg-query, id, sudo and apt-get on a PATH of their own.
 #   install_deps_test.sh SCRIPT

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader finds on the desktop's accessibility bus (AT-SPI) in Korvel.
 
 Run it under with_x.sh (CTest does): it starts a private session bus with the

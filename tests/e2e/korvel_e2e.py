@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end run of the real Korvel program on an X display.
 
 Run it under with_x.sh (CTest does): it starts the built program as a separate

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves one X window of the running display as a PNG, for the end-to-end run:
 //   korvel-grab <window id> <file.png>
 // Debian's X tools write only xwd files, so a few lines of Qt do the PNG.

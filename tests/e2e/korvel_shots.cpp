@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of every window of Korvel as a window manager shows them on a real
 // X display: the main window, every dialog and both splashes, each saved as a
 // PNG into the folder named on the command line and read back to check that

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Pictures of every window under a window manager. Run through with_x.sh (its
 # own display, openbox, private HOME and single-instance folders):
 #   screenshots.sh KORVEL_SHOTS FOLDER [SCALE]

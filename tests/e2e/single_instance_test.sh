@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Copies of the real program on real X displays:
 #  - a second copy on the same display raises the first, shows nothing, says
 #    so in one line on standard error and ends with status 0;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on an X display of its own: Xvfb on a display number the
 # server picks free itself (-displayfd, so two runs started at one moment never
 # take the same one), with openbox as the window manager, as on a desktop.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Four runs of with_x.sh started at one moment each get a display and folders
 # of their own, with a window manager running, and leave nothing behind.
 #   with_x_test.sh WITH_X

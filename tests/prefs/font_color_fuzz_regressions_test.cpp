@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font and colour text inputs kept by the fuzzer (fuzz/regressions/font_color
 // and its seeds, fuzz/corpus/font_color) run through the same body as the fuzz
 // target, in the ordinary build. The store's replays are in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add dialog driven as the user drives it, against a catalogue on disk.
 #include <QCheckBox>
 #include <QComboBox>

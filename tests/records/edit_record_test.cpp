@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit dialog and the comment viewer on the grid's current row.
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Giving a disc, taking it back, and deleting it.
 #include <QCheckBox>
 #include <QComboBox>

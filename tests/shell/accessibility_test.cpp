@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader learns through Qt's accessibility interfaces: the panel
 // buttons of the dialog chrome, the hidden keyboard buttons, the status bar, the
 // grid, the credits, message boxes and every window's name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every time a dialog opens, the keyboard focus is in its first input, not
 // wherever it was left the time before (the second «Отдать» must not put the
 // borrower's name into the date field).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Leaving the program: the exit command with and without "Confirm Exit", the
 // close box, the widths and "Last Use" written by the exit splash.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // «Экспорт...» and «Печать...»: the discs the grid shows, under its filter and
 // sort, read back from the files by the tools a user's programs stand for
 // (Python's csv module and html.parser, poppler's pdftotext), and the File

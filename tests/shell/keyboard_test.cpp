@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs from the keyboard: each opens with the keyboard focus in its
 // first input, never on one of its panel buttons, so what the user types goes
 // where they see it; Tab then reaches the panels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as designed: caption, size, tool bar, shortcuts, status panels.
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A catalogue named outside the open dialog (the command line, a later copy
 // of the program) opens as «Загрузить» would open it; a name that cannot be a
 // catalogue gets a plain message and the program goes on with what it has.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where base.ini lives: an installed copy keeps it in the per-user
 // configuration folder, whoever runs it; a copy anywhere else keeps it beside
 // itself when it may write there.

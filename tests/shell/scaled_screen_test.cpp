@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scaled screen: QT_SCALE_FACTOR=2 on a 1600 x 1000 screen leaves 800 x 500
 // for the windows. Every dialog fits the screen it opens on; one whose design
 // size does not fit shrinks to the screen and scrolls its controls, and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One copy per desktop session: a later copy on the same display asks the first
 // to raise its window (and to open the files it was given) and ends.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first activation of the main window: first run, a stored catalogue that
 // cannot be found, one that fails to open, one that opens, and the reminder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar refresh MM and the hints shown in panel 0.
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text of every dialog fits its control in the fonts this system has:
 // the design's pixel sizes were drawn for narrower fonts, so each label, check
 // box, radio button, group caption and panel button is measured here against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export's file forms: CSV fields and records, the HTML page's escaping,
 // the type a file name asks for, and writing a file without ever leaving a
 // partial one.

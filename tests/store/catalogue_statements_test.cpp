@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record commands' statements as data: each case is the values a command
 // gathers and the exact text it must hand to the store.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // base.ini with damage in it (mixed and lone line ends, a file of many
 // megabytes) reads sanely, and a write changes only the line it writes.
 

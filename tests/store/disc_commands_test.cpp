@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record commands' steps on a real catalogue table, without windows.
 #include "store/DiscCommands.h"
 

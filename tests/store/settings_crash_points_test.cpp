@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings write killed at every point. base.ini is written through Qt's
 // QSaveFile rather than the engine's file interface, so the points are the
 // system calls that change files (write, fsync, fdatasync, link, rename,

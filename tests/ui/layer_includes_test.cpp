@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layers include only downwards: no window below the shell includes the
 // shell, the kit includes no window, the store includes no window at all.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print layout on its own: the columns fill the page's width whatever the
 // table holds, and a page too narrow for the texts wraps them rather than
 // cutting or overlapping them.

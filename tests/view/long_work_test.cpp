@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long work: a progress dialog over the window once the work has taken longer
 // than the delay, nothing for quick work, the window painted meanwhile, and
 // the commands that can take long on a large catalogue going through it.

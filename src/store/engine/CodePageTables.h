@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Upper halves (bytes 0x80-0xFF) of the code pages the engine knows; the lower

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/engine/Query.h"
 
 #include "store/engine/Connection.h"

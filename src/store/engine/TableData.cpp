@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/engine/TableData.h"
 
 #include "store/engine/DamagedFile.h"

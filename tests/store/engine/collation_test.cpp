@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ordering under every locale a user may run Korvel in: the locale's
 // collation with letter case second, also when the locale is plain C.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every write of the table engine killed at every point: for each change k a
 // writer makes (write, create, remove, rename, copy), a child process runs the
 // statement over the fault injector and is ended by SIGKILL at change k, either

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged catalogues made from a good one, byte by byte: each must open with a
 // StoreError that names the damaged file (or, where the damage is one dBase
 // tools are known to leave, read sanely), refuse a write the same way, and be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A failure or a crash at any write of a statement leaves a table that opens,
 // with the old rows and the new row whole or absent.
 

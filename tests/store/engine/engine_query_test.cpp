@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Query on an open snapshot: isolation from later statements, the observer,
 // moving, locating a title, and the bytes a new catalogue is written with.
 

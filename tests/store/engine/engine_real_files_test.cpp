@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine on real files: what other dBase readers see of a catalogue it
 // wrote, and the advisory locks that keep two programs from writing at once.
 

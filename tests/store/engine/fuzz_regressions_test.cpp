@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every input that ever made a fuzz target fail is kept in fuzz/regressions/
 // and run here through the same body, in the ordinary build, so a fault once
 // found stays fixed. A broken promise aborts the test program and names it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A memo file belongs to the table of its base name. Making a new table must
 // never take away the memo file of another table beside it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memo file's rules and the table file's own checks, on an in-memory
 // folder: a missing memo file loses no pointer, a memo file that does not fit
 // its table is refused for writing, comments keep their line breaks and every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs every tests/data/sql/*.cases file: statements with the rows they must
 // return or the exact error they must raise. The format is described at the
 // top of tests/data/sql/select.cases.

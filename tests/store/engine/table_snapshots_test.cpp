@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version of a table a connection keeps between statements: what its own
 // writes make of it must be what a fresh read of the files gives, an open
 // query keeps the rows it was given, and a change made by anyone else is seen

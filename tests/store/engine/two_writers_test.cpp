@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Korvel's store against a second process that holds the catalogue's table
 // locked: another program's flock() or another Korvel's own lock. Every
 // statement the lock forbids fails at once with "file in use" naming the
