@@ -67,8 +67,8 @@ std::optional<std::map<char16_t, std::uint8_t>> readWeights(const QCollator& col
     const auto at = [&](qsizetype x, qsizetype y) -> char& { return less[size_t(x * n + y)]; };
     for (qsizetype x = 0; x < n; ++x)
         for (qsizetype y = 0; y < n; ++y)
-            at(x, y) =
-                x != y && collator.compare(QString(chars[x]) + u'б', QString(chars[y]) + u'а') < 0;
+            at(x, y) = char(
+                x != y && collator.compare(QString(chars[x]) + u'б', QString(chars[y]) + u'а') < 0);
     std::vector<int> below(size_t(n), 0);
     for (qsizetype x = 0; x < n; ++x)
         for (qsizetype y = 0; y < n; ++y)
@@ -271,7 +271,7 @@ private:
                          [&](std::uint32_t a, std::uint32_t b) { return byKeys(a, b) < 0; });
         same_.assign(order.size(), 0);
         for (size_t i = 1; i < order.size(); ++i)
-            same_[i] = byKeys(order[i - 1], order[i]) == 0;
+            same_[i] = char(byKeys(order[i - 1], order[i]) == 0);
         return order;
     }
 
@@ -395,7 +395,7 @@ private:
                     simple.begin() + qsizetype(from), simple.begin() + qsizetype(to),
                     [&](std::uint32_t a, std::uint32_t b) { return byKeys(a, b) < 0; });
                 for (size_t i = from + 1; i < to; ++i)
-                    simpleSame[i] = byKeys(simple[i - 1], simple[i]) == 0;
+                    simpleSame[i] = char(byKeys(simple[i - 1], simple[i]) == 0);
             }
             from = to;
         }
@@ -419,7 +419,7 @@ private:
             else if (!takeOther && lastSimple)
                 same_.push_back(simpleSame[i]);
             else
-                same_.push_back(compare(order.back(), v) == 0);
+                same_.push_back(char(compare(order.back(), v) == 0));
             order.push_back(v);
             lastSimple = !takeOther;
             takeOther ? ++j : ++i;
