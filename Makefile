@@ -10,7 +10,9 @@ CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	$(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)) $(CMAKE_FLAGS)
 
-# The engine and store tests again, with AddressSanitizer and UBSan.
+# The engine and store tests again, with AddressSanitizer and UBSan. Without
+# CMAKE_FLAGS: GCC's sanitizer instrumentation makes -Warray-bounds report
+# reads that are in bounds, so warnings are not errors in this build.
 ASAN_BUILD_DIR ?= build-asan
 ASAN_FLAGS = -DKORVEL_SANITIZE=ON -DKORVEL_BUILD_UI=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=TRUE
 # Seconds each fuzz target runs in `make fuzz`.
@@ -44,7 +46,7 @@ test: build
 	$(MAKE) test-asan
 
 $(ASAN_BUILD_DIR)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(ASAN_FLAGS) $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(ASAN_FLAGS)
 
 test-asan: deps $(ASAN_BUILD_DIR)/build.ninja
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
