@@ -12,6 +12,7 @@
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TableSnapshots.h"
 #include "store/engine/TableWriter.h"
 #include "store/engine/TextCodec.h"
 
@@ -267,9 +268,18 @@ void copyRows(FileSystem& files, const TableData& old, const QString& path)
     writer.append(rows);
 }
 
-void build(Query& query, FileSystem& files, const QString& folder, const QString& table)
+// The table as the connection keeps it, read under a shared lock: the
+// statements that follow the upgrade take this version again instead of
+// reading the whole table anew.
+std::shared_ptr<const TableData> keptVersion(Connection& connection, const QString& path)
 {
-    const auto old = TableData::load(files, folder + table);
+    const auto lock = connection.files().lock(path, LockMode::Shared);
+    return connection.snapshots().current(path);
+}
+
+void build(Query& query, FileSystem& files, const TableData* old, const QString& folder,
+           const QString& table)
+{
     const std::uint8_t oldDriver = old->header().languageDriver;
     // A table without a driver byte the engine knows is read by what its bytes
     // look like; its rows are copied in that code page and the byte is put back.
@@ -328,8 +338,10 @@ Outcome run(Query& query, const QString& table)
             throw;
     }
 
+    // The lock is released before the write checks below, which try the
+    // table's write lock.
+    const auto old = keptVersion(connection, folder + table);
     {
-        const auto old = TableData::load(files, folder + table);
         if (!old->missingMemo().isEmpty()) {
             const QString memo = QDir::toNativeSeparators(old->missingMemo());
             return {Outcome::Kind::MissingMemo,
@@ -348,7 +360,7 @@ Outcome run(Query& query, const QString& table)
     }
 
     try {
-        build(query, files, folder, table);
+        build(query, files, old.get(), folder, table);
         swapIn(files, folder, table);
     } catch (const StoreError& error) {
         query.close();
