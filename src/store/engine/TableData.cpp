@@ -266,15 +266,11 @@ TableData::refreshed(const FileSystem& files, const std::vector<std::uint32_t>& 
                 const QByteArray tail = files.read(memoPath_, memoLength_, memoSize - memoLength_);
                 if (tail.size() != memoSize - memoLength_)
                     return load(files, path_);
-                // Appended in place when no later version has grown this store;
-                // the bytes this version and older ones see stay as they are.
-                if (memo_->bytes.size() != memoLength_) {
-                    auto store = std::make_shared<MemoStore>();
-                    store->bytes.reserve(memoSize + memoSize / 4 + 65536);
-                    store->bytes.append(memo_->bytes.constData(), memoLength_);
-                    next->memo_ = std::move(store);
-                } else if (memo_->bytes.capacity() - memo_->bytes.size() < tail.size()) {
-                    // Grown into a new store: views into the old one stay valid.
+                // Appended in place when no later version has grown this store
+                // and it has room; otherwise copied into a new store, so the
+                // bytes this version and older ones see stay valid as they are.
+                if (memo_->bytes.size() != memoLength_ ||
+                    memo_->bytes.capacity() - memo_->bytes.size() < tail.size()) {
                     auto store = std::make_shared<MemoStore>();
                     store->bytes.reserve(memoSize + memoSize / 4 + 65536);
                     store->bytes.append(memo_->bytes.constData(), memoLength_);
