@@ -149,11 +149,9 @@ PanelButton* ChromeDialog::addPanel(const QString& objectName, const QString& ca
 {
     auto* panel = new PanelButton(caption, this);
     panel->setObjectName(objectName);
-    panel->outline()->setObjectName(objectName + QStringLiteral("Outline"));
     panel->placeAt(pos.x(), pos.y(), size.width(), size.height());
     registerPanel(panel);
     panel->show();
-    panel->outline()->show();
     return panel;
 }
 

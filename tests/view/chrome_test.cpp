@@ -67,9 +67,9 @@ TEST_F(ChromeTest, LooksLikeEveryDialog)
     EXPECT_EQ(dialog->frame()->geometry(), QRect(0, 0, 260, 140));
     EXPECT_EQ(dialog->font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_TRUE(title->font().bold());
-    EXPECT_EQ(ok->geometry(), QRect(8, 58, 73, 23));
-    EXPECT_EQ(ok->outline()->geometry(), QRect(7, 57, 75, 25));
-    EXPECT_EQ(back->outline()->geometry(), QRect(95, 57, 75, 25));
+    EXPECT_EQ(ok->faceGeometry(), QRect(8, 58, 73, 23));
+    EXPECT_EQ(ok->geometry(), QRect(7, 57, 75, 25)); // the outline, painted by the panel
+    EXPECT_EQ(back->geometry(), QRect(95, 57, 75, 25));
     EXPECT_NE(chrome::faceColor(), chrome::highlightColor());
     EXPECT_EQ(ok->color(), chrome::faceColor());
 

@@ -68,9 +68,9 @@ TEST_F(Pickers, TheSixWindowsDifferOnlyByTheirTable)
         EXPECT_EQ(c.picker->Label1->text(), QString::fromUtf8(c.label));
         EXPECT_EQ(c.picker->Label1->pos(), QPoint(8, 8));
         EXPECT_EQ(c.picker->name->geometry(), QRect(8, 24, 161, 21));
-        EXPECT_EQ(c.picker->okbtn->geometry(), QRect(8, 58, 73, 23));
+        EXPECT_EQ(c.picker->okbtn->faceGeometry(), QRect(8, 58, 73, 23));
         EXPECT_EQ(c.picker->closebtn->caption(), QStringLiteral("Назад"));
-        EXPECT_EQ(c.picker->closebtn->outline()->geometry(), QRect(95, 57, 75, 25));
+        EXPECT_EQ(c.picker->closebtn->geometry(), QRect(95, 57, 75, 25));
         EXPECT_TRUE(c.picker->name->isEditable());
     }
 }
