@@ -112,6 +112,9 @@ ValuePicker::ValuePicker(const PickerConfig& config, AppState& state, Connection
     closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Назад"), {96, 58});
     connect(okbtn, &PanelButton::clicked, this, &ValuePicker::okbtnClick);
     connect(closebtn, &PanelButton::clicked, this, &ValuePicker::closebtnClick);
+    // Escape goes back and Enter chooses, as the two panels do.
+    setCancelPanel(closebtn);
+    setDefaultPanel(okbtn);
 }
 
 ValuePicker::ValuePicker(FilterItem item, AppState& state, MainWindowAccess& main)

@@ -190,6 +190,27 @@ TEST_F(ChromeTest, EscapeAndEnterMeanNothingWithoutKeyboardButtons)
     EXPECT_EQ(okClicks, 0);
 }
 
+TEST_F(ChromeTest, EscapeAndEnterPressTheDialogsClosingAndChoosingPanels)
+{
+    int backClicks = 0;
+    QObject::connect(back, &PanelButton::clicked, [&] { ++backClicks; });
+    dialog->setCancelPanel(back);
+    dialog->setDefaultPanel(ok);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(okClicks, 1);
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(backClicks, 1);
+    // A disabled panel is not pressed by its key either.
+    back->setEnabled(false);
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(backClicks, 1);
+    // The comment box keeps Enter as a line break.
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(okClicks, 1);
+}
+
 TEST_F(ChromeTest, KeyboardButtonsRunTheirPanels)
 {
     int backClicks = 0;

@@ -197,14 +197,12 @@ TEST_F(Pickers, ATypedTextThatIsNotADateIsRefusedAndTheViewStays)
     EXPECT_EQ(shownTitles(), (QStringList{"мастер", "Doom"}));
 }
 
-TEST_F(Pickers, EnterAndEscapeMeanNothingInAPicker)
+TEST_F(Pickers, EscapeGoesBackWithoutChoosing)
 {
     withPicker(main().N12, [&](ValuePicker& picker) {
         picker.name->setEditText(QStringLiteral("Анна"));
         QTest::keyClick(picker.name, Qt::Key_Escape);
-        EXPECT_TRUE(picker.isVisible());
-        QTest::keyClick(picker.name, Qt::Key_Return);
-        EXPECT_TRUE(picker.isVisible());
+        EXPECT_FALSE(picker.isVisible());
     });
     EXPECT_EQ(program.state.FilterCode, 0);
 }
