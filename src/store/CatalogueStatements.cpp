@@ -80,12 +80,11 @@ QString insertDiscs(const QString& table, const std::vector<NewDisc>& discs)
     for (const NewDisc& disc : discs) {
         text += first ? QStringLiteral("(") : QStringLiteral(", (");
         first = false;
-        text += quote(disc.title) + QStringLiteral(", ") + quote(disc.type) +
-                QStringLiteral(", ") + quote(disc.genre) + QStringLiteral(", ") +
-                quote(disc.owner) + QStringLiteral(", ") + quote(disc.user) +
-                QStringLiteral(", ") + quote(disc.recorded) + QStringLiteral(", ") +
-                returnDate(disc.returnBy) + QStringLiteral(", ") + quote(disc.comment) +
-                QLatin1Char(')');
+        text += quote(disc.title) + QStringLiteral(", ") + quote(disc.type) + QStringLiteral(", ") +
+                quote(disc.genre) + QStringLiteral(", ") + quote(disc.owner) +
+                QStringLiteral(", ") + quote(disc.user) + QStringLiteral(", ") +
+                quote(disc.recorded) + QStringLiteral(", ") + returnDate(disc.returnBy) +
+                QStringLiteral(", ") + quote(disc.comment) + QLatin1Char(')');
     }
     return text;
 }

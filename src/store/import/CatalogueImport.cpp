@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/import/CatalogueImport.h"
 
+#include <QFileInfo>
+
 #include "store/QueryStatement.h"
 #include "store/engine/Query.h"
 #include "store/engine/ResultSet.h"
@@ -132,8 +134,8 @@ ImportPlanner::Candidate ImportPlanner::candidateOf(const SourceRow& row) const
 
     const TextCodec& codec = catalogue_.codec();
     const std::pair<Field, const QString*> texts[] = {
-        {Field::Nam, &disc.title}, {Field::Typ, &disc.type},     {Field::Gen, &disc.genre},
-        {Field::Own, &disc.owner}, {Field::Wher, &disc.user},    {Field::Comm, &disc.comment}};
+        {Field::Nam, &disc.title}, {Field::Typ, &disc.type},  {Field::Gen, &disc.genre},
+        {Field::Own, &disc.owner}, {Field::Wher, &disc.user}, {Field::Comm, &disc.comment}};
     for (const auto& [field, text] : texts) {
         if (field != Field::Comm && text->size() > TextLimit) {
             c.refusal = QStringLiteral("в поле «%1» больше %2 знаков")
@@ -180,7 +182,7 @@ void ImportPlanner::merge(EditedDisc& into, const Candidate& c) const
 {
     // What the source gives replaces what the disc has; a column the source
     // leaves out, or an empty owner, holder or date, keeps the disc's own.
-    into.title = c.disc.title;
+    // The title stays as the disc spells it: only padding blanks may differ.
     if (mapped(Field::Typ))
         into.type = c.disc.type;
     if (mapped(Field::Gen))
@@ -312,6 +314,24 @@ void applyImport(Query& query, const QString& table, const ImportPlan& plan)
             }
         }
         throw;
+    }
+}
+
+void refuseCatalogueAsSource(const QString& source, const QString& tablePath)
+{
+    const QFileInfo chosen(source);
+    const QFileInfo table(tablePath);
+    const QString canonical = chosen.canonicalFilePath();
+    bool same = !canonical.isEmpty() && canonical == table.canonicalFilePath();
+    if (!same && chosen.canonicalPath() == table.canonicalPath() &&
+        chosen.completeBaseName() == table.completeBaseName() &&
+        chosen.suffix().compare(QLatin1String("dbt"), Qt::CaseInsensitive) == 0)
+        same = true;
+    if (same) {
+        throw StoreError(StoreError::Kind::Refused,
+                         QStringLiteral("Файл %1 - это сам открытый каталог: импортировать его в "
+                                        "себя нельзя. Выберите другой файл.")
+                             .arg(chosen.fileName()));
     }
 }
 

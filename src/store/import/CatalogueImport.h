@@ -119,8 +119,8 @@ private:
     const CatalogueDiscs& catalogue_;
     ImportSettings settings_;
     ImportPlan plan_;
-    QHash<QString, qsizetype> pendingAdd_;    // title -> index into additions
-    QHash<QString, qsizetype> pendingUpdate_; // title -> index into updates
+    QHash<QString, qsizetype> pendingAdd_;         // title -> index into additions
+    QHash<QString, qsizetype> pendingUpdate_;      // title -> index into updates
     std::vector<std::optional<QDate>> addedDates_; // each addition's date as the source gives it
 };
 
@@ -138,6 +138,11 @@ std::vector<PreviewDisc> previewDiscs(const CatalogueDiscs& catalogue, ImportSou
 // failure part way puts the updated discs back as they were, so the
 // catalogue is left as it was, and throws the StoreError that stopped it.
 void applyImport(Query& query, const QString& table, const ImportPlan& plan);
+
+// Throws StoreError when source is the catalogue's own table or memo file
+// (tablePath: the table's full path): importing a catalogue into itself
+// would read what it writes.
+void refuseCatalogueAsSource(const QString& source, const QString& tablePath);
 
 // «Добавлено дисков: 3, обновлено: 1, пропущено: 0, не принято: 2.»
 QString summary(const ImportPlan& plan);

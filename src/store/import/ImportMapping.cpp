@@ -49,14 +49,14 @@ const std::array<Synonyms, schema::TableColumnCount>& synonyms()
             Synonyms{Field::Gen, {"жанры", "категория", "genre", "genres", "category"}},
             Synonyms{Field::Own, {"хозяин", "owner", "owned by"}},
             Synonyms{Field::Wher,
-                     {"у кого", "где", "кому отдан", "holder", "lent to", "loaned to",
-                      "borrower", "borrowed by", "location", "where"}},
+                     {"у кого", "где", "кому отдан", "holder", "lent to", "loaned to", "borrower",
+                      "borrowed by", "location", "where"}},
             Synonyms{Field::Dat,
                      {"дата", "date", "recorded", "date recorded", "date added", "added",
                       "modified", "changed", "last modified"}},
             Synonyms{Field::Dat2,
-                     {"вернуть до", "срок возврата", "due", "due date", "return date",
-                      "return by", "returned by"}},
+                     {"вернуть до", "срок возврата", "due", "due date", "return date", "return by",
+                      "returned by"}},
             Synonyms{Field::Comm,
                      {"комментарии", "примечание", "примечания", "описание", "заметки", "comment",
                       "comments", "notes", "note", "description", "remarks", "memo"}},
@@ -109,7 +109,8 @@ std::optional<QDate> importedDate(const QString& text, const QDate& today)
     if (value.isEmpty())
         return std::nullopt;
     // A time after the date ("2024-05-01 12:30", "2024-05-01T12:30:00").
-    static const QRegularExpression time(QStringLiteral("[ T]\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
+    static const QRegularExpression time(
+        QStringLiteral("[ T]\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
     value.remove(time);
     static const QRegularExpression dayFirst(
         QStringLiteral("^(\\d{1,2})([./-])(\\d{1,2})\\2(\\d{4}|\\d{2})$"));

@@ -57,12 +57,11 @@ public:
         : file_(path), name_(QFileInfo(path).fileName())
     {
         if (!file_.open(QIODevice::ReadOnly)) {
-            throw StoreError(QFileInfo::exists(path) ? StoreError::Kind::Permission
-                                                     : StoreError::Kind::NotFound,
-                             QStringLiteral("Не удалось открыть файл %1: %2.")
-                                 .arg(name_, QFileInfo::exists(path)
-                                                 ? QStringLiteral("нет прав на чтение")
-                                                 : QStringLiteral("файла нет")));
+            throw StoreError(
+                QFileInfo::exists(path) ? StoreError::Kind::Permission : StoreError::Kind::NotFound,
+                QStringLiteral("Не удалось открыть файл %1: %2.")
+                    .arg(name_, QFileInfo::exists(path) ? QStringLiteral("нет прав на чтение")
+                                                        : QStringLiteral("файла нет")));
         }
         QByteArray sample = file_.peek(SampleBytes);
         if (sample.isEmpty())
@@ -203,8 +202,8 @@ std::unique_ptr<ImportSource> openImportSource(const QString& path, const Source
         if (file.open(QIODevice::ReadOnly))
             first = file.read(32);
     }
-    const bool dbfName = QFileInfo(path).suffix().compare(QLatin1String("dbf"),
-                                                           Qt::CaseInsensitive) == 0;
+    const bool dbfName =
+        QFileInfo(path).suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0;
     if (SourceTable::looksLikeTable(first) || (dbfName && !first.isEmpty()))
         return std::make_unique<TableSource>(path, options);
     return std::make_unique<TextSource>(path, options);

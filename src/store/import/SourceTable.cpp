@@ -101,12 +101,11 @@ SourceTable::SourceTable(const QString& path, std::optional<SourceCharset> chars
     : path_(path), name_(QFileInfo(path).fileName()), file_(path)
 {
     if (!file_.open(QIODevice::ReadOnly)) {
-        throw StoreError(QFileInfo::exists(path) ? StoreError::Kind::Permission
-                                                 : StoreError::Kind::NotFound,
-                         QStringLiteral("Не удалось открыть файл %1: %2.")
-                             .arg(name_, QFileInfo::exists(path)
-                                             ? QStringLiteral("нет прав на чтение")
-                                             : QStringLiteral("файла нет")));
+        throw StoreError(
+            QFileInfo::exists(path) ? StoreError::Kind::Permission : StoreError::Kind::NotFound,
+            QStringLiteral("Не удалось открыть файл %1: %2.")
+                .arg(name_, QFileInfo::exists(path) ? QStringLiteral("нет прав на чтение")
+                                                    : QStringLiteral("файла нет")));
     }
     fileSize_ = file_.size();
     const QByteArray first = file_.read(HeaderSize);
@@ -185,10 +184,9 @@ void SourceTable::damaged(const QString& what) const
 
 void SourceTable::damagedRecord(qint64 record, const QString& what) const
 {
-    throw StoreError(StoreError::Kind::Damaged,
-                     QStringLiteral("Таблица %1 повреждена: %2 (запись %3).")
-                         .arg(name_, what)
-                         .arg(record));
+    throw StoreError(
+        StoreError::Kind::Damaged,
+        QStringLiteral("Таблица %1 повреждена: %2 (запись %3).").arg(name_, what).arg(record));
 }
 
 void SourceTable::guessCharset()
@@ -230,9 +228,10 @@ void SourceTable::openMemo()
     memoName_ = QFileInfo(path).fileName();
     memo_ = std::make_unique<QFile>(path);
     if (!memo_->open(QIODevice::ReadOnly)) {
-        throw StoreError(StoreError::Kind::Permission,
-                         QStringLiteral("Не удалось открыть файл примечаний %1: нет прав на чтение.")
-                             .arg(memoName_));
+        throw StoreError(
+            StoreError::Kind::Permission,
+            QStringLiteral("Не удалось открыть файл примечаний %1: нет прав на чтение.")
+                .arg(memoName_));
     }
     const QByteArray header = memo_->read(512);
     if (QFileInfo(path).suffix().compare(QLatin1String("fpt"), Qt::CaseInsensitive) == 0) {
@@ -275,7 +274,8 @@ QString SourceTable::memoText(const QByteArray& pointer, qint64 record, bool bin
     }
     const qint64 at = block * memoBlock_;
     if (at >= memo_->size())
-        damagedRecord(record, QStringLiteral("примечание указывает за конец файла %1").arg(memoName_));
+        damagedRecord(record,
+                      QStringLiteral("примечание указывает за конец файла %1").arg(memoName_));
     memo_->seek(at);
     QByteArray data;
     switch (memoKind_) {
