@@ -184,7 +184,8 @@ private:
             QStringLiteral("order"),  QStringLiteral("by"),       QStringLiteral("insert"),
             QStringLiteral("into"),   QStringLiteral("values"),   QStringLiteral("update"),
             QStringLiteral("set"),    QStringLiteral("delete"),   QStringLiteral("create"),
-            QStringLiteral("table"),  QStringLiteral("distinct"), QStringLiteral("null")};
+            QStringLiteral("table"),  QStringLiteral("distinct"), QStringLiteral("null"),
+            QStringLiteral("and"),    QStringLiteral("is"),       QStringLiteral("codepage")};
         return words.contains(word.toLower());
     }
 
@@ -231,6 +232,11 @@ private:
     {
         SqlCondition condition;
         condition.column = column();
+        if (acceptKeyword("is")) {
+            expectKeyword("null");
+            condition.op = SqlCondition::Op::IsNull;
+            return condition;
+        }
         if (acceptSymbol("="))
             condition.op = SqlCondition::Op::Equal;
         else if (acceptSymbol("<>"))
@@ -238,9 +244,17 @@ private:
         else if (acceptSymbol("<"))
             condition.op = SqlCondition::Op::Less;
         else
-            fail(QStringLiteral("ожидалось «=», «<>» или «<»"));
+            fail(QStringLiteral("ожидалось «=», «<>», «<» или is null"));
         condition.operand = operand();
         return condition;
+    }
+
+    SqlConditions conditions()
+    {
+        SqlConditions all{condition()};
+        while (acceptKeyword("and"))
+            all.push_back(condition());
+        return all;
     }
 
     SelectStatement select()
@@ -264,7 +278,7 @@ private:
         expectKeyword("from");
         s.table = table();
         if (acceptKeyword("where"))
-            s.where = condition();
+            s.where = conditions();
         if (s.shape == SelectStatement::Shape::All && acceptKeyword("order")) {
             expectKeyword("by");
             s.orderBy = column();
@@ -315,7 +329,7 @@ private:
             s.assignments.emplace_back(std::move(name), operand());
         } while (acceptSymbol(","));
         expectKeyword("where");
-        s.where = condition();
+        s.where = conditions();
         return s;
     }
 
@@ -330,7 +344,7 @@ private:
         expectKeyword("from");
         s.table = table();
         expectKeyword("where");
-        s.where = condition();
+        s.where = conditions();
         return s;
     }
 
@@ -370,6 +384,10 @@ private:
             s.fields.push_back(field);
         } while (acceptSymbol(","));
         expectSymbol(")");
+        if (acceptKeyword("codepage")) {
+            expectKeyword("from");
+            s.codePageFrom = table();
+        }
         return s;
     }
 
