@@ -186,7 +186,8 @@ void Tredact::apply()
     disc.comment = Memo1->toPlainText();
     disc.hadComment = hadComment_;
 
-    if (records::applyEditUnlessTitleTaken(*writeQuery_, state_.BaseFile, disc) ==
+    loans::HistoryFailure history;
+    if (records::applyEditUnlessTitleTaken(*writeQuery_, state_.BaseFile, disc, history) ==
         records::EditOutcome::TitleExists) {
         state_.prompter->message(Caption, QStringLiteral("Диск с таким названием уже существует!"),
                                  MessageIcon::Warning, MessageButtons::Ok);
@@ -194,6 +195,8 @@ void Tredact::apply()
     }
     main_.catalogueView().refresh();
     accept();
+    if (history)
+        state_.prompter->showError(history->text());
 }
 
 void Tredact::closebtnClick()

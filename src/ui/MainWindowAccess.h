@@ -30,7 +30,7 @@ public:
     // the catalogue asks it to refresh().
     virtual CatalogueView& catalogueView() = 0;
 
-    // The grid t1 and the status bar bar1, whose fonts and colours the
+    // The grid and the status bar, whose fonts and colours the
     // preferences set. The grid may be absent while the window is built.
     virtual CatalogueGrid* catalogueGrid() = 0;
     virtual QStatusBar* statusPanels() = 0;
