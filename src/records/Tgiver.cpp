@@ -61,6 +61,7 @@ Tgiver::Tgiver(AppState& state, MainWindowAccess& main)
     closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Назад"), {108 + shift, 154});
     connect(okbtn, &PanelButton::clicked, this, &Tgiver::okbtnClick);
     connect(closebtn, &PanelButton::clicked, this, &Tgiver::closebtnClick);
+    setCancelPanel(closebtn);
 }
 
 Tgiver::~Tgiver() = default;

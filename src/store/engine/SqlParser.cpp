@@ -44,10 +44,12 @@ public:
             result = update();
         else if (acceptKeyword("delete"))
             result = remove();
+        else if (acceptKeyword("recall"))
+            result = recall();
         else if (acceptKeyword("create"))
             result = create();
         else
-            fail(QStringLiteral("ожидалось select, insert, update, delete или create"));
+            fail(QStringLiteral("ожидалось select, insert, update, delete, recall или create"));
         if (peek().kind != Token::Kind::End)
             fail(QStringLiteral("лишний текст после конца запроса"));
         return result;
@@ -184,7 +186,8 @@ private:
             QStringLiteral("order"),  QStringLiteral("by"),       QStringLiteral("insert"),
             QStringLiteral("into"),   QStringLiteral("values"),   QStringLiteral("update"),
             QStringLiteral("set"),    QStringLiteral("delete"),   QStringLiteral("create"),
-            QStringLiteral("table"),  QStringLiteral("distinct"), QStringLiteral("null")};
+            QStringLiteral("table"),  QStringLiteral("distinct"), QStringLiteral("null"),
+            QStringLiteral("recall"), QStringLiteral("records")};
         return words.contains(word.toLower());
     }
 
@@ -329,8 +332,26 @@ private:
         }
         expectKeyword("from");
         s.table = table();
+        if (acceptKeyword("records")) {
+            s.records = operand();
+            if (acceptKeyword("where"))
+                s.where = condition();
+            return s;
+        }
         expectKeyword("where");
         s.where = condition();
+        return s;
+    }
+
+    RecallStatement recall()
+    {
+        RecallStatement s;
+        expectKeyword("from");
+        s.table = table();
+        expectKeyword("records");
+        s.records = operand();
+        if (acceptKeyword("where"))
+            s.where = condition();
         return s;
     }
 

@@ -56,10 +56,23 @@ struct UpdateStatement
     SqlCondition where;
 };
 
+// "records '<list>'" names rows by their record number, counted from 1 in
+// file order as dBase counts them: numbers and runs ("1-5,9") separated by
+// commas. A statement so addressed changes all the rows it names or none.
 struct DeleteStatement
 {
     QString table;
+    std::optional<SqlOperand> records; // only these rows, each live and matching where
     std::optional<SqlCondition> where; // none: delete * from T
+};
+
+// "recall from T records '<list>' [where C]": rows marked deleted live again,
+// as they were; refused unless every row named is marked deleted and matches.
+struct RecallStatement
+{
+    QString table;
+    SqlOperand records;
+    std::optional<SqlCondition> where;
 };
 
 struct CreateTableStatement
@@ -68,8 +81,9 @@ struct CreateTableStatement
     std::vector<DbfField> fields;
 };
 
-using SqlStatement = std::variant<SelectStatement, InsertValuesStatement, InsertSelectStatement,
-                                  UpdateStatement, DeleteStatement, CreateTableStatement>;
+using SqlStatement =
+    std::variant<SelectStatement, InsertValuesStatement, InsertSelectStatement, UpdateStatement,
+                 DeleteStatement, RecallStatement, CreateTableStatement>;
 
 // Parses one statement of Korvel's dialect; anything else throws StoreError
 // quoting the statement.

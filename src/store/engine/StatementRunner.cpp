@@ -297,6 +297,72 @@ public:
         return records;
     }
 
+    // The rows a records clause names (from 0, ascending, each once), every
+    // one bearing flag and matching where; otherwise the statement is refused
+    // whole, since a row that changed since it was named is not the row meant.
+    std::vector<std::uint32_t> listed(const TableData& table, const SqlOperand& list,
+                                      const std::optional<SqlCondition>& where, char flag) const
+    {
+        const SqlValue value = valueOf(list);
+        if (value.kind != SqlValue::Kind::Text) {
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("Список строк таблицы %1 не задан.")
+                                 .arg(fileerrors::displayName(table.path())));
+        }
+        std::vector<std::uint32_t> records = recordList(table, value.text);
+        std::optional<RowFilter> filter;
+        if (where)
+            filter.emplace(table, *where, valueOf(where->operand));
+        for (std::uint32_t r : records) {
+            if (*table.record(r) == flag && (!filter || filter->matches(r)))
+                continue;
+            throw StoreError(
+                StoreError::Kind::NotFound,
+                (flag == dbf::DeletedFlag
+                     ? QStringLiteral("Строка %2 таблицы %1 уже не удалена или изменилась; "
+                                      "ничего не изменено.")
+                     : QStringLiteral("Строка %2 таблицы %1 уже удалена или изменилась; "
+                                      "ничего не изменено."))
+                    .arg(fileerrors::displayName(table.path()))
+                    .arg(qint64(r) + 1));
+        }
+        return records;
+    }
+
+    static std::vector<std::uint32_t> recordList(const TableData& table, const QString& text)
+    {
+        const auto refuse = [&] {
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("Неверный список строк «%1».").arg(text));
+        };
+        const auto number = [&](QStringView digits) {
+            bool ok = false;
+            const qint64 n = digits.trimmed().toLongLong(&ok);
+            if (!ok || n < 1 || digits.trimmed().startsWith(u'+'))
+                refuse();
+            if (n > table.recordCount()) {
+                throw StoreError(StoreError::Kind::NotFound,
+                                 QStringLiteral("В таблице %1 нет строки %2; ничего не изменено.")
+                                     .arg(fileerrors::displayName(table.path()))
+                                     .arg(n));
+            }
+            return std::uint32_t(n - 1);
+        };
+        std::vector<std::uint32_t> records;
+        for (QStringView part : QStringView(text).split(u',')) {
+            const qsizetype dash = part.indexOf(u'-');
+            const std::uint32_t from = number(dash < 0 ? part : part.left(dash));
+            const std::uint32_t to = dash < 0 ? from : number(part.mid(dash + 1));
+            if (to < from)
+                refuse();
+            for (std::uint32_t r = from; r <= to; ++r)
+                records.push_back(r);
+        }
+        std::sort(records.begin(), records.end());
+        records.erase(std::unique(records.begin(), records.end()), records.end());
+        return records;
+    }
+
     std::shared_ptr<const ResultSet> select(const SelectStatement& s)
     {
         const QString path = pathOf(s.table);
@@ -438,8 +504,21 @@ public:
         const auto lock = files_.lock(path, LockMode::Exclusive);
         const auto table = snapshots().current(path);
         TableWriter writer(files_, *table);
-        const std::vector<std::uint32_t> records = matching(*table, s.where);
+        const std::vector<std::uint32_t> records =
+            s.records ? listed(*table, *s.records, s.where, dbf::LiveFlag)
+                      : matching(*table, s.where);
         writing(path, table, records, [&] { writer.markDeleted(*table, records); });
+    }
+
+    void recall(const RecallStatement& s)
+    {
+        const QString path = pathOf(s.table);
+        const auto lock = files_.lock(path, LockMode::Exclusive);
+        const auto table = snapshots().current(path);
+        TableWriter writer(files_, *table);
+        const std::vector<std::uint32_t> records =
+            listed(*table, s.records, s.where, dbf::DeletedFlag);
+        writing(path, table, records, [&] { writer.markRecalled(*table, records); });
     }
 
     void create(const CreateTableStatement& s)
@@ -502,6 +581,7 @@ void StatementRunner::execute(const QString& text)
                    [&](const InsertSelectStatement& s) { run.insertSelect(s); },
                    [&](const UpdateStatement& s) { run.update(s); },
                    [&](const DeleteStatement& s) { run.remove(s); },
+                   [&](const RecallStatement& s) { run.recall(s); },
                    [&](const CreateTableStatement& s) { run.create(s); },
                },
                statement);

@@ -238,6 +238,17 @@ void TableWriter::rewrite(std::vector<std::pair<qint64, Row>>& rows)
 
 void TableWriter::markDeleted(const TableData& table, const std::vector<std::uint32_t>& records)
 {
+    writeDeletionFlags(table, records, dbf::DeletedFlag);
+}
+
+void TableWriter::markRecalled(const TableData& table, const std::vector<std::uint32_t>& records)
+{
+    writeDeletionFlags(table, records, dbf::LiveFlag);
+}
+
+void TableWriter::writeDeletionFlags(const TableData& table,
+                                     const std::vector<std::uint32_t>& records, char flag)
+{
     // Consecutive records go down in one write, so clearing a table is quick.
     size_t i = 0;
     while (i < records.size()) {
@@ -248,7 +259,7 @@ void TableWriter::markDeleted(const TableData& table, const std::vector<std::uin
         run.reserve(qsizetype(j - i) * header_.recordLength);
         for (size_t k = i; k < j; ++k) {
             run.append(table.record(records[k]), header_.recordLength);
-            run[qsizetype(k - i) * header_.recordLength] = dbf::DeletedFlag;
+            run[qsizetype(k - i) * header_.recordLength] = flag;
         }
         files_.write(path_, header_.recordOffset(records[i]), run);
         i = j;
