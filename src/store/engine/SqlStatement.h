@@ -20,11 +20,14 @@ struct SqlOperand
 
 struct SqlCondition
 {
-    enum class Op { Equal, NotEqual, Less };
+    enum class Op { Equal, NotEqual, Less, IsNull };
     QString column;
     Op op = Op::Equal;
-    SqlOperand operand;
+    SqlOperand operand; // unused by IsNull
 };
+
+// The conditions after "where", joined by "and": every one must hold.
+using SqlConditions = std::vector<SqlCondition>;
 
 struct SelectStatement
 {
@@ -32,7 +35,7 @@ struct SelectStatement
     Shape shape = Shape::All;
     QString column; // the distinct column
     QString table;
-    std::optional<SqlCondition> where;
+    SqlConditions where; // none: every row
     std::optional<QString> orderBy;
 };
 
@@ -40,7 +43,10 @@ struct InsertValuesStatement
 {
     QString table;
     std::vector<QString> columns;
-    std::vector<SqlOperand> values;
+    // One list of values per row; each row as long as columns. Rows after the
+    // first ("values(...), (...)") are appended by the same statement, so
+    // they are stored together or not at all.
+    std::vector<std::vector<SqlOperand>> rows;
 };
 
 struct InsertSelectStatement
@@ -53,7 +59,7 @@ struct UpdateStatement
 {
     QString table;
     std::vector<std::pair<QString, SqlOperand>> assignments;
-    SqlCondition where;
+    SqlConditions where; // at least one
 };
 
 // "records '<list>'" names rows by their record number, counted from 1 in
@@ -63,7 +69,7 @@ struct DeleteStatement
 {
     QString table;
     std::optional<SqlOperand> records; // only these rows, each live and matching where
-    std::optional<SqlCondition> where; // none: delete * from T
+    SqlConditions where;               // none: delete * from T
 };
 
 // "recall from T records '<list>' [where C]": rows marked deleted live again,
@@ -72,13 +78,15 @@ struct RecallStatement
 {
     QString table;
     SqlOperand records;
-    std::optional<SqlCondition> where;
+    SqlConditions where;
 };
 
 struct CreateTableStatement
 {
     QString table;
     std::vector<DbfField> fields;
+    // "codepage from S": the new table takes table S's code page instead of cp1251.
+    std::optional<QString> codePageFrom;
 };
 
 using SqlStatement =

@@ -285,7 +285,7 @@ QString tableOwning(const FileSystem& files, const QString& memoPath)
 } // namespace
 
 void TableWriter::create(FileSystem& files, const QString& path,
-                         const std::vector<DbfField>& fields)
+                         const std::vector<DbfField>& fields, std::uint8_t languageDriver)
 {
     if (files.isDirectory(path))
         fileerrors::isFolder(path);
@@ -322,7 +322,7 @@ void TableWriter::create(FileSystem& files, const QString& path,
     if (memo && files.isDirectory(memoPath))
         fileerrors::isFolder(memoPath);
     QByteArray table = DbfHeader::compose(memo ? dbf::VersionDbase4Memo : dbf::VersionDbase3,
-                                          dbf::LdidCp1251, fields, 0);
+                                          languageDriver, fields, 0);
     table += dbf::EndOfFile;
     try {
         if (memo)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "store/engine/DbfHeader.h"
+#include "store/engine/DbfLayout.h"
 #include "store/engine/SqlValue.h"
 
 #include <QByteArray>
@@ -52,7 +53,8 @@ public:
     void markRecalled(const TableData& table, const std::vector<std::uint32_t>& records);
 
     // Writes a new table (memo file first when it has a memo column).
-    static void create(FileSystem& files, const QString& path, const std::vector<DbfField>& fields);
+    static void create(FileSystem& files, const QString& path, const std::vector<DbfField>& fields,
+                       std::uint8_t languageDriver = dbf::LdidCp1251);
 
 private:
     void adoptMemoChecks(const TableData& table);
