@@ -175,7 +175,8 @@ const ChangeCase Changes[] = {
          d.returnBy = QDate(2025, 2, 1);
          d.comment = QStringLiteral("другой");
          d.hadComment = true;
-         records::applyEditUnlessTitleTaken(t.query, T, d);
+         loans::HistoryFailure history;
+         records::applyEditUnlessTitleTaken(t.query, T, d, history);
          return rewritten(t.query, before, d.title, editWhat(d.key));
      },
      true},
@@ -188,15 +189,16 @@ const ChangeCase Changes[] = {
          d.owner = d.user = QStringLiteral("Анна");
          d.recorded = Today;
          d.hadComment = true;
-         records::applyEditUnlessTitleTaken(t.query, T, d);
+         loans::HistoryFailure history;
+         records::applyEditUnlessTitleTaken(t.query, T, d, history);
          return rewritten(t.query, before, d.title, editWhat(d.key));
      },
      true},
     {"Give",
      [](UndoTest& t) {
          const SeenRows before = rowsTitled(t.query, T, QStringLiteral("Alien"));
-         records::give(t.query, T, QStringLiteral("Alien"), QStringLiteral("Пётр"), Today,
-                       QDate(2025, 1, 5));
+         (void)records::give(t.query, T, QStringLiteral("Alien"), QStringLiteral("Пётр"), Today,
+                             QDate(2025, 1, 5));
          return rewritten(t.query, before, QStringLiteral("Alien"), giveWhat("Alien"));
      }},
     {"ReturnHome",
@@ -227,7 +229,8 @@ TEST_F(UndoTest, StepsGoBackLastFirst)
 {
     const QStringList start = rows();
     SeenRows before = rowsTitled(query, T, QStringLiteral("Alien"));
-    records::give(query, T, QStringLiteral("Alien"), QStringLiteral("Пётр"), Today, std::nullopt);
+    (void)records::give(query, T, QStringLiteral("Alien"), QStringLiteral("Пётр"), Today,
+                        std::nullopt);
     history.push(rewritten(query, before, QStringLiteral("Alien"), giveWhat("Alien")));
     const QStringList given = rows();
     before = rowsTitled(query, T, QStringLiteral("Alien"));
@@ -288,8 +291,8 @@ const MeddleCase Meddlings[] = {
     {"GivenDiscTakenBack",
      [](UndoTest& t) {
          const SeenRows before = rowsTitled(t.query, T, QStringLiteral("Alien"));
-         records::give(t.query, T, QStringLiteral("Alien"), QStringLiteral("Пётр"), Today,
-                       std::nullopt);
+         (void)records::give(t.query, T, QStringLiteral("Alien"), QStringLiteral("Пётр"), Today,
+                             std::nullopt);
          return rewritten(t.query, before, QStringLiteral("Alien"), giveWhat("Alien"));
      },
      "update discs.dbf set wher='Вера' where nam='Alien'"},
