@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "shell/LoanCommands.h"
 #include "shell/Texit_prog.h"
 #include "shell/ToolIcons.h"
 #include "shell/Tstart.h"
@@ -81,6 +82,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
     buildExportItems();
     buildToolBar();
     buildGrid();
+    loanCommands_ = new LoanCommands(*this);
     buildStatusBar();
     connectCommands();
 
@@ -481,11 +483,13 @@ void Tmain::setCatalogueCommandsEnabled(bool enabled)
         action->setEnabled(enabled);
     for (QAction* action : catalogueCommands_)
         action->setEnabled(enabled);
+    loanCommands_->setEnabled(enabled);
 }
 
 void Tmain::MenuEnable()
 {
     setCatalogueCommandsEnabled(true);
+    loanCommands_->catalogueOpened();
 }
 
 void Tmain::MenuDisable()

@@ -31,6 +31,7 @@ namespace korvel {
 
 struct Windows;
 class CatalogueGrid;
+class LoanCommands;
 
 // The main window: menus, tool bar, the grid, the status bar, the one
 // connection to the catalogue folder and the main data set the grid shows.
@@ -98,6 +99,8 @@ public:
 
     // Runs the double-click command chosen by "On Dbl Click" ("edit" or "comment").
     bool doubleClickEdits() const { return dblClickEdits_; }
+
+    LoanCommands& loanCommands() { return *loanCommands_; }
 
     // Exit: the F10 item and quitcd (with "Confirm Exit"); the close box never asks.
     void quitCommand();
@@ -278,6 +281,7 @@ private:
     CatalogueView view_; // the main data set the grid shows
     Query secondQuery_;
     Windows* windows_ = nullptr;
+    LoanCommands* loanCommands_ = nullptr; // history, statistics, calendar (LoanCommands.cpp)
     ViewSelection selection_;
     StatusPanels* statusRow_ = nullptr;
     std::array<StatusPanel*, 3> panels_{};
