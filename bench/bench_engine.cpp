@@ -366,7 +366,7 @@ void BM_LocateMissingPrefix(benchmark::State& state)
     main.addLine(QStringLiteral("select * from discs.dbf"));
     main.open();
     measure(state, cat, 3, [&] {
-        benchmark::DoNotOptimize(main.locateTitlePrefix(QStringLiteral("Ёжик в тумане")));
+        benchmark::DoNotOptimize(main.locatePrefix(QStringLiteral("NAM"), QStringLiteral("Ёжик в тумане")));
     });
 }
 

@@ -108,7 +108,7 @@ inline void sqlInput(const std::uint8_t* data, std::size_t size)
                 for (int c = 0; c < query.columnCount(); ++c)
                     query.value(r, c);
             }
-            query.locateTitlePrefix(QStringLiteral("ф"));
+            query.locatePrefix(QStringLiteral("NAM"), QStringLiteral("ф"));
         } else {
             query.execute();
         }

@@ -190,12 +190,12 @@ bool TAdd::addDisc()
 {
     // Written at every press, before any check, so a refused entry is what
     // the next opening offers.
-    remember([this](SettingsFile& settings) {
-        settings.writeText(settings::LastType, type1->currentText());
-        settings.writeText(settings::LastGenre, gen1->currentText());
-        settings.writeText(settings::LastOwner, own->currentText());
-        settings.writeText(settings::LastUser, whr->currentText());
-    });
+    SettingsBatch typed;
+    typed.write(settings::LastType, type1->currentText());
+    typed.write(settings::LastGenre, gen1->currentText());
+    typed.write(settings::LastOwner, own->currentText());
+    typed.write(settings::LastUser, whr->currentText());
+    remember(typed);
 
     if (!form_.requiredFilled()) {
         state_.prompter->message(Caption, QStringLiteral("Введено слишком мало параметров."),
@@ -225,11 +225,11 @@ bool TAdd::addDisc()
 
     date1->setDate(today);
     name1->clear();
-    remember([this](SettingsFile& settings) {
-        settings.writeSwitch(settings::DisableDate, disdate->isChecked());
-        settings.writeSwitch(settings::RememberFields, names->isChecked());
-        settings.writeSwitch(settings::CleanForm, clean->isChecked());
-    });
+    SettingsBatch boxes;
+    boxes.write(settings::DisableDate, disdate->isChecked());
+    boxes.write(settings::RememberFields, names->isChecked());
+    boxes.write(settings::CleanForm, clean->isChecked());
+    remember(boxes);
     if (clean->isChecked()) {
         type1->setEditText(QString());
         gen1->setEditText(QString());
@@ -250,11 +250,11 @@ bool TAdd::addDisc()
     return true;
 }
 
-void TAdd::remember(const std::function<void(SettingsFile&)>& write)
+void TAdd::remember(const SettingsBatch& values)
 {
     SettingsFile settings = state_.settings();
     try {
-        write(settings);
+        settings.write(values);
     } catch (const StoreError& error) {
         if (rememberingReported_)
             return;

@@ -22,7 +22,7 @@ namespace korvel {
 struct AppState;
 class PanelButton;
 class Query;
-class SettingsFile;
+class SettingsBatch;
 class MainWindowAccess;
 
 // "Добавление дисков": enters new discs one after another without closing.
@@ -62,7 +62,7 @@ private:
     bool addDisc(); // false when a check refused it
     // Remembers values in base.ini; a refusal is reported once per opening and
     // never stops the add.
-    void remember(const std::function<void(SettingsFile&)>& write);
+    void remember(const SettingsBatch& values);
 
     AppState& state_;
     MainWindowAccess& main_;

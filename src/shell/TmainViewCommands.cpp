@@ -259,7 +259,7 @@ void Tmain::searchClick()
     // without a paint between the steps and only cost time.
     QPalette colours = searchField->palette();
     if (searchField->width() == 1) {
-        view_.rows().prepareTitleSearch();
+        view_.rows().preparePrefixSearch(schema::fieldName(schema::Field::Nam));
         searchField->setFocusPolicy(Qt::StrongFocus);
         searchField->setFrame(true);
         colours.setColor(QPalette::Base, palette().color(QPalette::Base));
@@ -283,7 +283,7 @@ void Tmain::searchClick()
 void Tmain::searchFieldChange()
 {
     // Only the current row moves; an unmatched text leaves it where it was.
-    view_.rows().locateTitlePrefix(searchField->text());
+    view_.rows().locatePrefix(schema::fieldName(schema::Field::Nam), searchField->text());
 }
 
 } // namespace korvel

@@ -539,27 +539,33 @@ double SettingsFile::readNumber(const QString& section, const QString& key,
     return value;
 }
 
-void SettingsFile::writeText(const QString& section, const QString& key, const QString& value)
+namespace {
+
+// Puts one key's value into doc; false when the file holds it already. index
+// is the document's index while no line has moved, else null. moved tells
+// that a line was added.
+bool putValue(Document& doc, const Index* index, const QString& section, const QString& key,
+              const QString& value, bool& moved)
 {
     const QString text = oneLine(value);
-    const auto before = loadParsed(path_, true);
-    Document doc = before ? *before->doc : Document();
-    const Location at =
-        before ? locate(doc, *before->index, section, key) : locate(doc, section, key);
+    const Location at = index ? locate(doc, *index, section, key) : locate(doc, section, key);
 
-    auto endLastLine = [&doc](qsizetype index) {
-        if (doc.lines[index].end.isEmpty())
-            doc.lines[index].end = doc.newline;
+    auto endLastLine = [&doc](qsizetype line) {
+        if (doc.lines[line].end.isEmpty())
+            doc.lines[line].end = doc.newline;
     };
     const Line newKeyLine{key + u'=' + text, doc.newline};
 
-    if (at.key >= 0 && at.found.value == text) {
-        return; // unchanged: the file is left as it is, as the profile functions leave it
-    } else if (at.key >= 0) {
+    if (at.key >= 0 && at.found.value == text)
+        return false; // unchanged: the file is left as it is, as the profile functions leave it
+    if (at.key >= 0) {
         // In place: the name and the blanks around "=" stay as the file has them.
         Line& line = doc.lines[at.key];
         line.text = line.text.left(at.found.valueStart) + text;
-    } else if (at.section >= 0) {
+        return true;
+    }
+    moved = true;
+    if (at.section >= 0) {
         // After the section's last non-blank line, before any blank lines that
         // separate it from the next section.
         qsizetype last = at.sectionEnd - 1;
@@ -576,15 +582,55 @@ void SettingsFile::writeText(const QString& section, const QString& key, const Q
         doc.lines.append({u'[' + section + u']', doc.newline});
         doc.lines.append(newKeyLine);
     }
+    return true;
+}
 
+} // namespace
+
+void SettingsFile::writeText(const QString& section, const QString& key, const QString& value)
+{
+    SettingsBatch batch;
+    batch.writeText(section, key, value);
+    write(batch);
+}
+
+void SettingsFile::write(const SettingsBatch& batch)
+{
+    if (batch.empty())
+        return;
+    const auto before = loadParsed(path_, true);
+    Document doc = before ? *before->doc : Document();
+    bool moved = false;
+    bool changed = false;
+    for (const SettingsBatch::Entry& entry : batch.entries()) {
+        const Index* index = before && !moved ? before->index.get() : nullptr;
+        changed |= putValue(doc, index, entry.section, entry.key, entry.value, moved);
+    }
+    if (!changed)
+        return;
     try {
         saveAtomically(path_, serialize(doc));
     } catch (...) {
         forget(path_);
         throw;
     }
-    // A value replaced in place moves no line, so the index still holds.
-    remember(path_, std::move(doc), at.key >= 0 ? before->index : nullptr);
+    // Values replaced in place move no line, so the index still holds.
+    remember(path_, std::move(doc), moved || !before ? nullptr : before->index);
+}
+
+void SettingsBatch::writeText(const QString& section, const QString& key, const QString& value)
+{
+    entries_.push_back({section, key, value});
+}
+
+void SettingsBatch::writeSwitch(const QString& section, const QString& key, bool value)
+{
+    writeText(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void SettingsBatch::writeNumber(const QString& section, const QString& key, double value)
+{
+    writeText(section, key, SettingsFile::formatNumber(value));
 }
 
 void SettingsFile::writeSwitch(const QString& section, const QString& key, bool value)

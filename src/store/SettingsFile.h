@@ -3,10 +3,13 @@
 
 #include <QDateTime>
 #include <QString>
+#include <vector>
 
 #include "store/SettingsKeys.h"
 
 namespace korvel {
+
+class SettingsBatch;
 
 // base.ini, read and written with the rules of a Windows profile file:
 // sections and keys matched without regard to case, a key replaced in place
@@ -39,6 +42,9 @@ public:
                      double value); // up to 15 significant digits
     // Short date, a blank and the long time; the time is left out at exactly midnight.
     void writeDateTime(const QString& section, const QString& key, const QDateTime& value);
+    // The keys of one action, written together: the file is replaced once,
+    // with all of them or (on a refusal) none.
+    void write(const SettingsBatch& batch);
 
     // A key with its default and type (SettingsKeys.h): the stored value, or
     // the key's default.
@@ -85,6 +91,40 @@ public:
 
 private:
     QString path_;
+};
+
+// Keys gathered for one write of base.ini (SettingsFile::write(batch)), in
+// the order they are put into the file.
+class SettingsBatch
+{
+public:
+    struct Entry
+    {
+        QString section;
+        QString key;
+        QString value;
+    };
+
+    void writeText(const QString& section, const QString& key, const QString& value);
+    void writeSwitch(const QString& section, const QString& key, bool value);
+    void writeNumber(const QString& section, const QString& key, double value);
+
+    void write(const SettingValue<QString>& key, const QString& value) { writeText(key, value); }
+    void write(const SettingValue<bool>& key, bool value) { writeSwitch(key, value); }
+    void writeText(const SettingValue<bool>& key, const QString& value) = delete;
+    void writeSwitch(const SettingValue<QString>& key, bool value) = delete;
+    void writeText(SettingsKey key, const QString& value)
+    {
+        writeText(key.section, key.name, value);
+    }
+    void writeSwitch(SettingsKey key, bool value) { writeSwitch(key.section, key.name, value); }
+    void writeNumber(SettingsKey key, double value) { writeNumber(key.section, key.name, value); }
+
+    bool empty() const { return entries_.empty(); }
+    const std::vector<Entry>& entries() const { return entries_; }
+
+private:
+    std::vector<Entry> entries_;
 };
 
 } // namespace korvel

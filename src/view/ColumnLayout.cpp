@@ -69,9 +69,12 @@ ColumnFractions readColumnFractions(const SettingsFile& settings)
 
 void writeColumnFractions(SettingsFile& settings, const ColumnFractions& fractions)
 {
+    // One change of widths is one write of base.ini.
+    SettingsBatch batch;
     for (int i = 0; i < schema::GridColumnCount; ++i)
-        settings.writeNumber(QString::fromLatin1(settings::ColumnWidthSection), QString::number(i),
-                             fractions[i]);
+        batch.writeNumber(QString::fromLatin1(settings::ColumnWidthSection), QString::number(i),
+                          fractions[i]);
+    settings.write(batch);
 }
 
 ColumnFractions fractionsOf(const ColumnPixels& widths, int gridWidth)

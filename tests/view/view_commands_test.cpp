@@ -166,7 +166,7 @@ TEST_F(ViewCommands, PopupCaptionsAndCommandsFollowTheCurrentDisc)
               QStringLiteral("Показать все диски находящиеся у Борис"));
 
     sortAction(main(), SortItem::ByTitle)->trigger();
-    ASSERT_TRUE(main().mainQuery().locateTitlePrefix(QStringLiteral("маст")));
+    ASSERT_TRUE(main().mainQuery().locatePrefix(QStringLiteral("NAM"), QStringLiteral("маст")));
     popupFilterAction(main(), PopupFilter::OwnersDiscs)->trigger();
     EXPECT_EQ(main().viewSelection().OwnerValue, QStringLiteral("Я"));
     EXPECT_EQ(main().panelText(1), QStringLiteral("Владелец: 'Я'"));

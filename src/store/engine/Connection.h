@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
 
 namespace korvel {
 
@@ -56,6 +57,10 @@ public:
 
 private:
     std::shared_ptr<FileSystem> files_;
+    // The window's thread points the connection elsewhere while a view's rows
+    // may be read on another thread: the folder, the text and the state are
+    // guarded by a mutex of their own.
+    mutable std::mutex lock_;
     QString text_;
     QString folder_;
     bool connected_ = false;

@@ -45,8 +45,10 @@ void Query::addParameter(const QString& name, const ParameterValue& value)
 
 void Query::open()
 {
-    // The old snapshot goes only once the new one is read, so a failed open
-    // leaves the query closed rather than half-open.
+    // The old snapshot goes before the new one is read, so a large table's
+    // two results are never held at once, and a failed open leaves the query
+    // closed. A caller that must go on showing the old rows meanwhile reads
+    // with select() and shows them with open(rows).
     result_.reset();
     current_ = -1;
     result_ = StatementRunner(*connection_, parameters_).select(text());
@@ -126,11 +128,11 @@ void Query::moveTo(int position)
     notify(Event::Moved);
 }
 
-bool Query::locateTitlePrefix(const QString& prefix)
+bool Query::locatePrefix(const QString& column, const QString& prefix)
 {
     if (!result_)
         return false;
-    const int row = result_->findPrefix(result_->columnIndex(QStringLiteral("NAM")), prefix);
+    const int row = result_->findPrefix(result_->columnIndex(column), prefix);
     if (row < 0)
         return false;
     current_ = row;
@@ -138,10 +140,10 @@ bool Query::locateTitlePrefix(const QString& prefix)
     return true;
 }
 
-void Query::prepareTitleSearch() const
+void Query::preparePrefixSearch(const QString& column) const
 {
     if (result_)
-        result_->prepareFindPrefix(result_->columnIndex(QStringLiteral("NAM")));
+        result_->prepareFindPrefix(result_->columnIndex(column));
 }
 
 int Query::columnCount() const

@@ -63,12 +63,12 @@ public:
     field(const QString& name) const; // the current row's column as text; dates as ShortDate text
     int position() const;             // 1-based; -1 when there is no current row
     void moveTo(int position);
-    // Moves to the first row, in result order, whose NAM starts with prefix,
-    // ignoring case and taking «ё» for «е»; an empty prefix looks for an empty NAM. False (and the
-    // current row unchanged) when there is none.
-    bool locateTitlePrefix(const QString& prefix);
-    // Makes ready what locateTitlePrefix() reads, so the first key typed is as quick as the rest.
-    void prepareTitleSearch() const;
+    // Moves to the first row, in result order, whose column starts with
+    // prefix, ignoring case and taking «ё» for «е»; an empty prefix looks for
+    // an empty value. False (and the current row unchanged) when there is none.
+    bool locatePrefix(const QString& column, const QString& prefix);
+    // Makes ready what locatePrefix() reads, so the first key typed is as quick as the rest.
+    void preparePrefixSearch(const QString& column) const;
 
     // Random access for the grid: row from 0, column by index in the result.
     int columnCount() const;

@@ -300,6 +300,14 @@ private:
         }
         InsertValuesStatement s;
         s.table = target;
+        // The table name runs to the next blank, so a column list written
+        // against it ("d.dbf(nam)") became part of the name.
+        const qsizetype bracket = target.indexOf(u'(');
+        if (bracket > 0 && !(peek().kind == Token::Kind::Symbol && peek().text == u'(')) {
+            fail(QStringLiteral("между именем таблицы «%1» и списком столбцов «%2» нужен пробел")
+                     .arg(target.left(bracket), target.mid(bracket)),
+                 tokens_[pos_ - 1].at + bracket);
+        }
         expectSymbol("(");
         do {
             s.columns.push_back(column());

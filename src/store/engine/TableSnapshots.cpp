@@ -27,6 +27,7 @@ void TableSnapshots::keep(const QString& path, std::shared_ptr<const TableData> 
     // Kept only when the files did not change while they were read: a
     // program that writes without taking the lock could have torn the read.
     const Stamps after = stampsOf(path);
+    const std::lock_guard locked(lock_);
     if (after == before)
         entries_.insert(path, Entry{std::move(data), after});
     else
@@ -35,12 +36,20 @@ void TableSnapshots::keep(const QString& path, std::shared_ptr<const TableData> 
 
 std::shared_ptr<const TableData> TableSnapshots::kept(const QString& path)
 {
+    Entry entry;
+    {
+        const std::lock_guard locked(lock_);
+        const auto it = entries_.constFind(path);
+        if (it == entries_.cend())
+            return nullptr;
+        entry = *it;
+    }
+    if (stampsOf(path) == entry.stamps)
+        return entry.data;
+    const std::lock_guard locked(lock_);
     const auto it = entries_.constFind(path);
-    if (it == entries_.cend())
-        return nullptr;
-    if (stampsOf(path) == it->stamps)
-        return it->data;
-    entries_.remove(path);
+    if (it != entries_.cend() && it->data == entry.data)
+        entries_.remove(path);
     return nullptr;
 }
 
@@ -69,16 +78,25 @@ std::shared_ptr<const TableData> TableSnapshots::current(const QString& path)
     if (auto data = kept(path))
         return data;
     const Stamps before = stampsOf(path);
+    bool soundPart = false;
+    {
+        const std::lock_guard locked(lock_);
+        soundPart = readsSoundPart_;
+    }
     auto data = TableData::load(files_, path,
-                                readsSoundPart_ ? TableData::ReadMode::SoundPart
-                                                : TableData::ReadMode::Whole);
-    if (data->damage())
-        damages_.insert(path, data->damage()->text());
-    else
-        damages_.remove(path);
-    if (recentlyChanged(before.table) || recentlyChanged(before.memo))
-        entries_.remove(path);
-    else
+                                soundPart ? TableData::ReadMode::SoundPart
+                                          : TableData::ReadMode::Whole);
+    const bool keepIt = !recentlyChanged(before.table) && !recentlyChanged(before.memo);
+    {
+        const std::lock_guard locked(lock_);
+        if (data->damage())
+            damages_.insert(path, data->damage()->text());
+        else
+            damages_.remove(path);
+        if (!keepIt)
+            entries_.remove(path);
+    }
+    if (keepIt)
         keep(path, data, before);
     return data;
 }
@@ -86,7 +104,10 @@ std::shared_ptr<const TableData> TableSnapshots::current(const QString& path)
 void TableSnapshots::written(const QString& path, const std::shared_ptr<const TableData>& before,
                              const std::vector<std::uint32_t>& changed)
 {
-    entries_.remove(path);
+    {
+        const std::lock_guard locked(lock_);
+        entries_.remove(path);
+    }
     if (!before)
         return;
     const Stamps stamps = stampsOf(path);
@@ -100,16 +121,19 @@ void TableSnapshots::written(const QString& path, const std::shared_ptr<const Ta
 
 QString TableSnapshots::damageOf(const QString& path) const
 {
+    const std::lock_guard locked(lock_);
     return damages_.value(path);
 }
 
 void TableSnapshots::forget(const QString& path)
 {
+    const std::lock_guard locked(lock_);
     entries_.remove(path);
 }
 
 void TableSnapshots::clear()
 {
+    const std::lock_guard locked(lock_);
     entries_.clear();
 }
 

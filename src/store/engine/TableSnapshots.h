@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace korvel {
@@ -16,9 +17,13 @@ class TableData;
 // is read whole only when its files changed since the connection last read
 // or wrote them (another identity, size or change time); the connection's own
 // writes bring the kept version up to date by reading back only what they
-// touched. Every call is made under the statement's lock on the table, so a
-// statement sees one consistent version; an open query keeps the version it
-// was given, which no later write changes.
+// touched. A statement reads and writes under its lock on the table file, so
+// it sees one consistent version; an open query keeps the version it was
+// given, which no later write changes.
+//
+// The window's thread asks kept() while a view's rows are read on a thread of
+// their own, so the kept versions are guarded by a mutex of their own; no
+// file is read while it is held.
 class TableSnapshots
 {
 public:
@@ -38,7 +43,11 @@ public:
     void clear();
 
     // A damaged table is read as its sound part instead of refused.
-    void setReadsSoundPart(bool on) { readsSoundPart_ = on; }
+    void setReadsSoundPart(bool on)
+    {
+        const std::lock_guard locked(lock_);
+        readsSoundPart_ = on;
+    }
     // The damage of the last version read of path; "" when none.
     QString damageOf(const QString& path) const;
 
@@ -64,6 +73,7 @@ private:
     void keep(const QString& path, std::shared_ptr<const TableData> data, const Stamps& before);
 
     FileSystem& files_;
+    mutable std::mutex lock_; // guards everything below
     QHash<QString, Entry> entries_;
     bool readsSoundPart_ = false;
     QHash<QString, QString> damages_; // of the last version read of each table

@@ -104,7 +104,7 @@ TEST_F(QueryTest, LocatingATitlePrefixIgnoresCaseCyrillicIncluded)
     for (const Case& c : {Case{"ЩУ", true, 2}, Case{"щи", true, 1}, Case{"apP", true, 3},
                           Case{"ёж", true, 5}, Case{"", true, 4}, Case{"zz", false, 4}}) {
         SCOPED_TRACE(c.prefix);
-        EXPECT_EQ(query.locateTitlePrefix(QString::fromUtf8(c.prefix)), c.found);
+        EXPECT_EQ(query.locatePrefix(QStringLiteral("NAM"), QString::fromUtf8(c.prefix)), c.found);
         EXPECT_EQ(query.position(), c.position);
     }
 }
@@ -127,7 +127,7 @@ TEST_F(QueryTest, LocatingATitlePrefixTakesYoForYe)
                           Case{"елена и ее е", true, 6}, Case{"ЁЛЕНА И ЕЁ ЁЖ", true, 6},
                           Case{"ёжек", false, 6}, Case{"ежик ", false, 6}}) {
         SCOPED_TRACE(c.prefix);
-        EXPECT_EQ(query.locateTitlePrefix(QString::fromUtf8(c.prefix)), c.found);
+        EXPECT_EQ(query.locatePrefix(QStringLiteral("NAM"), QString::fromUtf8(c.prefix)), c.found);
         EXPECT_EQ(query.position(), c.position);
     }
 }
@@ -152,7 +152,7 @@ TEST_F(QueryTest, LocatingATitlePrefixReadsPastTheFirstBytesAndSeesNewRows)
     const auto check = [&](std::initializer_list<Case> cases) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.prefix);
-            EXPECT_EQ(query.locateTitlePrefix(QString::fromUtf8(c.prefix)), c.found);
+            EXPECT_EQ(query.locatePrefix(QStringLiteral("NAM"), QString::fromUtf8(c.prefix)), c.found);
             EXPECT_EQ(query.field(QStringLiteral("NAM")), QString::fromUtf8(c.title));
         }
     };
