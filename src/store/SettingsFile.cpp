@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTime>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -456,9 +457,11 @@ QString oneLine(QString value)
 }
 
 bool writesRefusedForTesting = false;
+std::atomic<int> fileWrites{0};
 
 void saveAtomically(const QString& path, const QByteArray& bytes)
 {
+    ++fileWrites;
     if (writesRefusedForTesting)
         throw StoreError(StoreError::Kind::Permission,
                          QStringLiteral("Не удалось записать файл настроек \"%1\": файл доступен "
@@ -493,6 +496,11 @@ SettingsFile::SettingsFile(QString path) : path_(std::move(path)) {}
 void SettingsFile::refuseWritesForTesting(bool refuse)
 {
     writesRefusedForTesting = refuse;
+}
+
+int SettingsFile::fileWritesForTesting()
+{
+    return fileWrites;
 }
 
 bool SettingsFile::exists() const

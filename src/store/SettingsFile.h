@@ -85,6 +85,8 @@ public:
     // Tests: every write fails as on a file the user may not write (root may
     // write any file, so a read-only file cannot show it).
     static void refuseWritesForTesting(bool refuse);
+    // Tests: how many times a settings file was replaced in this process.
+    static int fileWritesForTesting();
 
     static QString formatNumber(double value);
     static QString formatDateTime(const QDateTime& value);

@@ -492,3 +492,55 @@ TEST_F(SettingsFileTest, TheFirstSectionAndKeyOfANameCount)
 
 } // namespace
 } // namespace korvel
+
+namespace korvel {
+namespace {
+
+TEST_F(SettingsFileTest, TheKeysOfOneActionReplaceTheFileOnce)
+{
+    put("[KORVEL CONFIG]\nOwner=a\n");
+    SettingsBatch batch;
+    for (int column = 0; column < 8; ++column)
+        batch.writeNumber(QStringLiteral("Column Width"), QString::number(column), 0.125);
+    batch.write(LastType, QStringLiteral("Игры"));
+    const int before = SettingsFile::fileWritesForTesting();
+    SettingsFile(path()).write(batch);
+    EXPECT_EQ(SettingsFile::fileWritesForTesting() - before, 1);
+
+    SettingsFile settings(path());
+    EXPECT_EQ(settings.read(LastType), QStringLiteral("Игры"));
+    EXPECT_EQ(settings.readNumber(QStringLiteral("column width"), QStringLiteral("7"), 0), 0.125);
+
+    // Written again unchanged, nothing is replaced.
+    SettingsFile(path()).write(batch);
+    EXPECT_EQ(SettingsFile::fileWritesForTesting() - before, 1);
+}
+
+// Once a key of the batch added a line, the later keys are found by name in
+// the changed text: still without regard to letter case.
+TEST_F(SettingsFileTest, ABatchFindsKeysInAnyCaseAfterItAddedALine)
+{
+    put("[Korvel Config]\nOWNER=a\n");
+    SettingsBatch batch;
+    batch.writeText(QStringLiteral("KORVEL CONFIG"), QStringLiteral("Mode"), QStringLiteral("w"));
+    batch.writeText(QStringLiteral("korvel config"), QStringLiteral("owner"), QStringLiteral("b"));
+    batch.writeText(QStringLiteral("KORVEL CONFIG"), QStringLiteral("MODE"), QStringLiteral("x"));
+    SettingsFile(path()).write(batch);
+    EXPECT_EQ(bytes(), QByteArray("[Korvel Config]\nOWNER=b\nMode=x\n"));
+}
+
+TEST_F(SettingsFileTest, ARefusedBatchWritesNoneOfItsKeys)
+{
+    put("[A]\nk=1\n");
+    SettingsBatch batch;
+    batch.writeText(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("2"));
+    batch.writeText(QStringLiteral("A"), QStringLiteral("j"), QStringLiteral("3"));
+    SettingsFile::refuseWritesForTesting(true);
+    EXPECT_THROW(SettingsFile(path()).write(batch), StoreError);
+    SettingsFile::refuseWritesForTesting(false);
+    EXPECT_EQ(bytes(), QByteArray("[A]\nk=1\n"));
+    EXPECT_EQ(SettingsFile(path()).readText(QStringLiteral("A"), QStringLiteral("k"), {}), "1");
+}
+
+} // namespace
+} // namespace korvel
