@@ -2,6 +2,7 @@
 #include "store/engine/StatementRunner.h"
 
 #include "store/engine/Collation.h"
+#include "store/engine/ColumnValues.h"
 
 #include "store/engine/Connection.h"
 #include "store/engine/DbfLayout.h"
@@ -157,8 +158,10 @@ void prefetchField(const TableData& table, std::uint32_t record, const DbfField&
 // Sorts records ascending by one column: the locale's collation (letter case
 // second), empty and NULL first, equal keys in file order. Each distinct stored
 // value is placed once; the records then follow their values' places.
-void sortByColumn(const TableData& table, int field, std::vector<std::uint32_t>& records)
+void sortByColumn(const std::shared_ptr<const TableData>& version, int field,
+                  std::vector<std::uint32_t>& records, bool distinct = false)
 {
+    const TableData& table = *version;
     const DbfField& f = table.header().fields[size_t(field)];
     std::vector<std::uint32_t> place; // of each record, in the order of records
     place.reserve(records.size());
@@ -208,17 +211,21 @@ void sortByColumn(const TableData& table, int field, std::vector<std::uint32_t>&
         }
         for (int slot : slotOfRecord)
             place.push_back(rank[size_t(slot)]);
-    } else {
+    } else if (distinct) {
+        // Each record holds a value of its own: their places directly.
         // Stored bytes stand for their text one to one (single-byte code
         // pages): each record's value is its bytes in the snapshot.
         std::vector<QByteArrayView> values;
         values.reserve(records.size());
-        for (size_t i = 0; i < records.size(); ++i) {
-            if (i + Ahead < records.size())
-                prefetchField(table, records[i + Ahead], f);
-            values.push_back(table.trimmed(records[i], field));
-        }
+        for (std::uint32_t r : records)
+            values.push_back(table.trimmed(r, field));
         place = collationPlaces(table.codec(), values);
+    } else {
+        // The places of the version's records in this column's order, made
+        // once per version.
+        const auto places = columnPlaces(version, field);
+        for (std::uint32_t r : records)
+            place.push_back((*places)[r]);
     }
     // A counting sort by place: stable, so equal values keep file order.
     std::uint32_t places = 0;
@@ -313,39 +320,28 @@ public:
         case SelectStatement::Shape::Distinct: {
             const int field = fieldOf(*table, s.column);
             std::vector<std::uint32_t> unique;
-            const bool memo = table->header().fields[size_t(field)].type == dbf::TypeMemo;
-            // Stored bytes stand for their text one to one (single-byte code pages), so
-            // a column's values are told apart by views into the snapshot, unallocated.
-            QSet<QByteArrayView> seenBytes;
-            QSet<QString> seenMemos;
-            const DbfField& f = table->header().fields[size_t(field)];
-            for (size_t i = 0; i < records.size(); ++i) {
-                const std::uint32_t r = records[i];
-                if (i + Ahead < records.size())
-                    prefetchField(*table, records[i + Ahead], f);
-                bool fresh = false;
-                if (memo) {
+            if (table->header().fields[size_t(field)].type == dbf::TypeMemo) {
+                QSet<QString> seenMemos;
+                for (const std::uint32_t r : records) {
                     const QString text = table->text(r, field);
-                    fresh = !seenMemos.contains(text);
-                    if (fresh)
+                    if (!seenMemos.contains(text)) {
                         seenMemos.insert(text);
-                } else {
-                    const QByteArrayView bytes = table->trimmed(r, field);
-                    fresh = !seenBytes.contains(bytes);
-                    if (fresh)
-                        seenBytes.insert(bytes);
+                        unique.push_back(r);
+                    }
                 }
-                if (fresh)
-                    unique.push_back(r);
+            } else {
+                // Stored bytes stand for their text one to one (single-byte
+                // code pages), so values are told apart by their bytes.
+                unique = distinctValues(*table, records, field, false).first;
             }
-            sortByColumn(*table, field, unique);
+            sortByColumn(table, field, unique, true);
             return std::make_shared<ResultSet>(table, std::vector<int>{field}, std::move(unique));
         }
         case SelectStatement::Shape::All:
             break;
         }
         if (s.orderBy)
-            sortByColumn(*table, fieldOf(*table, *s.orderBy), records);
+            sortByColumn(table, fieldOf(*table, *s.orderBy), records);
         std::vector<int> fields(table->header().fields.size());
         for (size_t i = 0; i < fields.size(); ++i)
             fields[i] = int(i);
