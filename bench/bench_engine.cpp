@@ -388,14 +388,18 @@ void BM_ReadFresh(benchmark::State& state)
     });
 }
 
-// A statement on a connection of its own, as korvel-sql and the start run
-// it: the files are read for it (no version is kept from an earlier one).
-void firstStatement(benchmark::State& state, const QStringList& lines, double goal)
+// A statement on a connection of its own, as korvel-sql runs it: the files
+// are read for it (no version is kept from an earlier one). keeps: a
+// connection that keeps the version it reads, as the window's does when it
+// reads the table again after another program changed it.
+void firstStatement(benchmark::State& state, const QStringList& lines, double goal,
+                    bool keeps = false)
 {
     Catalogue& cat = catalogue(static_cast<int>(state.range(0)));
     measure(state, cat, goal, [&] {
         Connection connection;
         connection.setConnectionText(Connection::connectionTextFor(cat.folder()));
+        connection.setKeepsTableVersions(keeps);
         Query query(connection);
         for (const QString& line : lines)
             query.addLine(line);
@@ -407,6 +411,13 @@ void firstStatement(benchmark::State& state, const QStringList& lines, double go
 void BM_SelectAll(benchmark::State& state)
 {
     firstStatement(state, {QStringLiteral("select * from discs.dbf")}, 3);
+}
+
+// A connection that keeps what it reads, as the window's reading the table
+// again after another program changed it.
+void BM_SelectAllKeeping(benchmark::State& state)
+{
+    firstStatement(state, {QStringLiteral("select * from discs.dbf")}, 3, true);
 }
 
 // The same on the connection's kept version, as the window opens its view again.
@@ -576,6 +587,7 @@ void sizes(benchmark::internal::Benchmark* bench)
 BENCHMARK(BM_ReadCat)->Apply(sizes);
 BENCHMARK(BM_ReadFresh)->Apply(sizes);
 BENCHMARK(BM_SelectAll)->Apply(sizes);
+BENCHMARK(BM_SelectAllKeeping)->Apply(sizes);
 BENCHMARK(BM_SelectAllKept)->Apply(sizes);
 BENCHMARK(BM_WhereOwn)->Apply(sizes);
 BENCHMARK(BM_WhereWherNotOwn)->Apply(sizes);

@@ -43,6 +43,10 @@ public:
     QString folder() const;
     FileSystem& files() const;
     std::shared_ptr<FileSystem> sharedFiles() const;
+    // For a connection that runs a statement or two and ends (korvel-sql):
+    // no version is kept between statements, and a select reads the files
+    // through a mapping held under its lock instead of copying them.
+    void setKeepsTableVersions(bool keeps);
     // The table versions this connection's statements read and keep current.
     TableSnapshots& snapshots() const { return *snapshots_; }
 

@@ -309,8 +309,9 @@ public:
         const QString path = pathOf(s.table);
         std::shared_ptr<const TableData> table;
         {
-            const auto lock = files_.lock(path, LockMode::Shared);
-            table = snapshots().current(path);
+            // A version that maps the files keeps the lock while it lives.
+            const std::shared_ptr<const FileLock> lock = files_.lock(path, LockMode::Shared);
+            table = snapshots().current(path, lock);
         }
         std::vector<std::uint32_t> records = matching(*table, s.where);
         switch (s.shape) {

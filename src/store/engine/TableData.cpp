@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <sys/mman.h>
+#include <utility>
 
 namespace korvel {
 
@@ -46,6 +48,7 @@ struct TableData::MemoStore
 {
     // Only ever grows at its end: a version reads the first bytes it knows of.
     QByteArray bytes;
+    std::shared_ptr<const void> mapping; // what bytes point into, when mapped
 };
 
 qsizetype TableData::trimmedLength(const char* bytes, qsizetype length)
@@ -88,20 +91,67 @@ void TableData::readBlock(const FileSystem& files, qint64 block)
 
 namespace {
 
+// The memory of the last table version released, kept for the next one read
+// whole: its pages are already the process's, so reading into them costs a
+// copy and no page faults, and the kernel may take them back meanwhile.
+struct SpareMemory
+{
+    std::mutex guard;
+    char* memory = nullptr;
+    size_t length = 0;
+};
+
+SpareMemory& spare()
+{
+    static SpareMemory* kept = new SpareMemory; // outlives every version
+    return *kept;
+}
+
+void releaseRecordMemory(char* memory, size_t length)
+{
+    SpareMemory& s = spare();
+    char* dropped = memory;
+    size_t droppedLength = length;
+    {
+        const std::lock_guard lock(s.guard);
+        if (length >= s.length) {
+            ::madvise(memory, length, MADV_FREE);
+            std::swap(dropped, s.memory);
+            std::swap(droppedLength, s.length);
+        }
+    }
+    if (dropped)
+        ::munmap(dropped, droppedLength);
+}
+
 // Memory for the records of a table read whole. Large tables get memory the
 // kernel may back with huge pages: a page fault per 2 MiB instead of per
-// 4 KiB is much of the cost of reading a large table into fresh memory.
+// 4 KiB is much of the cost of reading a large table into fresh memory; a
+// released version's memory of about the same size is taken first.
 std::shared_ptr<char> recordMemory(qint64 bytes)
 {
     constexpr qint64 Huge = qint64(2) << 20;
     if (bytes >= Huge) {
         const size_t length = size_t((bytes + Huge - 1) / Huge * Huge);
-        void* memory =
-            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* memory = nullptr;
+        size_t taken = length;
+        {
+            SpareMemory& s = spare();
+            const std::lock_guard lock(s.guard);
+            if (s.memory && s.length >= length && s.length / 2 <= length) {
+                memory = std::exchange(s.memory, nullptr);
+                taken = std::exchange(s.length, 0);
+            }
+        }
+        if (!memory) {
+            memory =
+                ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory != MAP_FAILED)
+                ::madvise(memory, length, MADV_HUGEPAGE);
+        }
         if (memory != MAP_FAILED) {
-            ::madvise(memory, length, MADV_HUGEPAGE);
             return std::shared_ptr<char>(static_cast<char*>(memory),
-                                         [length](char* p) { ::munmap(p, length); });
+                                         [taken](char* p) { releaseRecordMemory(p, taken); });
         }
     }
     return std::shared_ptr<char>(new char[size_t(qMax<qint64>(bytes, 1))],
@@ -110,7 +160,8 @@ std::shared_ptr<char> recordMemory(qint64 bytes)
 
 } // namespace
 
-std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const QString& path)
+std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const QString& path,
+                                                 std::shared_ptr<const void> heldLock)
 {
     auto data = std::make_shared<TableData>();
     data->path_ = path;
@@ -141,7 +192,15 @@ std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const 
     const qint64 blocks = (data->count_ + BlockRecords - 1) / BlockRecords;
     const qint64 length = data->count_ * header.recordLength;
     std::shared_ptr<const char> all;
-    if (records.isEmpty()) {
+    qint64 mappedLength = 0;
+    const std::shared_ptr<const char> mapped =
+        heldLock && records.isEmpty() ? files.map(path, mappedLength) : nullptr;
+    if (mapped && mappedLength >= header.headerLength + length) {
+        const auto holder =
+            std::make_shared<std::pair<std::shared_ptr<const char>, std::shared_ptr<const void>>>(
+                mapped, heldLock);
+        all = std::shared_ptr<const char>(holder, mapped.get() + header.headerLength);
+    } else if (records.isEmpty()) {
         std::shared_ptr<char> memory = recordMemory(length);
         const qint64 got = files.readInto(path, header.headerLength, memory.get(), length);
         if (got != length) {
@@ -166,7 +225,7 @@ std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const 
             live->push_back(std::uint32_t(r));
     }
     data->live_ = std::move(live);
-    data->findMemo(files);
+    data->findMemo(files, heldLock);
     data->checkMemoPointers(*data->live_);
     return data;
 }
@@ -285,7 +344,7 @@ TableData::refreshed(const FileSystem& files, const std::vector<std::uint32_t>& 
     return next;
 }
 
-void TableData::findMemo(const FileSystem& files)
+void TableData::findMemo(const FileSystem& files, const std::shared_ptr<const void>& heldLock)
 {
     memoBlockSize_ = dbf::MemoBlockSize;
     if (!hasMemoFields_)
@@ -295,7 +354,16 @@ void TableData::findMemo(const FileSystem& files)
     if (memoPath_.isEmpty())
         return;
     memo_ = std::make_shared<MemoStore>();
-    memo_->bytes = files.read(memoPath_, 0, -1);
+    qint64 mappedLength = 0;
+    std::shared_ptr<const char> mapped = heldLock ? files.map(memoPath_, mappedLength) : nullptr;
+    if (mapped) {
+        memo_->bytes = QByteArray::fromRawData(mapped.get(), mappedLength);
+        memo_->mapping =
+            std::make_shared<std::pair<std::shared_ptr<const char>, std::shared_ptr<const void>>>(
+                std::move(mapped), heldLock);
+    } else {
+        memo_->bytes = files.read(memoPath_, 0, -1);
+    }
     memoLength_ = memo_->bytes.size();
     memoBlockSize_ = MemoFile::blockSize(memo_->bytes, memoPath_);
 }
@@ -318,16 +386,28 @@ void TableData::checkMemoPointers(const std::vector<std::uint32_t>& records)
         return;
     const QByteArray memo =
         memo_ ? QByteArray::fromRawData(memo_->bytes.constData(), memoLength_) : QByteArray();
+    std::vector<int> memoFields;
+    int widest = 0;
+    for (size_t f = 0; f < header_.fields.size(); ++f) {
+        if (header_.fields[f].type == dbf::TypeMemo) {
+            memoFields.push_back(int(f));
+            widest = std::max(widest, int(header_.fields[f].length));
+        }
+    }
+    // Most records have no comment: their pointer is blank, told at a glance.
+    const QByteArray blanks(widest, ' ');
     for (std::uint32_t r : records) {
-        for (size_t f = 0; f < header_.fields.size(); ++f) {
-            if (header_.fields[f].type != dbf::TypeMemo)
+        for (const int f : memoFields) {
+            const DbfField& field = header_.fields[size_t(f)];
+            if (std::memcmp(record(r) + field.offset, blanks.constData(), size_t(field.length)) ==
+                0)
                 continue;
             const auto block = memoBlock(r, int(f));
             if (!block) {
                 const QByteArrayView digits = trimmed(r, int(f)).trimmed();
                 damagedFile(path_, atRecord(r + 1),
                             QStringLiteral("поле %1 хранит «%2» вместо номера блока примечаний")
-                                .arg(header_.fields[f].name,
+                                .arg(header_.fields[size_t(f)].name,
                                      QString::fromLatin1(digits.data(), digits.size())));
             }
             if (*block != 0 && memoPath_.isEmpty())

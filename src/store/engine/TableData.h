@@ -26,8 +26,12 @@ class TableData
 {
 public:
     // Reads the files whole. Throws StoreError when the file is missing,
-    // foreign or damaged.
-    static std::shared_ptr<const TableData> load(const FileSystem& files, const QString& path);
+    // foreign or damaged. Given a lock that keeps the files from changing
+    // for as long as the version lives (held by the version from then on),
+    // the files are mapped instead where the file system can: nothing is
+    // copied, no memory is cleared for them.
+    static std::shared_ptr<const TableData> load(const FileSystem& files, const QString& path,
+                                                 std::shared_ptr<const void> heldLock = nullptr);
     // The version after this process changed the files under its exclusive
     // lock: records `changed` rewritten in place, records appended, memo
     // entries appended. Reads back only the blocks of records those touch and
@@ -84,7 +88,7 @@ private:
 
     void readHeader(qint64 size, const QByteArray& headerBytes);
     void readBlock(const FileSystem& files, qint64 block);
-    void findMemo(const FileSystem& files);
+    void findMemo(const FileSystem& files, const std::shared_ptr<const void>& heldLock);
     void checkMemoPointers(const std::vector<std::uint32_t>& records);
     std::optional<std::uint32_t> memoBlock(qint64 record, int field) const;
 
