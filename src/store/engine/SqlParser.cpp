@@ -306,18 +306,23 @@ private:
         } while (acceptSymbol(","));
         expectSymbol(")");
         expectKeyword("values");
-        expectSymbol("(");
         do {
-            s.values.push_back(operand());
+            expectSymbol("(");
+            std::vector<SqlOperand> values;
+            values.reserve(s.columns.size());
+            do {
+                values.push_back(operand());
+            } while (acceptSymbol(","));
+            const qsizetype closeAt = peek().at;
+            expectSymbol(")");
+            if (values.size() != s.columns.size()) {
+                fail(QStringLiteral("%1 столбцов, но %2 значений")
+                         .arg(s.columns.size())
+                         .arg(values.size()),
+                     closeAt);
+            }
+            s.rows.push_back(std::move(values));
         } while (acceptSymbol(","));
-        const qsizetype closeAt = peek().at;
-        expectSymbol(")");
-        if (s.values.size() != s.columns.size()) {
-            fail(QStringLiteral("%1 столбцов, но %2 значений")
-                     .arg(s.columns.size())
-                     .arg(s.values.size()),
-                 closeAt);
-        }
         return s;
     }
 

@@ -43,7 +43,10 @@ struct InsertValuesStatement
 {
     QString table;
     std::vector<QString> columns;
-    std::vector<SqlOperand> values;
+    // One list of values per row; each row as long as columns. Rows after the
+    // first ("values(...), (...)") are appended by the same statement, so
+    // they are stored together or not at all.
+    std::vector<std::vector<SqlOperand>> rows;
 };
 
 struct InsertSelectStatement

@@ -451,22 +451,29 @@ public:
         // The kept version, checked under this lock, instead of a fresh read.
         const auto table = snapshots().current(path);
         TableWriter writer(files_, *table);
-        TableWriter::Row row = writer.blankRow();
-        QSet<int> assigned;
-        for (size_t i = 0; i < s.columns.size(); ++i) {
-            const int field = writer.header().fieldIndex(s.columns[i]);
+        std::vector<int> fields;
+        fields.reserve(s.columns.size());
+        for (const QString& column : s.columns) {
+            const int field = writer.header().fieldIndex(column);
             if (field < 0) {
                 throw StoreError(
                     StoreError::Kind::NotFound,
-                    QStringLiteral("В таблице %1 нет столбца %2.").arg(s.table, s.columns[i]));
+                    QStringLiteral("В таблице %1 нет столбца %2.").arg(s.table, column));
             }
-            if (assigned.contains(field))
+            if (std::find(fields.begin(), fields.end(), field) != fields.end())
                 throw StoreError(StoreError::Kind::Refused,
-                                 QStringLiteral("Столбец %1 указан дважды.").arg(s.columns[i]));
-            assigned.insert(field);
-            writer.set(row, field, valueOf(s.values[i]));
+                                 QStringLiteral("Столбец %1 указан дважды.").arg(column));
+            fields.push_back(field);
         }
-        std::vector<TableWriter::Row> rows{std::move(row)};
+        // Every row is made (and every value checked) before anything is written.
+        std::vector<TableWriter::Row> rows;
+        rows.reserve(s.rows.size());
+        for (const std::vector<SqlOperand>& values : s.rows) {
+            TableWriter::Row row = writer.blankRow();
+            for (size_t i = 0; i < fields.size(); ++i)
+                writer.set(row, fields[i], valueOf(values[i]));
+            rows.push_back(std::move(row));
+        }
         const auto before = snapshots().kept(path);
         writing(path, before, {}, [&] { writer.append(rows); });
     }
