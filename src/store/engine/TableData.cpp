@@ -161,7 +161,7 @@ std::shared_ptr<char> recordMemory(qint64 bytes)
 } // namespace
 
 std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const QString& path,
-                                                 std::shared_ptr<const void> heldLock)
+                                                 const std::shared_ptr<const void>& heldLock)
 {
     auto data = std::make_shared<TableData>();
     data->path_ = path;

@@ -30,8 +30,9 @@ public:
     // for as long as the version lives (held by the version from then on),
     // the files are mapped instead where the file system can: nothing is
     // copied, no memory is cleared for them.
-    static std::shared_ptr<const TableData> load(const FileSystem& files, const QString& path,
-                                                 std::shared_ptr<const void> heldLock = nullptr);
+    static std::shared_ptr<const TableData>
+    load(const FileSystem& files, const QString& path,
+         const std::shared_ptr<const void>& heldLock = nullptr);
     // The version after this process changed the files under its exclusive
     // lock: records `changed` rewritten in place, records appended, memo
     // entries appended. Reads back only the blocks of records those touch and

@@ -4,6 +4,7 @@
 #include "store/engine/MemoFile.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TablePreload.h"
 
 #include <QDateTime>
 
@@ -105,14 +106,23 @@ bool recentlyChanged(const FileStamp& stamp)
 
 } // namespace
 
-std::shared_ptr<const TableData> TableSnapshots::current(const QString& path,
-                                                         std::shared_ptr<const void> heldLock)
+std::shared_ptr<const TableData>
+TableSnapshots::current(const QString& path, const std::shared_ptr<const void>& heldLock)
 {
     if (!keepsVersions_)
-        return TableData::load(files_, path, std::move(heldLock));
+        return TableData::load(files_, path, heldLock);
     if (auto data = kept(path))
         return data;
     const Stamps before = stampsOf(path);
+    // Read at start while the splash showed, and the files are as they were then.
+    if (auto preloaded = table_preload::take(path)) {
+        const Stamps then{preloaded->table, preloaded->memoPath, preloaded->memo};
+        if (preloaded->data->path() == path && then == before && !recentlyChanged(before.table) &&
+            !recentlyChanged(before.memo)) {
+            keep(path, preloaded->data, before);
+            return preloaded->data;
+        }
+    }
     auto data = TableData::load(files_, path);
     if (recentlyChanged(before.table) || recentlyChanged(before.memo))
         entries_.remove(path);

@@ -37,7 +37,7 @@ public:
     // heldLock: the statement's lock on the table, which a version that maps
     // the files holds for as long as it lives.
     std::shared_ptr<const TableData> current(const QString& path,
-                                             std::shared_ptr<const void> heldLock = nullptr);
+                                             const std::shared_ptr<const void>& heldLock = nullptr);
     // The kept version while the files still match it, else null (nothing read).
     std::shared_ptr<const TableData> kept(const QString& path);
     // After this connection wrote the table under its exclusive lock: before

@@ -12,6 +12,7 @@
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TablePreload.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -426,6 +427,49 @@ TEST(SnapshotsOnRealFiles, AMappedResultHoldsItsLockWhileItLives)
     count.open();
     EXPECT_EQ(count.value(0, 0), QString::number(copied.size()));
     EXPECT_NO_THROW(other.lock(catalogue.path(), LockMode::Exclusive));
+}
+
+// The table read at start while the splash shows serves the first statement
+// that reads it, when nothing changed meanwhile: nothing is read again.
+TEST(SnapshotsOnRealFiles, ATablePreloadedIsTakenByTheFirstStatement)
+{
+    RealCatalogue catalogue;
+    Connection reader;
+    reader.setConnectionText(Connection::connectionTextFor(catalogue.folder()));
+    const QStringList rows = selectAll(reader);
+
+    table_preload::start(catalogue.path(), QStringLiteral("NAM"));
+    auto counting = std::make_shared<CountingFiles>(std::make_shared<RealFileSystem>());
+    Connection connection(counting);
+    connection.setConnectionText(Connection::connectionTextFor(catalogue.folder()));
+    EXPECT_EQ(selectAll(connection), rows);
+    EXPECT_LT(counting->bytesRead, 100); // the headers looked at, no records
+    // Taken once: a second connection reads for itself.
+    auto second = std::make_shared<CountingFiles>(std::make_shared<RealFileSystem>());
+    Connection other(second);
+    other.setConnectionText(Connection::connectionTextFor(catalogue.folder()));
+    EXPECT_EQ(selectAll(other), rows);
+    EXPECT_GT(second->bytesRead, 1000);
+}
+
+// A catalogue changed after it was preloaded is read again.
+TEST(SnapshotsOnRealFiles, ATableChangedAfterItWasPreloadedIsReadAgain)
+{
+    RealCatalogue catalogue;
+    table_preload::start(catalogue.path(), QStringLiteral("NAM"));
+    // Another program rewrites the first title in place, once the table
+    // was read (a small table is read in a moment).
+    QThread::msleep(200);
+    {
+        QFile file(catalogue.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray header = file.read(10);
+        ASSERT_TRUE(file.seek((uchar(header[8]) | uchar(header[9]) << 8) + 1));
+        ASSERT_EQ(file.write("Changed "), 8);
+    }
+    Connection connection;
+    connection.setConnectionText(Connection::connectionTextFor(catalogue.folder()));
+    EXPECT_TRUE(selectAll(connection).value(0).startsWith(QStringLiteral("Changed|")));
 }
 
 // Eight bytes at a time must drop exactly what one at a time drops.
