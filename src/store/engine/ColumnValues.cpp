@@ -114,44 +114,95 @@ ColumnValues distinctValues(const TableData& table, const std::vector<std::uint3
     return result;
 }
 
-std::shared_ptr<const std::vector<std::uint32_t>>
-columnPlaces(const std::shared_ptr<const TableData>& table, int field)
+namespace {
+
+// The columns made of the last few versions: a window shows one table.
+template <typename Value> class KeptColumns
 {
-    // The places of the last few versions and columns ordered: a window shows
-    // one table, and mostly its titles.
+public:
+    using Column = std::shared_ptr<const std::vector<Value>>;
+
+    template <typename Make>
+    Column get(const std::shared_ptr<const TableData>& table, int field, Make make)
+    {
+        {
+            const std::lock_guard lock(guard_);
+            for (Kept& k : kept_) {
+                if (k.table.expired())
+                    k.column.reset();
+                else if (k.column && k.field == field && k.table.lock() == table)
+                    return k.column;
+            }
+        }
+        Column made = make();
+        const std::lock_guard lock(guard_);
+        Kept& slot = kept_[next_];
+        next_ = (next_ + 1) % kept_.size();
+        slot.table = table;
+        slot.field = field;
+        slot.column = made;
+        return made;
+    }
+
+private:
     struct Kept
     {
         std::weak_ptr<const TableData> table;
         int field = -1;
-        std::shared_ptr<const std::vector<std::uint32_t>> places;
+        Column column;
     };
-    static std::mutex guard;
-    static std::array<Kept, 4> kept;
-    static size_t next = 0;
-    {
-        const std::lock_guard lock(guard);
-        for (Kept& k : kept) {
-            if (k.table.expired())
-                k.places.reset();
-            else if (k.places && k.field == field && k.table.lock() == table)
-                return k.places;
+    std::mutex guard_;
+    std::array<Kept, 4> kept_;
+    size_t next_ = 0;
+};
+
+} // namespace
+
+std::shared_ptr<const std::vector<std::uint32_t>>
+columnPlaces(const std::shared_ptr<const TableData>& table, int field)
+{
+    static KeptColumns<std::uint32_t> kept;
+    return kept.get(table, field, [&] {
+        const std::vector<std::uint32_t>& live = table->liveRecords();
+        const ColumnValues values = distinctValues(*table, live, field, true);
+        const std::vector<std::uint32_t> placeOfValue =
+            collationPlaces(table->codec(), values.values);
+        auto places = std::make_shared<std::vector<std::uint32_t>>(size_t(table->recordCount()), 0);
+        for (size_t i = 0; i < live.size(); ++i)
+            (*places)[live[i]] = placeOfValue[values.valueOf[i]];
+        return std::shared_ptr<const std::vector<std::uint32_t>>(std::move(places));
+    });
+}
+
+std::shared_ptr<const std::vector<std::int32_t>>
+columnDays(const std::shared_ptr<const TableData>& table, int field)
+{
+    static KeptColumns<std::int32_t> kept;
+    return kept.get(table, field, [&] {
+        const DbfField& f = table->header().fields[size_t(field)];
+        auto days =
+            std::make_shared<std::vector<std::int32_t>>(size_t(table->recordCount()), NoDay);
+        // Catalogues hold a few thousand dates at most: each is read once,
+        // its stored bytes then found in a small table of those met.
+        struct Known
+        {
+            std::uint64_t bytes = ~std::uint64_t(0);
+            std::int32_t day = NoDay;
+        };
+        std::vector<Known> known(4096);
+        for (std::uint32_t r : table->liveRecords()) {
+            std::uint64_t bytes = 0;
+            std::memcpy(&bytes, table->record(r) + f.offset, std::min<size_t>(8, size_t(f.length)));
+            Known& k = known[size_t((bytes * 0x9E3779B97F4A7C15ull) >> 52)];
+            if (k.bytes != bytes || f.length != 8) {
+                const auto day = table->day(r, field);
+                k.bytes = bytes;
+                k.day = day ? std::int32_t(*day) : NoDay;
+            }
+            (*days)[r] = k.day;
         }
-    }
-
-    const std::vector<std::uint32_t>& live = table->liveRecords();
-    const ColumnValues values = distinctValues(*table, live, field, true);
-    const std::vector<std::uint32_t> placeOfValue = collationPlaces(table->codec(), values.values);
-    auto places = std::make_shared<std::vector<std::uint32_t>>(size_t(table->recordCount()), 0);
-    for (size_t i = 0; i < live.size(); ++i)
-        (*places)[live[i]] = placeOfValue[values.valueOf[i]];
-
-    const std::lock_guard lock(guard);
-    Kept& slot = kept[next];
-    next = (next + 1) % kept.size();
-    slot.table = table;
-    slot.field = field;
-    slot.places = places;
-    return places;
+        return std::shared_ptr<const std::vector<std::int32_t>>(std::move(days));
+    });
 }
 
 } // namespace korvel

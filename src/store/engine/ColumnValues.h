@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,5 +33,13 @@ ColumnValues distinctValues(const TableData& table, const std::vector<std::uint3
 // pass over the rows after the first.
 std::shared_ptr<const std::vector<std::uint32_t>>
 columnPlaces(const std::shared_ptr<const TableData>& table, int field);
+
+// The day number of each record's date in a date column, indexed by record,
+// NoDay for an empty or unreadable one. Made once per version and column and
+// kept while the version lives, so that a filter or an order by a date
+// compares numbers instead of reading dates.
+constexpr std::int32_t NoDay = INT32_MIN;
+std::shared_ptr<const std::vector<std::int32_t>>
+columnDays(const std::shared_ptr<const TableData>& table, int field);
 
 } // namespace korvel

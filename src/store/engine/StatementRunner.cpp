@@ -89,6 +89,11 @@ public:
         }
     }
 
+    // The column's day numbers, when the version has them made (a select's).
+    void useDays(const std::vector<std::int32_t>* days) { days_ = days; }
+    int field() const { return field_; }
+    bool comparesDates() const { return date_ && !never_; }
+
     bool matches(std::uint32_t record) const
     {
         if (never_)
@@ -96,9 +101,17 @@ public:
         if (op_ == SqlCondition::Op::IsNull) {
             // An empty date is NULL; an empty text or memo counts as NULL too,
             // as dBase stores no other form of it.
+            if (date_ && days_)
+                return (*days_)[record] == NoDay;
             if (date_)
                 return !table_.day(record, field_).has_value();
             return table_.text(record, field_).trimmed().isEmpty();
+        }
+        if (date_ && days_) {
+            const std::int32_t day = (*days_)[record];
+            if (day == NoDay)
+                return false; // a NULL date satisfies no comparison
+            return compare(day < day_ ? -1 : (day > day_ ? 1 : 0));
         }
         if (date_) {
             const auto day = table_.day(record, field_);
@@ -156,6 +169,7 @@ private:
     int offset_ = 0;
     qsizetype length_ = 0;
     mutable std::optional<QCollator> collator_; // made for the first text compared by <
+    const std::vector<std::int32_t>* days_ = nullptr;
 };
 
 // How many records ahead a scan asks for the bytes of the field it compares.
@@ -179,14 +193,16 @@ void sortByColumn(const std::shared_ptr<const TableData>& version, int field,
     std::vector<std::uint32_t> place; // of each record, in the order of records
     place.reserve(records.size());
     if (f.type == dbf::TypeDate) {
-        std::vector<qint64> days;
+        // Empty and unreadable dates (NoDay) first.
+        const auto dayOf = columnDays(version, field);
+        std::vector<std::int32_t> days;
         days.reserve(records.size());
         for (std::uint32_t r : records)
-            days.push_back(table.day(r, field).value_or(std::numeric_limits<qint64>::min()));
-        std::vector<qint64> distinct(days);
+            days.push_back((*dayOf)[r]);
+        std::vector<std::int32_t> distinct(days);
         std::sort(distinct.begin(), distinct.end());
         distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-        for (qint64 day : days)
+        for (std::int32_t day : days)
             place.push_back(std::uint32_t(std::lower_bound(distinct.begin(), distinct.end(), day) -
                                           distinct.begin()));
     } else if (f.type == dbf::TypeMemo) {
@@ -303,16 +319,30 @@ public:
                                                         : valueOf(condition.operand);
     }
 
-    std::vector<std::uint32_t> matching(const TableData& table, const SqlConditions& where) const
+    // version: given by a select, whose date comparisons read the version's
+    // day numbers (made once and kept with it) instead of each stored date.
+    std::vector<std::uint32_t>
+    matching(const TableData& table, const SqlConditions& where,
+             const std::shared_ptr<const TableData>& version = nullptr) const
     {
         if (where.empty())
             return table.liveRecords();
         const SqlCondition& first = where.front();
-        const RowFilter filter(table, first, conditionValue(first));
+        RowFilter filter(table, first, conditionValue(first));
         std::vector<RowFilter> others;
         others.reserve(where.size() - 1);
         for (size_t c = 1; c < where.size(); ++c)
             others.emplace_back(table, where[c], conditionValue(where[c]));
+        std::vector<std::shared_ptr<const std::vector<std::int32_t>>> days;
+        const auto withDays = [&](RowFilter& f) {
+            if (version && f.comparesDates()) {
+                days.push_back(columnDays(version, f.field()));
+                f.useDays(days.back().get());
+            }
+        };
+        withDays(filter);
+        for (RowFilter& other : others)
+            withDays(other);
         std::vector<std::uint32_t> records;
         const std::vector<std::uint32_t>& live = table.liveRecords();
         const DbfField& f = table.header().fields[size_t(fieldOf(table, first.column))];
@@ -408,7 +438,7 @@ public:
             const std::shared_ptr<const FileLock> lock = files_.lock(path, LockMode::Shared);
             table = snapshots().current(path, lock);
         }
-        std::vector<std::uint32_t> records = matching(*table, s.where);
+        std::vector<std::uint32_t> records = matching(*table, s.where, table);
         switch (s.shape) {
         case SelectStatement::Shape::Count:
             return std::make_shared<ResultSet>(QStringLiteral("Expr1000"),

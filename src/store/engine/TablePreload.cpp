@@ -63,9 +63,16 @@ void start(const QString& path, const QString& orderColumn)
             if (!made.memoPath.isEmpty())
                 made.memo = files.stamp(made.memoPath);
             made.data = TableData::load(files, path);
-            const int field = made.data->header().fieldIndex(orderColumn);
-            if (field >= 0 && made.data->header().fields[size_t(field)].type == dbf::TypeChar)
+            // What the first views ask of it: the title order, the dates
+            // (the reminder of overdue discs, the date filters).
+            const DbfHeader& header = made.data->header();
+            const int field = header.fieldIndex(orderColumn);
+            if (field >= 0 && header.fields[size_t(field)].type == dbf::TypeChar)
                 columnPlaces(made.data, field);
+            for (size_t f = 0; f < header.fields.size(); ++f) {
+                if (header.fields[f].type == dbf::TypeDate)
+                    columnDays(made.data, int(f));
+            }
             read = std::move(made);
         } catch (const StoreError&) {
             // The connection reads the files itself and reports what is wrong.
