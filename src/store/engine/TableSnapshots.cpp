@@ -109,8 +109,17 @@ bool recentlyChanged(const FileStamp& stamp)
 std::shared_ptr<const TableData>
 TableSnapshots::current(const QString& path, const std::shared_ptr<const void>& heldLock)
 {
-    if (!keepsVersions_)
-        return TableData::load(files_, path, heldLock);
+    if (!keepsVersions_) {
+        auto data = TableData::load(
+            files_, path,
+            (readsSoundPart_ ? TableData::ReadMode::SoundPart : TableData::ReadMode::Whole),
+            heldLock);
+        if (data->damage())
+            damages_.insert(path, data->damage()->text());
+        else
+            damages_.remove(path);
+        return data;
+    }
     if (auto data = kept(path))
         return data;
     const Stamps before = stampsOf(path);
@@ -119,11 +128,18 @@ TableSnapshots::current(const QString& path, const std::shared_ptr<const void>& 
         const Stamps then{preloaded->table, preloaded->memoPath, preloaded->memo};
         if (preloaded->data->path() == path && then == before && !recentlyChanged(before.table) &&
             !recentlyChanged(before.memo)) {
+            damages_.remove(path); // read whole: it had none
             keep(path, preloaded->data, before);
             return preloaded->data;
         }
     }
-    auto data = TableData::load(files_, path);
+    auto data = TableData::load(
+        files_, path,
+        (readsSoundPart_ ? TableData::ReadMode::SoundPart : TableData::ReadMode::Whole));
+    if (data->damage())
+        damages_.insert(path, data->damage()->text());
+    else
+        damages_.remove(path);
     if (recentlyChanged(before.table) || recentlyChanged(before.memo))
         entries_.remove(path);
     else
@@ -144,6 +160,11 @@ void TableSnapshots::written(const QString& path, const std::shared_ptr<const Ta
         // The write itself is done; the next statement reads the files whole
         // and reports whatever they hold.
     }
+}
+
+QString TableSnapshots::damageOf(const QString& path) const
+{
+    return damages_.value(path);
 }
 
 void TableSnapshots::forget(const QString& path)

@@ -49,6 +49,11 @@ public:
     void forget(const QString& path);
     void clear();
 
+    // A damaged table is read as its sound part instead of refused.
+    void setReadsSoundPart(bool on) { readsSoundPart_ = on; }
+    // The damage of the last version read of path; "" when none.
+    QString damageOf(const QString& path) const;
+
 private:
     struct Stamps
     {
@@ -69,6 +74,7 @@ private:
     };
 
     Stamps stampsOf(const QString& path) const;
+
     QByteArray headsOf(const Stamps& stamps, const QString& path) const;
     bool stillMatches(const QString& path, Entry& entry) const;
     void keep(const QString& path, std::shared_ptr<const TableData> data, const Stamps& before);
@@ -76,6 +82,8 @@ private:
     FileSystem& files_;
     QHash<QString, Entry> entries_;
     bool keepsVersions_ = true;
+    bool readsSoundPart_ = false;
+    QHash<QString, QString> damages_; // of the last version read of each table
 };
 
 } // namespace korvel
