@@ -457,5 +457,32 @@ TEST(ImportAllOrNothing, AFailureAtAnyWriteLeavesTheCatalogueAsItWas)
     EXPECT_TRUE(failedSomewhere);
 }
 
+// The import is one step back: taking it back deletes the discs it added and
+// gives the updated ones their values again.
+TEST(ImportUndo, OneStepTakesTheWholeImportBack)
+{
+    QTemporaryDir dir;
+    Connection connection;
+    connectTo(connection, folderOf(dir));
+    makeCatalogue(connection);
+    const QStringList before = readTable(connection, Discs);
+    writeBytes(folderOf(dir) + QStringLiteral("s.csv"),
+               QStringLiteral("NAM,TYP,COMM\nКино,LP,\nНовый,CD,текст\nЕщё,DVD,\n").toUtf8());
+    const auto source = openImportSource(folderOf(dir) + QStringLiteral("s.csv"));
+    ImportSettings settings;
+    settings.mapping = guessMapping(source->columns(), true);
+    settings.duplicates = DuplicateChoice::Update;
+    settings.owner = QStringLiteral("я");
+    settings.today = Today;
+    Query query(connection);
+    const auto plan = planImport(CatalogueDiscs::read(query, Discs), *source, settings);
+    undo::UndoHistory history;
+    history.push(applyImportAsStep(query, Discs, *plan, QStringLiteral("s.csv")));
+    ASSERT_NE(readTable(connection, Discs), before);
+    EXPECT_EQ(history.nextWhat(), QStringLiteral("импорт из файла «s.csv»"));
+    history.undoLast(query);
+    EXPECT_EQ(readTable(connection, Discs), before);
+}
+
 } // namespace
 } // namespace korvel

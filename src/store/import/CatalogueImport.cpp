@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "store/QueryStatement.h"
+#include "store/UndoSteps.h"
 #include "store/engine/Query.h"
 #include "store/engine/ResultSet.h"
 #include "store/engine/ShortDate.h"
@@ -315,6 +316,29 @@ void applyImport(Query& query, const QString& table, const ImportPlan& plan)
         }
         throw;
     }
+}
+
+QString importWhat(const QString& sourceName)
+{
+    return QStringLiteral("импорт из файла «%1»").arg(sourceName);
+}
+
+undo::UndoStep applyImportAsStep(Query& query, const QString& table, const ImportPlan& plan,
+                                 const QString& sourceName)
+{
+    const std::uint32_t firstRecord = undo::recordCount(query, table);
+    std::vector<undo::SeenRows> before;
+    before.reserve(plan.updates.size());
+    for (const EditedDisc& disc : plan.updates)
+        before.push_back(undo::rowsTitled(query, table, disc.key));
+    applyImport(query, table, plan);
+    undo::UndoStep step;
+    step.what = importWhat(sourceName);
+    for (size_t i = 0; i < plan.updates.size(); ++i)
+        step.actions.push_back(undo::restoreRewritten(query, before[i], plan.updates[i].title));
+    if (!plan.additions.empty())
+        step.actions.push_back(undo::deleteAppended(query, table, firstRecord));
+    return step;
 }
 
 void refuseCatalogueAsSource(const QString& source, const QString& tablePath)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/CatalogueStatements.h"
+#include "store/Undo.h"
 #include "store/import/ImportMapping.h"
 #include "store/import/ImportSource.h"
 
@@ -138,6 +139,13 @@ std::vector<PreviewDisc> previewDiscs(const CatalogueDiscs& catalogue, ImportSou
 // failure part way puts the updated discs back as they were, so the
 // catalogue is left as it was, and throws the StoreError that stopped it.
 void applyImport(Query& query, const QString& table, const ImportPlan& plan);
+
+// applyImport, returning the one step back that takes the whole import back:
+// the added discs deleted, the updated ones given their values again.
+undo::UndoStep applyImportAsStep(Query& query, const QString& table, const ImportPlan& plan,
+                                 const QString& sourceName);
+// The status bar's name of an import: «импорт из файла «list.csv»».
+QString importWhat(const QString& sourceName);
 
 // Throws StoreError when source is the catalogue's own table or memo file
 // (tablePath: the table's full path): importing a catalogue into itself
