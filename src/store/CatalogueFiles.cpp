@@ -11,6 +11,7 @@
 #include "store/SettingsFile.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FileSystem.h"
+#include "store/engine/MemoFile.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 
@@ -100,6 +101,7 @@ void renameQuietly(FileSystem& files, const QString& folder, const QString& from
     if (!fromMemo.isEmpty()) {
         try {
             files.rename(folder + fromMemo, folder + memoNameFor(toTable));
+            MemoFile::nameTable(files, folder + memoNameFor(toTable), folder + toTable);
         } catch (const StoreError&) {
         }
     }
@@ -119,8 +121,10 @@ void copy(FileSystem& files, const QString& fromFolder, const QString& fromTable
     const QString targetMemo = existingMemo(files, toFolder, toTable);
     if (!targetMemo.isEmpty() && (sourceMemo.isEmpty() || targetMemo != memoNameFor(toTable)))
         files.remove(toFolder + targetMemo);
-    if (!sourceMemo.isEmpty())
+    if (!sourceMemo.isEmpty()) {
         files.copy(fromFolder + sourceMemo, toFolder + memoNameFor(toTable));
+        MemoFile::nameTable(files, toFolder + memoNameFor(toTable), target);
+    }
 }
 
 void clear(Query& query, const QString& table)
