@@ -12,6 +12,7 @@
 #include "store/SettingsFile.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FileSystem.h"
+#include "store/engine/MemoFile.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 
@@ -101,6 +102,7 @@ void renameQuietly(FileSystem& files, const QString& folder, const QString& from
     if (!fromMemo.isEmpty()) {
         try {
             files.rename(folder + fromMemo, folder + memoNameFor(toTable));
+            MemoFile::nameTable(files, folder + memoNameFor(toTable), folder + toTable);
         } catch (const StoreError&) {
         }
     }
@@ -131,8 +133,10 @@ void copy(FileSystem& files, const QString& fromFolder, const QString& fromTable
     const QString targetMemo = existingMemo(files, toFolder, toTable);
     if (!targetMemo.isEmpty() && (sourceMemo.isEmpty() || targetMemo != memoNameFor(toTable)))
         files.remove(toFolder + targetMemo);
-    if (!sourceMemo.isEmpty())
+    if (!sourceMemo.isEmpty()) {
         files.copy(fromFolder + sourceMemo, toFolder + memoNameFor(toTable));
+        MemoFile::nameTable(files, toFolder + memoNameFor(toTable), target);
+    }
     // The loan history goes with its catalogue; the replaced catalogue's own
     // history would otherwise pass for the copy's.
     const QString sourceHistory = fromFolder + loans::historyTableFor(fromTable);
