@@ -238,6 +238,17 @@ void TableWriter::rewrite(std::vector<std::pair<qint64, Row>>& rows)
 
 void TableWriter::markDeleted(const TableData& table, const std::vector<std::uint32_t>& records)
 {
+    writeDeletionFlags(table, records, dbf::DeletedFlag);
+}
+
+void TableWriter::markRecalled(const TableData& table, const std::vector<std::uint32_t>& records)
+{
+    writeDeletionFlags(table, records, dbf::LiveFlag);
+}
+
+void TableWriter::writeDeletionFlags(const TableData& table,
+                                     const std::vector<std::uint32_t>& records, char flag)
+{
     // Consecutive records go down in one write, so clearing a table is quick.
     size_t i = 0;
     while (i < records.size()) {
@@ -248,7 +259,7 @@ void TableWriter::markDeleted(const TableData& table, const std::vector<std::uin
         run.reserve(qsizetype(j - i) * header_.recordLength);
         for (size_t k = i; k < j; ++k) {
             run.append(table.record(records[k]), header_.recordLength);
-            run[qsizetype(k - i) * header_.recordLength] = dbf::DeletedFlag;
+            run[qsizetype(k - i) * header_.recordLength] = flag;
         }
         files_.write(path_, header_.recordOffset(records[i]), run);
         i = j;
@@ -274,7 +285,7 @@ QString tableOwning(const FileSystem& files, const QString& memoPath)
 } // namespace
 
 void TableWriter::create(FileSystem& files, const QString& path,
-                         const std::vector<DbfField>& fields)
+                         const std::vector<DbfField>& fields, std::uint8_t languageDriver)
 {
     if (files.isDirectory(path))
         fileerrors::isFolder(path);
@@ -311,7 +322,7 @@ void TableWriter::create(FileSystem& files, const QString& path,
     if (memo && files.isDirectory(memoPath))
         fileerrors::isFolder(memoPath);
     QByteArray table = DbfHeader::compose(memo ? dbf::VersionDbase4Memo : dbf::VersionDbase3,
-                                          dbf::LdidCp1251, fields, 0);
+                                          languageDriver, fields, 0);
     table += dbf::EndOfFile;
     try {
         if (memo)

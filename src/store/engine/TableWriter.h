@@ -2,6 +2,7 @@
 #pragma once
 
 #include "store/engine/DbfHeader.h"
+#include "store/engine/DbfLayout.h"
 #include "store/engine/SqlValue.h"
 
 #include <QByteArray>
@@ -48,15 +49,20 @@ public:
     void rewrite(std::vector<std::pair<qint64, Row>>& rows);
     // Marks records deleted ('*'), given the table as read whole.
     void markDeleted(const TableData& table, const std::vector<std::uint32_t>& records);
+    // Clears the deleted mark of records (dBase's recall), given the table as read whole.
+    void markRecalled(const TableData& table, const std::vector<std::uint32_t>& records);
 
     // Writes a new table (memo file first when it has a memo column).
-    static void create(FileSystem& files, const QString& path, const std::vector<DbfField>& fields);
+    static void create(FileSystem& files, const QString& path, const std::vector<DbfField>& fields,
+                       std::uint8_t languageDriver = dbf::LdidCp1251);
 
 private:
     void adoptMemoChecks(const TableData& table);
     QByteArray encodeText(const QString& text, int field) const;
     void placeMemos(std::vector<Row*>& rows);
     void writeHeaderCount(qint64 count);
+    void writeDeletionFlags(const TableData& table, const std::vector<std::uint32_t>& records,
+                            char flag);
 
     FileSystem& files_;
     QString path_;
