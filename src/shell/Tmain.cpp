@@ -101,6 +101,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
 
     buildMenus();
     buildExportItems();
+    buildImportItem();
     buildToolBar();
     buildGrid();
     buildStatusBar();
@@ -500,7 +501,7 @@ void Tmain::setCatalogueCommandsEnabled(bool enabled)
         filterAction(*this, row.item)->setEnabled(enabled);
     for (const PopupFilterInfo& row : popupFilters())
         popupFilterAction(row)->setEnabled(enabled);
-    for (QAction* action : {exportItem, printItem})
+    for (QAction* action : {exportItem, importItem, printItem})
         action->setEnabled(enabled);
 }
 
