@@ -11,7 +11,7 @@ root=$(pwd)
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${JOBS:-$(nproc)}
-targets=(fuzz_table_files fuzz_sql fuzz_settings fuzz_font_color)
+targets=(fuzz_table_files fuzz_sql fuzz_settings fuzz_font_color fuzz_csv fuzz_source_table)
 
 if [[ ! -f "$build/build.ninja" ]]; then
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
