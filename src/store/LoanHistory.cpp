@@ -5,6 +5,7 @@
 #include "store/CatalogueStatements.h"
 #include "store/QueryStatement.h"
 #include "store/SqlText.h"
+#include "store/UndoSteps.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/Query.h"
@@ -14,6 +15,7 @@ namespace korvel::loans {
 
 namespace {
 
+using records::distinctValues;
 using schema::Field;
 
 std::optional<QDate> dateOf(const QString& text)
@@ -203,12 +205,28 @@ std::vector<Loan> readLoans(Connection& connection, const QString& table, const 
     return loansFrom(query);
 }
 
-void clearLoans(Connection& connection, const QString& table)
+QSet<QString> catalogueTitles(Connection& connection, const QString& table)
+{
+    Query query(connection);
+    openStatement(query, distinctValues(table, schema::sqlName(Field::Nam)));
+    QSet<QString> titles;
+    titles.reserve(query.rowCount());
+    for (int row = 0; row < query.rowCount(); ++row)
+        titles.insert(trailingBlanksCut(query.value(row, 0)));
+    query.close();
+    return titles;
+}
+
+std::optional<undo::UndoAction> clearLoans(Connection& connection, const QString& table)
 {
     if (!historyExists(connection, table))
-        return;
+        return std::nullopt;
     Query query(connection);
-    executeStatement(query, clearHistory(historyTableFor(table)));
+    const QString history = historyTableFor(table);
+    const undo::SeenRows before = undo::allRows(query, history);
+    executeStatement(query, clearHistory(history));
+    undo::UndoStep step = undo::deleted(query, before, undo::clearWhat());
+    return std::move(step.actions.front());
 }
 
 HistoryFailure checkHistory(Connection& connection, const QString& table)

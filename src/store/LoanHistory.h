@@ -2,11 +2,13 @@
 #pragma once
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
 
 #include "store/LoanStatements.h"
+#include "store/Undo.h"
 #include "store/engine/StoreError.h"
 
 namespace korvel {
@@ -59,8 +61,14 @@ using HistoryFailure = std::optional<StoreError>;
 std::vector<Loan> readLoans(Connection& connection, const QString& table);
 std::vector<Loan> readLoans(Connection& connection, const QString& table, const QString& title);
 
-// Empties the history, when there is one. Throws StoreError.
-void clearLoans(Connection& connection, const QString& table);
+// The titles the catalogue holds now, to tell the loans of deleted discs.
+// Throws StoreError.
+QSet<QString> catalogueTitles(Connection& connection, const QString& table);
+
+// Empties the history, when there is one, and returns the action that
+// recalls its loans: the clear's step back holds it beside the catalogue's.
+// Throws StoreError.
+std::optional<undo::UndoAction> clearLoans(Connection& connection, const QString& table);
 
 // What keeps the history from being read, checked when a catalogue opens; a
 // missing history is no problem (it starts at the first loan).
