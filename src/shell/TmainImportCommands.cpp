@@ -66,7 +66,7 @@ void Tmain::buildImportItem()
 void Tmain::importItemClick()
 {
     AppState& st = state_;
-    if (!mainQuery_.isOpen())
+    if (!view_.rows().isOpen())
         return;
     const QString path = st.prompter->openFileName(importDialog(st.BaseDir));
     if (path.isEmpty())
@@ -120,7 +120,7 @@ void Tmain::importItemClick()
         QString result;
         if (store && !plan->changesNothing()) {
             st.undo->push(import::applyImportAsStep(query, st.BaseFile, *plan, name));
-            MenuSel();
+            view_.refresh();
             result = import::summary(*plan);
         } else if (store) {
             result = import::summary(*plan) + QStringLiteral("\rБаза данных не изменилась.");

@@ -56,7 +56,7 @@ protected:
     }
 
     Tmain& main() { return program.main(); }
-    const CatalogueModel& model() { return *main().t1->catalogue(); }
+    const CatalogueModel& model() { return *main().grid->catalogue(); }
 
     QStringList titles()
     {
