@@ -86,10 +86,12 @@ Timport::Timport(AppState& state, QWidget* parent, const QString& path,
     preview->setSelectionBehavior(QAbstractItemView::SelectRows);
     preview->setTabKeyNavigation(false);
     preview->verticalHeader()->hide();
-    QStringList headers{QStringLiteral("Строка")};
+    preview->verticalHeader()->setDefaultSectionSize(preview->fontMetrics().height() + 6);
+    preview->setWordWrap(false);
+    // Why a row will not be stored comes right after its number, where it is seen.
+    QStringList headers{QStringLiteral("Строка"), QStringLiteral("Причина отказа")};
     for (int f = 0; f < schema::TableColumnCount; ++f)
         headers << import::fieldTitle(Field(f));
-    headers << QStringLiteral("Почему не будет принята");
     preview->setColumnCount(int(headers.size()));
     preview->setHorizontalHeaderLabels(headers);
 
@@ -221,8 +223,8 @@ void Timport::refresh()
     preview->setRowCount(int(discs.size()));
     for (int r = 0; r < int(discs.size()); ++r) {
         const import::PreviewDisc& disc = discs[size_t(r)];
-        QStringList cells{QString::number(disc.number)};
-        cells << disc.cells << disc.refusal;
+        QStringList cells{QString::number(disc.number), disc.refusal};
+        cells << disc.cells;
         for (int c = 0; c < int(cells.size()); ++c) {
             QString text = cells[c];
             text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ');

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "ui/PanelButton.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
+#include "view/LongWork.h"
 
 using namespace korvel;
 using namespace korvel::test;
@@ -115,8 +117,8 @@ TEST_F(ImportCommands, ThePreviewShowsTheDiscsAndTheImportStoresThemAsOneStepBac
 
     EXPECT_EQ(charset, QStringLiteral("Windows, кириллица (1251)"));
     EXPECT_EQ(titleColumn, QStringLiteral("Название CD"));
-    EXPECT_EQ(shown, (QStringList{"2|Ёлка|DVD|Комедия|Я|Я|02.03.2024|||",
-                                  "3|Кино|LP|Поп|Я|Я|03.03.2024|||"}));
+    EXPECT_EQ(shown, (QStringList{"2||Ёлка|DVD|Комедия|Я|Я|02.03.2024||",
+                                  "3||Кино|LP|Поп|Я|Я|03.03.2024||"}));
     EXPECT_EQ(program.prompter.messageTexts().back(),
               QStringLiteral("Добавлено дисков: 1. Обновлено: 1. Пропущено: 0. Не принято: 0."));
     EXPECT_EQ(titles(), (QStringList{"Ёлка", "Кино"}));
@@ -137,11 +139,17 @@ TEST_F(ImportCommands, RefusedRowsAreListedAndNothingIsStoredWhenTheUserSaysNo)
                                                     "Снег;CD;;32.01.2024\r\n"));
     const QString list = program.folder.catalogueDir() + QStringLiteral("не принято.txt");
     program.prompter.openFile(path).answer(Answer::No).answer(Answer::Yes).saveFile(list);
-    whenModal([](QWidget* dialog) {
+    QStringList reasons;
+    whenModal([&](QWidget* dialog) {
+        auto* preview = dialog->findChild<QTableWidget*>(QStringLiteral("preview"));
+        for (int r = 0; r < preview->rowCount(); ++r)
+            reasons << preview->item(r, 1)->text();
         dialog->findChild<PanelButton*>(QStringLiteral("importbtn"))->click();
     });
     main().importItem->trigger();
 
+    EXPECT_EQ(reasons,
+              (QStringList{"", "нет названия диска", "«32.01.2024» в поле «Дата записи» не дата"}));
     const QStringList texts = program.prompter.messageTexts();
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0], QStringLiteral("Эти строки файла таблица.csv в базу данных записать "
@@ -178,6 +186,33 @@ TEST_F(ImportCommands, BackInThePreviewAndTheCatalogueItselfStoreNothing)
     EXPECT_FALSE(program.state.undo->canUndo());
 }
 
+// A file that takes a while shows its progress; Cancel there stores nothing.
+TEST_F(ImportCommands, CancelInTheProgressStoresNothing)
+{
+    QString body;
+    for (int i = 0; i < 60000; ++i)
+        body += QStringLiteral("Диск %1;CD;;02.03.2024\r\n").arg(i);
+    program.prompter.openFile(spreadsheet(body));
+    LongWork::setDelayForTesting(0);
+    bool cancelled = false;
+    whenModal([&](QWidget* dialog) {
+        whenModal([&](QWidget* progress) {
+            if (auto* bar = qobject_cast<QProgressDialog*>(progress)) {
+                bar->cancel();
+                cancelled = true;
+            }
+        });
+        dialog->findChild<PanelButton*>(QStringLiteral("importbtn"))->click();
+    });
+    main().importItem->trigger();
+    LongWork::setDelayForTesting(-1);
+    EXPECT_TRUE(cancelled) << "no progress was shown";
+    EXPECT_EQ(titles(), QStringList{"Кино"});
+    EXPECT_EQ(main().panelText(0),
+              QStringLiteral("Импорт отменён: в базу данных ничего не записано"));
+    EXPECT_FALSE(program.state.undo->canUndo());
+}
+
 TEST_F(ImportCommands, AChangedCharacterSetReadsTheFileAgain)
 {
     const QString path = program.folder.catalogueDir() + QStringLiteral("dos.csv");
@@ -187,9 +222,9 @@ TEST_F(ImportCommands, AChangedCharacterSetReadsTheFileAgain)
     whenModal([&](QWidget* dialog) {
         auto* preview = dialog->findChild<QTableWidget*>(QStringLiteral("preview"));
         auto* charset = dialog->findChild<QComboBox*>(QStringLiteral("charset"));
-        seen << charset->currentText() << preview->item(0, 1)->text();
+        seen << charset->currentText() << preview->item(0, 2)->text();
         charset->setCurrentIndex(charset->findText(QStringLiteral("Windows, кириллица (1251)")));
-        seen << preview->item(0, 1)->text();
+        seen << preview->item(0, 2)->text();
         dialog->findChild<PanelButton*>(QStringLiteral("closebtn"))->click();
     });
     main().importItem->trigger();
