@@ -9,11 +9,14 @@
 #include "store/CatalogueSchema.h"
 #include "store/QueryStatement.h"
 #include "store/SettingsFile.h"
+#include "store/TableUpgrade.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/MemoFile.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
+#include "store/engine/TableData.h"
+#include "store/engine/TableSnapshots.h"
 
 namespace korvel::catalogue_files {
 
@@ -125,6 +128,26 @@ void copy(FileSystem& files, const QString& fromFolder, const QString& fromTable
         files.copy(fromFolder + sourceMemo, toFolder + memoNameFor(toTable));
         MemoFile::nameTable(files, toFolder + memoNameFor(toTable), target);
     }
+}
+
+void saveAs(const Connection& shared, const QString& fromFolder, const QString& fromTable,
+            const QString& toFolder, const QString& toTable)
+{
+    if (sameFile(fromFolder + fromTable, toFolder + toTable))
+        return;
+    Connection reader(shared.sharedFiles());
+    reader.setFolder(fromFolder);
+    reader.setReadsSoundPartOfDamaged(true);
+    reader.connect();
+    std::shared_ptr<const TableData> table;
+    {
+        const auto lock = reader.files().lock(fromFolder + fromTable, LockMode::Shared);
+        table = reader.snapshots().current(fromFolder + fromTable);
+    }
+    if (table->damage())
+        table_upgrade::writeSoundCopy(shared, *table, toFolder, toTable);
+    else
+        copy(reader.files(), fromFolder, fromTable, toFolder, toTable);
 }
 
 void clear(Query& query, const QString& table)

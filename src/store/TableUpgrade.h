@@ -5,7 +5,9 @@
 
 namespace korvel {
 
+class Connection;
 class Query;
+class TableData;
 
 // Rebuilds a catalogue table into the current layout (NAM, TYP, GEN, OWN,
 // WHER, DAT, DAT2, COMM): an older table gains COMM, rows marked deleted are
@@ -28,7 +30,9 @@ class Query;
 // byte, so other programs read it as before.
 //
 // A table already in the current layout, without deleted rows, is not
-// rebuilt: an ordinary start writes nothing. Neither is a table whose memo
+// rebuilt: an ordinary start writes nothing. A damaged one never is: it is
+// read for what is sound in it when the connection reads damaged tables so,
+// and the outcome says what is damaged. Neither is a table whose memo
 // file is missing (a rebuild would drop every comment's pointer) nor one the
 // user may read but not write; both open for reading, and the outcome says why.
 namespace table_upgrade {
@@ -40,9 +44,10 @@ struct Outcome
         Unchanged,   // nothing to change; nothing was written
         MissingMemo, // its memo file is not there; nothing was written
         ReadOnly,    // the files refuse writing; nothing was written
+        Damaged,     // the files are damaged: what is sound in them is read; nothing was written
     };
     Kind kind = Kind::Unchanged;
-    QString note; // MissingMemo and ReadOnly: what the user must be told, in Russian
+    QString note; // MissingMemo, ReadOnly and Damaged: what the user must be told, in Russian
 };
 
 inline const QString TempTable = QStringLiteral("tmprry.dbf");
@@ -54,6 +59,13 @@ inline const QString TempMemo = QStringLiteral("tmprry.dbt");
 // with the old table in place; a table that bears the temporary table's name
 // is refused before anything is touched.
 Outcome run(Query& query, const QString& table);
+
+// Writes what is sound in table (read as its sound part, its damage found)
+// as a new table toTable in toFolder, through a temporary table there that
+// takes the name only once every row is in it; a pair already under that
+// name is replaced. The damaged files are only read. Throws StoreError.
+void writeSoundCopy(const Connection& shared, const TableData& table, const QString& toFolder,
+                    const QString& toTable);
 
 // Finishes or rolls back a swap that a killed rebuild left in folder, then
 // removes leftover tmprry files. run() does this first; exposed for tests.
