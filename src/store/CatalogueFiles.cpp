@@ -7,6 +7,7 @@
 
 #include "store/CatalogueFileNames.h"
 #include "store/CatalogueSchema.h"
+#include "store/LoanStatements.h"
 #include "store/QueryStatement.h"
 #include "store/SettingsFile.h"
 #include "store/TableUpgrade.h"
@@ -45,6 +46,19 @@ void removePairQuietly(FileSystem& files, const QString& folder, const QString& 
             files.remove(folder + memo);
     } catch (const StoreError&) {
     }
+}
+
+// The loan history goes with its catalogue; the replaced catalogue's own
+// history would otherwise pass for the copy's.
+void copyHistory(FileSystem& files, const QString& fromFolder, const QString& fromTable,
+                 const QString& toFolder, const QString& toTable)
+{
+    const QString sourceHistory = fromFolder + loans::historyTableFor(fromTable);
+    const QString targetHistory = toFolder + loans::historyTableFor(toTable);
+    if (files.exists(sourceHistory))
+        files.copy(sourceHistory, targetHistory);
+    else if (files.exists(targetHistory))
+        files.remove(targetHistory);
 }
 
 } // namespace
@@ -108,6 +122,17 @@ void renameQuietly(FileSystem& files, const QString& folder, const QString& from
         } catch (const StoreError&) {
         }
     }
+    // The loan history follows too, in place of one the replaced pair had.
+    try {
+        const QString fromHistory = folder + loans::historyTableFor(fromTable);
+        const QString toHistory = folder + loans::historyTableFor(toTable);
+        if (files.exists(fromHistory)) {
+            if (replace && files.exists(toHistory))
+                files.remove(toHistory);
+            files.rename(fromHistory, toHistory);
+        }
+    } catch (const StoreError&) {
+    }
 }
 
 void copy(FileSystem& files, const QString& fromFolder, const QString& fromTable,
@@ -128,6 +153,7 @@ void copy(FileSystem& files, const QString& fromFolder, const QString& fromTable
         files.copy(fromFolder + sourceMemo, toFolder + memoNameFor(toTable));
         MemoFile::nameTable(files, toFolder + memoNameFor(toTable), target);
     }
+    copyHistory(files, fromFolder, fromTable, toFolder, toTable);
 }
 
 void saveAs(const Connection& shared, const QString& fromFolder, const QString& fromTable,
@@ -144,9 +170,10 @@ void saveAs(const Connection& shared, const QString& fromFolder, const QString& 
         const auto lock = reader.files().lock(fromFolder + fromTable, LockMode::Shared);
         table = reader.snapshots().current(fromFolder + fromTable);
     }
-    if (table->damage())
+    if (table->damage()) {
         table_upgrade::writeSoundCopy(shared, *table, toFolder, toTable);
-    else
+        copyHistory(reader.files(), fromFolder, fromTable, toFolder, toTable);
+    } else
         copy(reader.files(), fromFolder, fromTable, toFolder, toTable);
 }
 
