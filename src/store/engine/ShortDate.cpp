@@ -13,8 +13,9 @@ QString& pinnedFormat()
     return format;
 }
 
-// "dd.MM.yy" -> "dd.MM.yyyy"; a format that already has four y's is kept.
-QString widenYear(QString format)
+} // namespace
+
+QString ShortDate::withFourDigitYear(QString format)
 {
     if (format.contains(QLatin1String("yyyy")))
         return format;
@@ -23,8 +24,6 @@ QString widenYear(QString format)
         format.replace(at, 2, QStringLiteral("yyyy"));
     return format;
 }
-
-} // namespace
 
 QLocale programLocale()
 {
@@ -35,7 +34,8 @@ QString ShortDate::format()
 {
     if (!pinnedFormat().isEmpty())
         return pinnedFormat();
-    static const QString format = widenYear(programLocale().dateFormat(QLocale::ShortFormat));
+    static const QString format =
+        withFourDigitYear(programLocale().dateFormat(QLocale::ShortFormat));
     return format;
 }
 

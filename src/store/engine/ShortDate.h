@@ -28,6 +28,9 @@ public:
     static std::optional<QDate> parse(const QString& text); // nullopt when not a date
     // The format as a Russian reader writes it in a hint: "ДД.ММ.ГГГГ".
     static QString readerPattern();
+    // The locale's short format with its year widened to four digits
+    // ("dd.MM.yy" gives "dd.MM.yyyy"), so that no date loses its century.
+    static QString withFourDigitYear(QString format);
 
     static void setFormatForTesting(const QString& format); // "" restores the locale's
 };

@@ -56,9 +56,26 @@ TEST_P(ShortDateUnderLocale, TheEngineWritesAndReadsTheSameText)
     EXPECT_EQ(query.field(QStringLiteral("DAT")), QStringLiteral("20.12.2026"));
 }
 
-TEST(ShortDate, ShowsThePatternAsARussianReaderWritesIt)
+// A locale whose short format has a two-digit year still gives dates that
+// keep their century: 1999 and 2099 are told apart when read back.
+TEST(ShortDate, ATwoDigitYearInTheLocaleIsWidenedToFour)
 {
-    EXPECT_EQ(ShortDate::readerPattern(), QStringLiteral("ДД.ММ.ГГГГ"));
+    const struct
+    {
+        const char* locale;
+        const char* shown;
+    } cases[] = {{"dd.MM.yy", "dd.MM.yyyy"},
+                 {"d/M/yy", "d/M/yyyy"},
+                 {"yy-MM-dd", "yyyy-MM-dd"},
+                 {"dd.MM.yyyy", "dd.MM.yyyy"}};
+    for (const auto& c : cases) {
+        const QString format = ShortDate::withFourDigitYear(QString::fromLatin1(c.locale));
+        EXPECT_EQ(format, QString::fromLatin1(c.shown)) << c.locale;
+        ShortDate::setFormatForTesting(format);
+        EXPECT_EQ(ShortDate::parse(ShortDate::toText(QDate(1999, 3, 4))), QDate(1999, 3, 4));
+        EXPECT_EQ(ShortDate::parse(ShortDate::toText(QDate(2099, 3, 4))), QDate(2099, 3, 4));
+    }
+    ShortDate::setFormatForTesting(QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, ShortDateUnderLocale,
