@@ -398,6 +398,7 @@ TEST(ExportMenu, TheFileMenuKeepsItsItemsWithTheTwoAboveExit)
             QStringLiteral("-"),
             QStringLiteral("Экспорт...|Сохранить показанные диски в файл CSV или HTML|"),
             QStringLiteral("Печать...|Напечатать список показанных дисков|Ctrl+P"),
+            QStringLiteral("Восстановить...|Вернуть базу данных к сохранённой копии|"),
             QStringLiteral("Статистика...|Показать каталог и выдачи в картинках|"),
             QStringLiteral("Экспорт в календарь...|Сохранить сроки возврата отданных дисков в "
                            "файл календаря|"),
