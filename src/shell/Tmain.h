@@ -116,6 +116,7 @@ public:
     QAction* nameItem = nullptr;    // "Выбрать имя"
     QAction* clearItem = nullptr;   // "Очистить базу"
     QAction* exportItem = nullptr;  // "Экспорт..."
+    QAction* importItem = nullptr;  // "Импорт..."
     QAction* printItem = nullptr;   // "Печать..." Ctrl+P
     QAction* restoreItem = nullptr; // "Восстановить..."
     QAction* exitItem = nullptr;    // "Выход" F10
@@ -205,6 +206,7 @@ public:
 
     // Export and print (src/shell/TmainExportCommands.cpp)
     void exportItemClick(); // "Экспорт..."
+    void importItemClick(); // "Импорт..."
     void printItemClick();  // "Печать..."
 
     // View (src/shell/TmainViewCommands.cpp)
@@ -270,6 +272,7 @@ private:
     void buildGrid();
     void buildStatusBar();
     void buildExportItems(); // "Экспорт..." and "Печать..." above "Выход"
+    void buildImportItem();  // "Импорт..." after "Экспорт..."
     void connectCommands();
     void setCatalogueCommandsEnabled(bool enabled);
     void buildUndoItems(); // "Отменить" at the end of "Диск", "Восстановить..." after "Печать..."
