@@ -14,7 +14,6 @@
 #include "store/Clock.h"
 #include "store/KeptCopies.h"
 #include "store/Prompter.h"
-#include "store/SettingsKeys.h"
 #include "store/Undo.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
@@ -124,9 +123,7 @@ void Tmain::importItemClick()
         if (store && !plan->changesNothing()) {
             // The catalogue as it was stays in the user's data folder; without
             // that copy nothing is written.
-            const kept_copies::Place place{
-                kept_copies::defaultRoot(),
-                int(st.settings().readNumber(settings::BackupCount, settings::BackupCountDefault))};
+            const kept_copies::Place place = kept_copies::configuredPlace(st.settings());
             kept_copies::keep(place, st.BaseDir, st.BaseFile, kept_copies::Reason::Import,
                               discs.size(), st.clock->now(),
                               kept_copies::Afterwards::WrittenInPlace);

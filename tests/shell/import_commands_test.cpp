@@ -143,6 +143,12 @@ TEST_F(ImportCommands, ThePreviewShowsTheDiscsAndTheImportStoresThemAsOneStepBac
     EXPECT_EQ(copies[0].discs, 1);
     EXPECT_TRUE(copies[0].sound) << copies[0].problem.toStdString();
     EXPECT_TRUE(kept_copies::defaultRoot().startsWith(dataHome.path()));
+
+    // «Отменить» takes the whole import back.
+    ASSERT_TRUE(main().undoItem->isEnabled());
+    main().undoItem->trigger();
+    EXPECT_EQ(titles(), QStringList{"Кино"});
+    EXPECT_EQ(model().index(0, 2).data().toString(), QStringLiteral("CD"));
 }
 
 TEST_F(ImportCommands, RefusedRowsAreListedAndNothingIsStoredWhenTheUserSaysNo)
