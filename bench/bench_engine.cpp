@@ -78,7 +78,7 @@ void makeCatalogue(Connection& connection, const QString& folder, int discs)
         create.execute();
     }
     RealFileSystem files;
-    TableWriter writer(files, folder + QStringLiteral("discs.dbf"));
+    TableWriter writer(files, folder + QStringLiteral("discs.dbf"), QDate::currentDate());
     const Household household;
     const QDate first(2019, 1, 1);
     std::vector<TableWriter::Row> batch;

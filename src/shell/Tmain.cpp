@@ -95,6 +95,9 @@ Tmain::Tmain(AppState& state, QWidget* parent)
       mainQuery_(connection_), secondQuery_(connection_)
 {
     setObjectName(QStringLiteral("Tmain"));
+    // The day every write records in the table's header comes from the program's clock.
+    if (state_.clock)
+        connection_.setToday([clock = state_.clock] { return clock->today(); });
     setWindowTitle(caption());
     setWindowIcon(toolIcon(QStringLiteral("korvel")));
     state_.ReminderPending = 1;

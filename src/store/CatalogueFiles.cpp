@@ -113,14 +113,19 @@ void copy(FileSystem& files, const QString& fromFolder, const QString& fromTable
     if (sameFile(source, target))
         return;
     const QString sourceMemo = existingMemo(files, fromFolder, fromTable);
-    files.copy(source, target);
+    // The memo file goes first and the table last, each whole or not at all,
+    // so a cut leaves no table beside a memo file that is not its own. A
+    // table being replaced goes before its memo file does.
+    const QString targetMemo = existingMemo(files, toFolder, toTable);
+    if (!targetMemo.isEmpty() && files.exists(target))
+        files.remove(target);
     // A replaced table's memo of another letter case would be found beside
     // the copy instead of the copied one.
-    const QString targetMemo = existingMemo(files, toFolder, toTable);
     if (!targetMemo.isEmpty() && (sourceMemo.isEmpty() || targetMemo != memoNameFor(toTable)))
         files.remove(toFolder + targetMemo);
     if (!sourceMemo.isEmpty())
         files.copy(fromFolder + sourceMemo, toFolder + memoNameFor(toTable));
+    files.copy(source, target);
 }
 
 void clear(Query& query, const QString& table)

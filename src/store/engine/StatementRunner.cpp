@@ -12,6 +12,7 @@
 #include "store/engine/SqlStatement.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TableLock.h"
 #include "store/engine/TableSnapshots.h"
 #include "store/engine/TableWriter.h"
 #include "store/engine/TextCodec.h"
@@ -302,7 +303,7 @@ public:
         const QString path = pathOf(s.table);
         std::shared_ptr<const TableData> table;
         {
-            const auto lock = files_.lock(path, LockMode::Shared);
+            const TableLock lock(files_, path, LockMode::Shared);
             table = snapshots().current(path);
         }
         std::vector<std::uint32_t> records = matching(*table, s.where);
@@ -355,10 +356,10 @@ public:
     void insertValues(const InsertValuesStatement& s)
     {
         const QString path = pathOf(s.table);
-        const auto lock = files_.lock(path, LockMode::Exclusive);
+        const TableLock lock(files_, path, LockMode::Exclusive);
         // The kept version, checked under this lock, instead of a fresh read.
         const auto table = snapshots().current(path);
-        TableWriter writer(files_, *table);
+        TableWriter writer(files_, *table, connection_.today());
         TableWriter::Row row = writer.blankRow();
         QSet<int> assigned;
         for (size_t i = 0; i < s.columns.size(); ++i) {
@@ -383,15 +384,16 @@ public:
     {
         const QString target = pathOf(s.table);
         const QString source = pathOf(s.source);
-        const auto targetLock = files_.lock(target, LockMode::Exclusive);
-        std::unique_ptr<FileLock> sourceLock;
+        const TableLock targetLock(files_, target, LockMode::Exclusive);
+        std::optional<TableLock> sourceLock;
         if (source != target)
-            sourceLock = files_.lock(source, LockMode::Shared);
+            sourceLock.emplace(files_, source, LockMode::Shared);
         const auto from = snapshots().current(source);
         // Copied without their memo file, the comments would be lost for good.
         if (!from->missingMemo().isEmpty())
             MemoFile::refuseWithoutFile(from->missingMemo(), source);
-        TableWriter writer(files_, target);
+        const auto into = source == target ? from : snapshots().current(target);
+        TableWriter writer(files_, *into, connection_.today());
 
         // Columns are matched by name; a column the source lacks stays empty.
         std::vector<std::pair<int, int>> mapping; // target field, source field
@@ -408,19 +410,18 @@ public:
                 writer.set(row, to, from->value(r, fromField));
             rows.push_back(std::move(row));
         }
-        const auto before = snapshots().kept(target);
-        writing(target, before, {}, [&] { writer.append(rows); });
+        writing(target, into, {}, [&] { writer.append(rows); });
     }
 
     void update(const UpdateStatement& s)
     {
         const QString path = pathOf(s.table);
-        const auto lock = files_.lock(path, LockMode::Exclusive);
+        const TableLock lock(files_, path, LockMode::Exclusive);
         const auto table = snapshots().current(path);
         std::vector<std::pair<int, SqlValue>> assignments;
         for (const auto& [column, operand] : s.assignments)
             assignments.emplace_back(fieldOf(*table, column), valueOf(operand));
-        TableWriter writer(files_, *table);
+        TableWriter writer(files_, *table, connection_.today());
         std::vector<std::pair<qint64, TableWriter::Row>> rows;
         const std::vector<std::uint32_t> records = matching(*table, s.where);
         for (std::uint32_t r : records) {
@@ -435,11 +436,11 @@ public:
     void remove(const DeleteStatement& s)
     {
         const QString path = pathOf(s.table);
-        const auto lock = files_.lock(path, LockMode::Exclusive);
+        const TableLock lock(files_, path, LockMode::Exclusive);
         const auto table = snapshots().current(path);
-        TableWriter writer(files_, *table);
+        TableWriter writer(files_, *table, connection_.today());
         const std::vector<std::uint32_t> records = matching(*table, s.where);
-        writing(path, table, records, [&] { writer.markDeleted(*table, records); });
+        writing(path, table, records, [&] { writer.markDeleted(records); });
     }
 
     void create(const CreateTableStatement& s)
