@@ -15,8 +15,12 @@ CMAKE_CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD
 # reads that are in bounds, so warnings are not errors in this build.
 ASAN_BUILD_DIR ?= build-asan
 ASAN_FLAGS = -DKORVEL_SANITIZE=ON -DKORVEL_BUILD_UI=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=TRUE
-# Seconds each fuzz target runs in `make fuzz`.
-FUZZ_SECONDS ?= 60
+# How long each fuzz target runs in `make fuzz`: FUZZ_SECONDS (60 when
+# FUZZ_RUNS is not given) or FUZZ_RUNS inputs, with FUZZ_FORK worker processes;
+# e.g. `make fuzz FUZZ_RUNS=10000000 FUZZ_FORK=2` for a long run.
+FUZZ_SECONDS ?=
+FUZZ_RUNS ?=
+FUZZ_FORK ?= 1
 
 .PHONY: all deps deps-run build build-run run test test-asan fuzz bench format clean install deb
 
@@ -53,7 +57,8 @@ test-asan: deps $(ASAN_BUILD_DIR)/build.ninja
 	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 fuzz: deps
-	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/run-fuzz.sh
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_FORK=$(FUZZ_FORK) JOBS=$(JOBS) \
+	  scripts/run-fuzz.sh
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -2,6 +2,7 @@
 // korvel-sql FOLDER STATEMENT
 // korvel-sql FOLDER -        (statements from standard input, one per line)
 // korvel-sql --csv FOLDER STATEMENT   (the result as CSV, as Korvel exports it)
+// korvel-sql --import FOLDER TABLE SOURCE ...   (discs from a CSV file or dBase table)
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "SqlConsole.h"
+#include "SqlImport.h"
 #include "store/engine/Connection.h"
 #include "store/engine/StoreError.h"
 
@@ -37,13 +39,16 @@ int main(int argc, char** argv)
     QStringList args = QCoreApplication::arguments();
     QTextStream out(stdout);
     QTextStream errors(stderr);
+    if (args.size() > 1 && args[1] == QLatin1String("--import"))
+        return korvel::runImport(args.mid(2), out, errors);
     const bool csv = args.size() == 4 && args[1] == QLatin1String("--csv");
     if (csv)
         args.removeAt(1);
     if (args.size() != 3 || (csv && args[2] == QLatin1String("-"))) {
         errors << "usage: korvel-sql FOLDER STATEMENT\n"
                   "       korvel-sql FOLDER -    (one statement per line on standard input)\n"
-                  "       korvel-sql --csv FOLDER STATEMENT    (the result as CSV)\n";
+                  "       korvel-sql --csv FOLDER STATEMENT    (the result as CSV)\n"
+               << korvel::ImportUsage;
         return 2;
     }
 

@@ -64,4 +64,38 @@ if rows != expected:
 PY
 "$tool" --csv "$dir" - </dev/null 2>/dev/null; [ $? -eq 2 ] || fail "--csv with statements from standard input must be refused"
 out=$("$tool" --csv "$dir" "select nam from discs.dbf" 2>&1 >/dev/null); [ $? -eq 1 ] && [ -n "$out" ] || fail "a refused statement under --csv"
+# --import: a new table in the catalogue layout, duplicates skipped unless
+# asked, a refused row stores nothing, bad arguments exit 2.
+imp="$dir/imp"; mkdir "$imp"
+printf 'Title;Genre;Date\r\nAbbey Road;Rock;01.02.2024\r\nKind of Blue;Jazz;\r\n' > "$dir/in.csv"
+out=$("$tool" --import "$imp" cat.dbf "$dir/in.csv" --owner Анна) || fail "import: $out"
+[ "$out" = "Добавлено дисков: 2. Обновлено: 0. Пропущено: 0. Не принято: 0." ] || fail "import summary: $out"
+out=$("$tool" "$imp" "select * from cat.dbf where nam = 'Abbey Road'")
+echo "$out" | grep -q "^Abbey Road		Rock	Анна	Анна	01.02.2024	" || fail "imported row: $out"
+printf 'Title;Genre\r\nAbbey Road;Pop\r\n' > "$dir/again.csv"
+out=$("$tool" --import "$imp" cat.dbf "$dir/again.csv" --owner Анна) || fail "import again"
+[ "$out" = "Добавлено дисков: 0. Обновлено: 0. Пропущено: 1. Не принято: 0." ] || fail "skip: $out"
+out=$("$tool" --import "$imp" cat.dbf "$dir/again.csv" --update --map GEN=2) || fail "update"
+"$tool" "$imp" "select * from cat.dbf where nam = 'Abbey Road'" | grep -q "	Pop	" || fail "not updated"
+printf 'Title;Date\r\nNew;01.02.2024\r\n;03.04.2024\r\n' > "$dir/bad.csv"
+out=$("$tool" --import "$imp" cat.dbf "$dir/bad.csv" 2>&1); [ $? -eq 1 ] || fail "a refused row must exit 1: $out"
+echo "$out" | grep -q "^Строка 3: нет названия диска" || fail "refused row: $out"
+[ "$("$tool" "$imp" "select count (1) from cat.dbf" | tail -n 1)" = "2" ] || fail "a refused import stored rows"
+"$tool" --import "$imp" cat.dbf "$dir/in.csv" --update --update-newer 2>/dev/null; [ $? -eq 2 ] || fail "--update with --update-newer"
+"$tool" --import "$imp" cat.dbf 2>/dev/null; [ $? -eq 2 ] || fail "--import without a source"
+"$tool" --import "$imp" cat.dbf "$dir/in.csv" --map NOPE=1 2>/dev/null; [ $? -eq 2 ] || fail "--map of an unknown field"
+
+# A table naming a column twice is read by position; only a statement that
+# names that column is refused.
+"$tool" "$dir" "create table twice.dbf (NAM char(10), Q char(10), R char(10))" || fail "create twice"
+"$tool" "$dir" "insert into twice.dbf (NAM, Q, R) values('a', 'b', 'c')" || fail "insert twice"
+python3 - "$dir/twice.dbf" <<'PY' || fail "rename a column"
+import sys
+with open(sys.argv[1], "r+b") as f:
+    f.seek(64)
+    f.write(b"R\0")
+PY
+out=$("$tool" "$dir" "select * from twice.dbf") || fail "a doubled column must read: $out"
+[ "$(echo "$out" | tail -n 1)" = "$(printf 'a\tb\tc')" ] || fail "doubled column row: $out"
+"$tool" "$dir" "select * from twice.dbf where r = 'c'" 2>/dev/null; [ $? -eq 1 ] || fail "naming the doubled column must fail"
 exit 0

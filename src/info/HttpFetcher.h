@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QDeadlineTimer>
-#include <QNetworkAccessManager>
-#include <QPointer>
+#include <QMap>
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 
-class QNetworkReply;
+class QFile;
 
 namespace korvel {
 
@@ -42,19 +43,25 @@ public:
     virtual void abort() {}
 };
 
-// The real client: Qt Network with the request headers the site expects, no
-// proxy and a cookie jar.
+// The real client: HTTP/1.1 over a TCP or TLS socket of its own, with the
+// request headers the site expects, no proxy and the cookies of the site kept
+// between requests.
 //
 // The call returns only when the transfer has ended, keeping the event loop
 // turning meanwhile, so the windows are painted and answer the user. A
 // transfer during which nothing arrives for stallTimeout (connecting
 // included), or one still running at the deadline, is ended as a failure; a
 // body that grows past the limit is ended at once, before any byte beyond the
-// limit is written.
+// limit is written. Each fetch sends its request once: a connection that
+// breaks is a failure, never a reason to ask again (only a redirect leads to
+// another request, at most MaxRedirects of them). The response's status line
+// and headers together may take MaxHeaderBytes; more is a failure.
 class NetworkFetcher : public HttpFetcher
 {
 public:
     static constexpr std::chrono::milliseconds DefaultStallTimeout{30000};
+    static constexpr qint64 MaxHeaderBytes = 64 * 1024;
+    static constexpr int MaxRedirects = 5;
 
     explicit NetworkFetcher(std::chrono::milliseconds stallTimeout = DefaultStallTimeout);
 
@@ -65,10 +72,14 @@ public:
     static constexpr const char* UserAgentHeader = "Mozilla/3.0 (compatible; Indy Library)";
 
 private:
-    QNetworkAccessManager manager_;
+    // One request and its response. A redirect is not followed here: its
+    // target is left in redirect.
+    Fetched exchange(const QUrl& url, QFile& file, const FetchLimits& limits, QUrl& redirect);
+
     std::chrono::milliseconds stallTimeout_;
-    QPointer<QNetworkReply> current_;
+    std::function<void()> cancel_; // ends the exchange under way
     bool aborted_ = false;
+    QMap<QString, QMap<QByteArray, QByteArray>> cookies_; // by host, then name
 };
 
 } // namespace korvel

@@ -101,6 +101,7 @@ Tabout::Tabout(AppState& state, MainWindowAccess& main)
     closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("OK"), {115, 372});
     closebtn->setFocusPolicy(Qt::StrongFocus);
     connect(closebtn, &PanelButton::clicked, this, &Tabout::closebtnClick);
+    setCancelPanel(closebtn);
 }
 
 void Tabout::showEvent(QShowEvent* event)

@@ -58,6 +58,7 @@ Thotkeys::Thotkeys(AppState&, MainWindowAccess& main)
     closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Закрыть"), {80, 376});
     closebtn->setFocusPolicy(Qt::StrongFocus);
     connect(closebtn, &PanelButton::clicked, this, &Thotkeys::closebtnClick);
+    setCancelPanel(closebtn);
 }
 
 void Thotkeys::closebtnClick()

@@ -3,6 +3,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include "info/HttpFetcher.h"
@@ -15,8 +16,20 @@ UpdateResult runUpdateCheck(HttpFetcher& fetcher, const UpdateCheckPlace& place,
                             std::chrono::milliseconds timeLimit)
 {
     const QDeadlineTimer deadline(timeLimit);
-    const QString verPath = place.programDir + QStringLiteral("ver.ini");
-    const QString infoPath = place.programDir + QStringLiteral("info.txt");
+    // The downloads go to temporary files of the program folder, which go
+    // when the check is over, whatever its end: nothing of a failed check
+    // (an error page, an empty or half answer) stays behind.
+    QTemporaryFile verFile(place.programDir + QStringLiteral("ver.ini.XXXXXX"));
+    QTemporaryFile infoFile(place.programDir + QStringLiteral("info.txt.XXXXXX"));
+    if (!verFile.open() || !infoFile.open())
+        return {updatetext::ConnectionStatus,
+                {updatetext::ConnectionLine1, updatetext::ConnectionLine2},
+                false,
+                {}};
+    verFile.close();
+    infoFile.close();
+    const QString verPath = verFile.fileName();
+    const QString infoPath = infoFile.fileName();
 
     // Both downloads must succeed; the second is not tried after the first fails.
     // An answer larger than the site ever publishes is not what was asked for.
@@ -51,7 +64,6 @@ UpdateResult runUpdateCheck(HttpFetcher& fetcher, const UpdateCheckPlace& place,
         result.status = updatetext::NewVersionStatus;
         QFile info(infoPath);
         if (!info.open(QIODevice::ReadOnly)) {
-            // The check stops short of its end, so the files stay for a look.
             result.readError = QStringLiteral("Не удалось прочитать файл \"%1\": %2")
                                    .arg(infoPath, info.errorString());
             return result;
@@ -61,9 +73,6 @@ UpdateResult runUpdateCheck(HttpFetcher& fetcher, const UpdateCheckPlace& place,
         break;
     }
     }
-
-    QFile::remove(verPath);
-    QFile::remove(infoPath);
     return result;
 }
 

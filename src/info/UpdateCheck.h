@@ -35,9 +35,9 @@ inline constexpr qint64 InfoTextLimit = 1024 * 1024;
 // The whole check, both downloads, is over by then.
 inline constexpr std::chrono::milliseconds UpdateCheckTimeLimit{60000};
 
-// Downloads ver.ini and info.txt from the site into the program folder and
-// decides from the published version number. The two files are deleted after
-// a completed check and left as they are after a failed download.
+// Downloads ver.ini and info.txt from the site into temporary files of the
+// program folder and decides from the published version number. Nothing of
+// the downloads stays after the check, completed or failed.
 UpdateResult runUpdateCheck(HttpFetcher& fetcher, const UpdateCheckPlace& place,
                             std::chrono::milliseconds timeLimit = UpdateCheckTimeLimit);
 

@@ -1,35 +1,68 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "prefs/FontText.h"
 
+#include "store/engine/StoreError.h"
+
 #include <QFontDatabase>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace korvel {
 
-qint32 MulDiv(qint32 a, qint32 b, qint32 c)
+namespace {
+
+// a * b / c rounded with halves away from zero, or nothing when c is 0 or the
+// result does not fit 32 bits. The rounding works on the quotient and the
+// remainder, so that no intermediate value can leave 64 bits.
+std::optional<qint32> scaled(qint32 a, qint32 b, qint32 c)
 {
     if (c == 0)
-        return -1;
-    const qint64 product = static_cast<qint64>(a) * b;
-    const qint64 absProduct = product < 0 ? -product : product;
-    const qint64 absDivisor = c < 0 ? -static_cast<qint64>(c) : c;
-    // floor(|p| / |c| + 1/2): halves go up in magnitude, i.e. away from zero.
-    const qint64 magnitude = (2 * absProduct + absDivisor) / (2 * absDivisor);
-    const qint64 result = (product < 0) != (c < 0) ? -magnitude : magnitude;
-    if (result > std::numeric_limits<qint32>::max() || result < std::numeric_limits<qint32>::min())
-        return -1;
-    return static_cast<qint32>(result);
+        return std::nullopt;
+    const qint64 product = static_cast<qint64>(a) * b; // |product| <= 2^62
+    const quint64 absProduct =
+        product < 0 ? 0 - static_cast<quint64>(product) : static_cast<quint64>(product);
+    const quint64 absDivisor =
+        c < 0 ? 0 - static_cast<quint64>(static_cast<qint64>(c)) : static_cast<quint64>(c);
+    quint64 magnitude = absProduct / absDivisor;
+    if (2 * (absProduct % absDivisor) >= absDivisor)
+        ++magnitude;
+    const bool negative = (product < 0) != (c < 0);
+    constexpr quint64 maxPositive = std::numeric_limits<qint32>::max();
+    if (magnitude > (negative ? maxPositive + 1 : maxPositive))
+        return std::nullopt;
+    return negative ? static_cast<qint32>(-static_cast<qint64>(magnitude))
+                    : static_cast<qint32>(magnitude);
+}
+
+// -value, kept inside 32 bits: the smallest int has no positive counterpart.
+qint32 negated(qint32 value)
+{
+    return value == std::numeric_limits<qint32>::min() ? std::numeric_limits<qint32>::max()
+                                                       : -value;
+}
+
+[[noreturn]] void badFontNumber(const QString& text)
+{
+    throw StoreError(StoreError::Kind::Refused,
+                     QStringLiteral("'%1' is not a valid font size").arg(text));
+}
+
+} // namespace
+
+qint32 MulDiv(qint32 a, qint32 b, qint32 c)
+{
+    return scaled(a, b, c).value_or(-1);
 }
 
 qint32 Font::size() const
 {
-    return -MulDiv(height, 72, pixelsPerInch);
+    return negated(MulDiv(height, 72, pixelsPerInch));
 }
 
 void Font::setSize(qint32 points)
 {
-    height = -MulDiv(points, pixelsPerInch, 72);
+    height = negated(MulDiv(points, pixelsPerInch, 72));
 }
 
 QFont Font::toQFont() const
@@ -37,7 +70,7 @@ QFont Font::toQFont() const
     QFont font(name);
     // A positive (cell) height is taken as the character height: its internal
     // leading is not known without the face's metrics, and is a pixel or two.
-    const qint32 pixels = height < 0 ? -height : height;
+    const qint32 pixels = height < 0 ? negated(height) : height;
     const qint32 scaled = pixelsPerInch > 0 ? MulDiv(pixels, 96, pixelsPerInch) : pixels;
     if (scaled > 0)
         font.setPixelSize(scaled);
@@ -124,11 +157,21 @@ void StrToFont(const QString& text, Font& font)
     const QString bar = QStringLiteral("|");
     QString rest = text;
     font.color = TextToInteger(CutField(bar, rest));
-    font.height = TextToInteger(CutField(bar, rest));
+    const QString heightText = CutField(bar, rest);
+    const qint32 heightField = TextToInteger(heightText);
+    // A height is used by its magnitude, which the smallest int does not have.
+    if (heightField == std::numeric_limits<qint32>::min())
+        badFontNumber(heightText);
+    font.height = heightField;
     font.name = CutField(bar, rest);
     font.pitch = TextToInteger(CutField(bar, rest));
     font.pixelsPerInch = TextToInteger(CutField(bar, rest));
-    font.setSize(TextToInteger(CutField(bar, rest)));
+    const QString sizeText = CutField(bar, rest);
+    const std::optional<qint32> height = scaled(TextToInteger(sizeText), font.pixelsPerInch, 72);
+    // A size whose height does not fit is no size this font can have.
+    if (!height || *height == std::numeric_limits<qint32>::min())
+        badFontNumber(sizeText);
+    font.height = -*height;
 
     // What is left is "|" and the style letters; the first letter is never read.
     auto isSet = [&rest](qsizetype at) { return at < rest.size() && rest[at] == u'y'; };

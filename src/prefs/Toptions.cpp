@@ -78,6 +78,7 @@ Toptions::Toptions(AppState& state, MainWindowAccess& main)
     buildList();
     closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Закрыть"), {44, 162});
     connect(closebtn, &PanelButton::clicked, this, &Toptions::closebtnClick);
+    setCancelPanel(closebtn);
 
     buildFontsPage();
     buildColourPage();

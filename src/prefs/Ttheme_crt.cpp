@@ -48,6 +48,7 @@ Ttheme_crt::Ttheme_crt(AppState& state, MainWindowAccess& main)
     connect(edit2btn, &PanelButton::clicked, this, &Ttheme_crt::edit2btnClick);
     connect(edit3btn, &PanelButton::clicked, this, &Ttheme_crt::edit3btnClick);
     connect(okbtn, &PanelButton::clicked, this, &Ttheme_crt::okbtnClick);
+    setCancelPanel(okbtn);
     addResetSurface(GroupBox1);
 }
 

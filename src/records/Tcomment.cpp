@@ -37,6 +37,7 @@ Tcomment::Tcomment(AppState& state, MainWindowAccess& main)
     closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Закрыть"), {84, 200});
     closebtn->setFocusPolicy(Qt::StrongFocus);
     connect(closebtn, &PanelButton::clicked, this, &Tcomment::closebtnClick);
+    setCancelPanel(closebtn);
     addResetSurface(Memo1);
     addResetSurface(Memo1->viewport());
 }

@@ -61,6 +61,7 @@ Tgiver::Tgiver(AppState& state, MainWindowAccess& main)
     closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Назад"), {108 + shift, 154});
     connect(okbtn, &PanelButton::clicked, this, &Tgiver::okbtnClick);
     connect(closebtn, &PanelButton::clicked, this, &Tgiver::closebtnClick);
+    setCancelPanel(closebtn);
 }
 
 Tgiver::~Tgiver() = default;
@@ -119,13 +120,15 @@ void Tgiver::give()
     std::optional<QDate> returnBy;
     if (!noDate)
         returnBy = date1->date();
-    records::give(*query_, state_.BaseFile, title, whr->currentText(), state_.clock->today(),
-                  returnBy);
+    const loans::HistoryFailure history = records::give(
+        *query_, state_.BaseFile, title, whr->currentText(), state_.clock->today(), returnBy);
     // The grid shows the change before anything else can fail.
     records::reopen(main_.mainQuery());
     // Only a give that was carried out keeps the box's state.
     state_.settings().writeSwitch(settings::NoDateOnGive, noDate);
     accept();
+    if (history)
+        state_.prompter->showError(history->text());
 }
 
 void Tgiver::closebtnClick()

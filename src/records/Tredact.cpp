@@ -185,7 +185,8 @@ void Tredact::apply()
     disc.comment = Memo1->toPlainText();
     disc.hadComment = hadComment_;
 
-    if (records::applyEditUnlessTitleTaken(*writeQuery_, state_.BaseFile, disc) ==
+    loans::HistoryFailure history;
+    if (records::applyEditUnlessTitleTaken(*writeQuery_, state_.BaseFile, disc, history) ==
         records::EditOutcome::TitleExists) {
         state_.prompter->message(Caption, QStringLiteral("Диск с таким названием уже существует!"),
                                  MessageIcon::Warning, MessageButtons::Ok);
@@ -193,6 +194,8 @@ void Tredact::apply()
     }
     records::reopen(main_.mainQuery());
     accept();
+    if (history)
+        state_.prompter->showError(history->text());
 }
 
 void Tredact::closebtnClick()

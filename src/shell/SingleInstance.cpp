@@ -10,6 +10,11 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "shell/PrivateSocketFolder.h"
+
+#include <cstdio>
+#include <optional>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace korvel {
@@ -69,26 +74,57 @@ QString displayPart()
     return QStringLiteral("nodisplay");
 }
 
-QString runtimeFolder()
+// The session's runtime folder is the user's own by its definition; the
+// temporary folder is everyone's, so there the socket goes one folder deeper.
+QString socketFolder(QString* problem)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
         return QDir(runtime).absolutePath();
-    return QDir(QDir::tempPath()).absolutePath();
+    const PrivateFolder folder =
+        privateSocketFolder(QDir(QDir::tempPath()).absolutePath(), ::getuid());
+    if (problem)
+        *problem = folder.problem;
+    return folder.path;
+}
+
+// The user at the other end of a connected local socket, as the system saw it
+// when the connection was made.
+std::optional<uid_t> peerUser(qintptr descriptor)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (descriptor < 0 ||
+        ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+        size != sizeof credentials)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+void warn(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
 } // namespace
 
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent), trustedUser_(::getuid())
+{
+    name_ = defaultName(&problem_);
+}
+
 SingleInstance::SingleInstance(QString name, QObject* parent)
-    : QObject(parent), name_(std::move(name))
+    : QObject(parent), name_(std::move(name)), trustedUser_(::getuid())
 {
 }
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::defaultName()
+QString SingleInstance::defaultName(QString* problem)
 {
-    const QString folder = runtimeFolder();
+    const QString folder = socketFolder(problem);
+    if (folder.isEmpty())
+        return {};
     const QString tail = userPart() + QLatin1Char('-') + displayPart();
     QString path = folder + QStringLiteral("/korvel-") + tail;
     if (QFile::encodeName(path).size() > MaxSocketPathBytes) {
@@ -101,12 +137,17 @@ QString SingleInstance::defaultName()
     return path;
 }
 
-bool SingleInstance::askFirstCopy(const QStringList& files) const
+SingleInstance::Answer SingleInstance::askFirstCopy(const QStringList& files) const
 {
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(1000))
-        return false;
+        return Answer::NoFirstCopy;
+    // The names of the files go to a copy of this user only.
+    if (peerUser(socket.socketDescriptor()) != trustedUser_) {
+        socket.abort();
+        return Answer::Stranger;
+    }
     QByteArray request = RaiseLine + '\n';
     for (const QString& file : files)
         request += OpenPrefix + QUrl::toPercentEncoding(file) + '\n';
@@ -118,7 +159,7 @@ bool SingleInstance::askFirstCopy(const QStringList& files) const
     while (!socket.canReadLine() && socket.waitForReadyRead(AnswerWaitMs)) {
     }
     socket.disconnectFromServer();
-    return true;
+    return Answer::Handed;
 }
 
 bool SingleInstance::claim(const QStringList& files)
@@ -126,11 +167,26 @@ bool SingleInstance::claim(const QStringList& files)
     // Two copies started at one moment must not both take the socket: the
     // lock makes "ask, else listen" one step. A lock held by a copy that was
     // killed is taken over.
+    if (name_.isEmpty()) {
+        warn(QStringLiteral("Korvel: %1 Эта копия работает сама по себе, без передачи файлов "
+                            "уже запущенной.")
+                 .arg(problem_));
+        return true;
+    }
     QLockFile lock(name_ + QStringLiteral(".lock"));
     lock.tryLock(3000);
 
-    if (askFirstCopy(files))
+    switch (askFirstCopy(files)) {
+    case Answer::Handed:
         return false;
+    case Answer::Stranger:
+        warn(QStringLiteral("Korvel: сокет «%1» открыт программой другого пользователя; эта "
+                            "копия работает сама по себе и ничего ему не передаёт.")
+                 .arg(name_));
+        return true;
+    case Answer::NoFirstCopy:
+        break;
+    }
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(name_)) {
@@ -149,6 +205,16 @@ void SingleInstance::onConnection()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         socket->setParent(this);
+        // Nothing a copy of another user sends is read.
+        if (const std::optional<uid_t> user = peerUser(socket->socketDescriptor());
+            user != trustedUser_) {
+            warn(QStringLiteral("Korvel: запрос через сокет от другого пользователя (%1) "
+                                "отклонён.")
+                     .arg(user ? QString::number(*user) : QStringLiteral("неизвестного")));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         socket->setProperty("korvelLines", 0);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });

@@ -126,12 +126,13 @@ void Tmain::returnItemClick()
         case records::ReturnCase::OwnComesBack:
             break;
         }
-        const QString statement = records::returnStatement(returnCase, answer, table, title, owner,
-                                                           state_.clock->today());
-        if (!statement.isEmpty()) {
-            executeOnOwnQuery(connection_, statement);
+        Query query(connection_);
+        const records::ReturnResult result = records::carryOutReturn(
+            query, returnCase, answer, table, title, owner, state_.clock->today());
+        if (result.changed)
             MenuSel();
-        }
+        if (result.history)
+            state_.prompter->showError(result.history->text());
     } catch (const StoreError& error) {
         state_.prompter->showError(error.text());
     }

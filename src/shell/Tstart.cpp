@@ -80,6 +80,7 @@ Tstart::Tstart(AppState& state, Tmain& main)
     setFrameDrags(false);
 
     connect(okbtn, &PanelButton::clicked, this, &Tstart::okbtnClick);
+    setDefaultPanel(okbtn); // Enter answers, with the same check of the name
     connect(hlpbtn, &PanelButton::clicked, this, &Tstart::hlpbtnClick);
     connect(closebtn, &PanelButton::clicked, this, &Tstart::closebtnClick);
 }

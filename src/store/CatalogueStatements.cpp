@@ -66,6 +66,29 @@ QString insertDisc(const QString& table, const NewDisc& disc)
            values.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+QString insertDiscs(const QString& table, const std::vector<NewDisc>& discs)
+{
+    if (discs.empty())
+        return {};
+    QStringList columns;
+    for (const schema::TableColumn& column : schema::TableColumns)
+        columns << QString::fromLatin1(column.name).toLower();
+    QString text = QStringLiteral("insert into ") + table + QStringLiteral(" (") +
+                   columns.join(QStringLiteral(", ")) + QStringLiteral(") values");
+    text.reserve(text.size() + qsizetype(discs.size()) * 96);
+    bool first = true;
+    for (const NewDisc& disc : discs) {
+        text += first ? QStringLiteral("(") : QStringLiteral(", (");
+        first = false;
+        text += quote(disc.title) + QStringLiteral(", ") + quote(disc.type) + QStringLiteral(", ") +
+                quote(disc.genre) + QStringLiteral(", ") + quote(disc.owner) +
+                QStringLiteral(", ") + quote(disc.user) + QStringLiteral(", ") +
+                quote(disc.recorded) + QStringLiteral(", ") + returnDate(disc.returnBy) +
+                QStringLiteral(", ") + quote(disc.comment) + QLatin1Char(')');
+    }
+    return text;
+}
+
 QString updateDisc(const QString& table, const EditedDisc& disc)
 {
     const QStringList sets{

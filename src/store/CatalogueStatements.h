@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace korvel::records {
 
@@ -32,6 +33,11 @@ struct NewDisc
 
 // One of the four insert forms, chosen by the return date and the comment.
 QString insertDisc(const QString& table, const NewDisc& disc);
+
+// Many discs in one insert, stored together or not at all: every column
+// named, a missing return date as NULL, a missing comment as the empty text
+// (which stores no memo). "" for no discs.
+QString insertDiscs(const QString& table, const std::vector<NewDisc>& discs);
 
 struct EditedDisc
 {

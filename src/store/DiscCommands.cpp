@@ -35,19 +35,34 @@ AddOutcome addUnlessTitleExists(Query& query, const QString& table, const NewDis
     return AddOutcome::Added;
 }
 
-EditOutcome applyEditUnlessTitleTaken(Query& query, const QString& table, const EditedDisc& disc)
+EditOutcome applyEditUnlessTitleTaken(Query& query, const QString& table, const EditedDisc& disc,
+                                      loans::HistoryFailure& history)
 {
     if (comparedTitle(disc.title) != comparedTitle(disc.key) &&
         discsTitled(query, table, disc.title) >= 1)
         return EditOutcome::TitleExists;
+    const std::optional<loans::Lending> before = loans::lendingOf(query, table, disc.key);
     executeStatement(query, updateDisc(table, disc));
+    std::optional<loans::Lending> after;
+    if (before)
+        after = loans::Lending{disc.title, disc.owner, disc.user, disc.returnBy, disc.recorded};
+    history = loans::recordChange(query.connection(), table, before, after, disc.recorded);
     return EditOutcome::Applied;
 }
 
-void give(Query& query, const QString& table, const QString& title, const QString& holder,
-          const QDate& today, const std::optional<QDate>& returnBy)
+loans::HistoryFailure give(Query& query, const QString& table, const QString& title,
+                           const QString& holder, const QDate& today,
+                           const std::optional<QDate>& returnBy)
 {
+    const std::optional<loans::Lending> before = loans::lendingOf(query, table, title);
     executeStatement(query, giveDisc(table, title, holder, today, returnBy));
+    std::optional<loans::Lending> after = before;
+    if (after) {
+        after->holder = holder;
+        after->due = returnBy;
+        after->recorded = today;
+    }
+    return loans::recordChange(query.connection(), table, before, after, today);
 }
 
 QString returnStatement(ReturnCase returnCase, Answer answer, const QString& table,
@@ -71,6 +86,25 @@ QString returnStatement(ReturnCase returnCase, Answer answer, const QString& tab
         return returnDisc(table, title, owner, today);
     }
     return {};
+}
+
+ReturnResult carryOutReturn(Query& query, ReturnCase returnCase, Answer answer,
+                            const QString& table, const QString& title, const QString& owner,
+                            const QDate& today)
+{
+    const QString statement = returnStatement(returnCase, answer, table, title, owner, today);
+    if (statement.isEmpty())
+        return {};
+    const std::optional<loans::Lending> before = loans::lendingOf(query, table, title);
+    executeStatement(query, statement);
+    std::optional<loans::Lending> after = before;
+    if (after) {
+        // Deleted or kept, the disc is back with its owner.
+        after->holder = after->owner;
+        after->due.reset();
+        after->recorded = today;
+    }
+    return {true, loans::recordChange(query.connection(), table, before, after, today)};
 }
 
 } // namespace korvel::records

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "store/CatalogueStatements.h"
+#include "store/LoanHistory.h"
 #include "store/Prompter.h"
 #include "store/ReturnDecision.h"
 
@@ -31,16 +32,36 @@ enum class EditOutcome { Applied, TitleExists };
 // new title is another disc's: rows are addressed by title, so two discs of one
 // title would be rewritten together from then on. Titles compare as the
 // table's "=" does: exactly, letter case included, trailing blanks aside.
-EditOutcome applyEditUnlessTitleTaken(Query& query, const QString& table, const EditedDisc& disc);
+// An edit that changes the holder, the return date or the title is written to
+// the loan history after the catalogue; a failure there is left in history.
+EditOutcome applyEditUnlessTitleTaken(Query& query, const QString& table, const EditedDisc& disc,
+                                      loans::HistoryFailure& history);
 
-// Gives the disc of title to holder, until returnBy or without a return date.
-void give(Query& query, const QString& table, const QString& title, const QString& holder,
-          const QDate& today, const std::optional<QDate>& returnBy);
+// Gives the disc of title to holder, until returnBy or without a return date,
+// and opens its loan in the history. The catalogue's change stands whatever
+// the history does: its failure is returned for the caller to show.
+[[nodiscard]] loans::HistoryFailure give(Query& query, const QString& table, const QString& title,
+                                         const QString& holder, const QDate& today,
+                                         const std::optional<QDate>& returnBy);
 
 // The statement the return command runs for its case and the user's answer to
 // the case's question (a case without a question ignores it); "" changes nothing.
 QString returnStatement(ReturnCase returnCase, Answer answer, const QString& table,
                         const QString& title, const QString& owner, const QDate& today);
+
+struct ReturnResult
+{
+    bool changed = false;          // a statement ran on the catalogue
+    loans::HistoryFailure history; // the loan's end could not be written
+};
+
+// Runs the return's statement for its case and answer, then closes the disc's
+// loan in the history: a disc that comes back, and one that goes back to its
+// owner to be deleted, ends its loan today. Throws StoreError when the
+// catalogue refuses.
+ReturnResult carryOutReturn(Query& query, ReturnCase returnCase, Answer answer,
+                            const QString& table, const QString& title, const QString& owner,
+                            const QDate& today);
 
 } // namespace records
 } // namespace korvel

@@ -7,6 +7,7 @@
 
 #include "store/CatalogueSchema.h"
 #include "store/SettingsFile.h"
+#include "store/Undo.h"
 
 namespace korvel {
 
@@ -32,6 +33,8 @@ struct AppState
     // The file interface the main window reaches the catalogue through; null
     // means the real files (tests hand in one that refuses or fails).
     std::shared_ptr<FileSystem> catalogueFiles;
+    // The changes made to the open catalogue in this run, for «Отменить».
+    std::shared_ptr<undo::UndoHistory> undo = std::make_shared<undo::UndoHistory>();
 
     QString ProgramDir; // ends in a path separator; base.ini lives here
     QString BaseDir;    // the open catalogue's folder, ends in a path separator

@@ -149,11 +149,9 @@ PanelButton* ChromeDialog::addPanel(const QString& objectName, const QString& ca
 {
     auto* panel = new PanelButton(caption, this);
     panel->setObjectName(objectName);
-    panel->outline()->setObjectName(objectName + QStringLiteral("Outline"));
     panel->placeAt(pos.x(), pos.y(), size.width(), size.height());
     registerPanel(panel);
     panel->show();
-    panel->outline()->show();
     return panel;
 }
 
@@ -415,15 +413,26 @@ void ChromeDialog::mouseReleaseEvent(QMouseEvent* event)
 
 void ChromeDialog::keyPressEvent(QKeyEvent* event)
 {
-    // Escape means something only where a dialog has a hidden cancel button.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    const bool plain =
+        event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && plain) {
         for (auto* button : findChildren<QPushButton*>()) {
             if (button->property("korvelCancel").toBool() && button->isEnabled()) {
                 button->click();
                 return;
             }
         }
+        if (cancelPanel_ && cancelPanel_->isEnabled()) {
+            cancelPanel_->click();
+            return;
+        }
         event->ignore();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && plain && !hasKeyboardButtons_ && defaultPanel_) {
+        if (defaultPanel_->isEnabled())
+            defaultPanel_->click();
         return;
     }
     QDialog::keyPressEvent(event);

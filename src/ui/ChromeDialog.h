@@ -71,6 +71,12 @@ public:
     // button (Enter) or its cancel button (Escape). Takes part in the Tab order.
     QPushButton* addKeyboardButton(PanelButton* host, const QString& objectName, bool isDefault);
 
+    // The panel that Escape presses (the dialog's «Назад» or «Закрыть») and the
+    // one that Enter presses, for dialogs without hidden keyboard buttons.
+    // Either runs the panel's click, so the keys do just what the mouse does.
+    void setCancelPanel(PanelButton* panel) { cancelPanel_ = panel; }
+    void setDefaultPanel(PanelButton* panel) { defaultPanel_ = panel; }
+
     // All registered panels back to rest.
     void resetPanels();
 
@@ -120,6 +126,8 @@ private:
     QList<QObject*> drags_;
     bool frameDrags_ = true;
     bool hasKeyboardButtons_ = false;
+    PanelButton* cancelPanel_ = nullptr;
+    PanelButton* defaultPanel_ = nullptr;
     bool manualMove_ = false;
     QPoint moveOffset_;
 };

@@ -25,6 +25,16 @@ QColor highlightColor()
     return SystemColor(20, QApplication::palette());
 }
 
+QColor outlineColor()
+{
+    // Black round a light face, as the design draws it; on a dark palette a
+    // black line would vanish, so the palette's own text colour draws it.
+    const QColor face = faceColor();
+    if (face.lightness() >= 128)
+        return Qt::black;
+    return QApplication::palette().color(QPalette::WindowText);
+}
+
 } // namespace chrome
 
 OutlineShape::OutlineShape(QWidget* parent, bool filled) : QWidget(parent), filled_(filled) {}
@@ -34,13 +44,13 @@ void OutlineShape::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (filled_)
         painter.fillRect(rect(), chrome::faceColor());
-    painter.setPen(QPen(Qt::black, 1));
+    painter.setPen(QPen(chrome::outlineColor(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 PanelButton::PanelButton(const QString& caption, QWidget* parent)
-    : QWidget(parent), caption_(caption), outline_(new OutlineShape(parent, false))
+    : QWidget(parent), caption_(caption)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, false);
@@ -50,9 +60,12 @@ PanelButton::PanelButton(const QString& caption, QWidget* parent)
 
 void PanelButton::placeAt(int x, int y, int width, int height)
 {
-    setGeometry(x, y, width, height);
-    outline_->setGeometry(x - 1, y - 1, width + 2, height + 2);
-    outline_->stackUnder(this);
+    setGeometry(x - 1, y - 1, width + 2, height + 2);
+}
+
+QRect PanelButton::faceGeometry() const
+{
+    return geometry().adjusted(1, 1, -1, -1);
 }
 
 void PanelButton::setCaption(const QString& caption)
@@ -74,11 +87,6 @@ QColor PanelButton::color() const
     return lit_ ? chrome::highlightColor() : chrome::faceColor();
 }
 
-QWidget* PanelButton::outline() const
-{
-    return outline_;
-}
-
 void PanelButton::click()
 {
     if (!isEnabled())
@@ -90,15 +98,20 @@ void PanelButton::click()
 void PanelButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), color());
+    // The outline is painted by the panel itself, over its own edge: a sibling
+    // shape one pixel larger is covered by the face wherever a fractional
+    // device pixel ratio rounds the face outwards.
+    const QRect face = rect().adjusted(1, 1, -1, -1);
+    painter.fillRect(rect(), chrome::outlineColor());
+    painter.fillRect(face, color());
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(rect(), Qt::AlignCenter, caption_);
+    painter.drawText(face, Qt::AlignCenter, caption_);
     if (hasFocus() && focusByKeyboard_) {
         // The classic dotted focus rectangle inside the panel.
         painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect().adjusted(3, 3, -4, -4));
+        painter.drawRect(face.adjusted(3, 3, -4, -4));
     }
 }
 

@@ -12,13 +12,15 @@ class OutlineShape;
 namespace chrome {
 QColor faceColor();      // clBtnFace: the dialog face, a panel at rest
 QColor highlightColor(); // clBtnHighlight: a lit panel
+QColor outlineColor();   // the one-pixel frames: black, or light on a dark face
 } // namespace chrome
 
 // A flat panel used as a button: no bevel, a centred caption and exactly two
 // colours, rest (face) and lit (highlight). The pointer moving over it lights it;
 // a click first sets it back to rest and then emits clicked(). A disabled panel
-// neither lights nor clicks. Its 75 x 25 outline (a one-pixel black rectangle one
-// pixel larger on every side) is a sibling widget that placeAt() keeps behind it.
+// neither lights nor clicks. Its 75 x 25 outline (a one-pixel rectangle one pixel
+// larger on every side of the 73 x 23 face) is painted by the panel itself: the
+// widget covers the outline, the face sits inside it.
 //
 // For the keyboard it is a button like any other: Tab reaches it and Space or
 // Enter presses it, with the same click rule. Its focus mark shows only when
@@ -29,8 +31,10 @@ class PanelButton : public QWidget
 public:
     explicit PanelButton(const QString& caption, QWidget* parent);
 
-    // Puts the panel at (x, y) with the given size and its outline around it.
+    // Puts the panel's face at (x, y) with the given size, its outline around it.
     void placeAt(int x, int y, int width = 73, int height = 23);
+    // Where the face is in the parent: the widget's geometry less the outline.
+    QRect faceGeometry() const;
 
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
@@ -39,8 +43,6 @@ public:
     void setLit(bool lit);
     void rest() { setLit(false); }
     QColor color() const; // the colour the panel shows now
-
-    QWidget* outline() const;
 
     // The click rule: back to rest, then the action. Does nothing while disabled.
     void click();
@@ -63,10 +65,9 @@ private:
     bool lit_ = false;
     bool pressed_ = false;
     bool focusByKeyboard_ = false;
-    OutlineShape* outline_ = nullptr;
 };
 
-// A rectangle shape: optional fill, one-pixel black pen. The dialog frame and the
+// A rectangle shape: optional fill, one-pixel outline pen. The dialog frame and the
 // panels' outlines. It never takes the mouse for itself beyond what the dialog
 // registers it for.
 class OutlineShape : public QWidget

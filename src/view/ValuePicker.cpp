@@ -109,11 +109,12 @@ ValuePicker::ValuePicker(const PickerConfig& config, AppState& state, Connection
     Label1->setBuddy(name);              // no mnemonic: only names the field for screen readers
 
     okbtn = addPanel(QStringLiteral("okbtn"), QStringLiteral("OK"), {8, 58});
-    okbtn->outline()->setObjectName(QStringLiteral("Shape1"));
     closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Назад"), {96, 58});
-    closebtn->outline()->setObjectName(QStringLiteral("Shape2"));
     connect(okbtn, &PanelButton::clicked, this, &ValuePicker::okbtnClick);
     connect(closebtn, &PanelButton::clicked, this, &ValuePicker::closebtnClick);
+    // Escape goes back and Enter chooses, as the two panels do.
+    setCancelPanel(closebtn);
+    setDefaultPanel(okbtn);
 }
 
 ValuePicker::ValuePicker(FilterItem item, AppState& state, MainWindowAccess& main)

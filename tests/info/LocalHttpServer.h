@@ -24,16 +24,33 @@ namespace korvel::testing {
 class LocalHttpServer : public QObject
 {
 public:
-    enum class Mode { Whole, Stall, Trickle, Stream };
+    enum class Mode { Whole, Stall, Trickle, Stream, EndlessHeader, ManyHeaders, HangUp };
     struct Response
     {
         int status = 200;
         QByteArray body;
         bool stall = false;
         Mode mode = Mode::Whole;
-        int interval = 0; // milliseconds between the bytes of a trickle
-        int count = 0;    // how many bytes a trickle sends before it hangs up
+        int interval = 0;   // milliseconds between the bytes of a trickle
+        int count = 0;      // how many bytes a trickle sends before it hangs up
+        QByteArray headers; // header lines sent besides the usual ones
+        bool chunked = false;
     };
+    static Response makeResponse(int status, QByteArray body, bool stall, Mode mode = Mode::Whole,
+                                 int interval = 0, int count = 0, QByteArray headers = {},
+                                 bool chunked = false)
+    {
+        Response r;
+        r.status = status;
+        r.body = std::move(body);
+        r.stall = stall;
+        r.mode = mode;
+        r.interval = interval;
+        r.count = count;
+        r.headers = std::move(headers);
+        r.chunked = chunked;
+        return r;
+    }
     struct Request
     {
         QByteArray method;
@@ -68,21 +85,49 @@ public:
 
     void serve(const QByteArray& path, QByteArray body, int status = 200)
     {
-        routes_[path] = {status, std::move(body), false};
+        routes_[path] = makeResponse(status, std::move(body), false);
     }
     void stall(const QByteArray& path)
     {
-        routes_[path] = {200, "[Korvel]\r\nVER", true, Mode::Stall, 0, 0};
+        routes_[path] = makeResponse(200, "[Korvel]\r\nVER", true, Mode::Stall, 0, 0);
     }
     // Announces a body of count bytes and sends one byte of it every interval ms.
     void trickle(const QByteArray& path, int interval, int count)
     {
-        routes_[path] = {200, {}, false, Mode::Trickle, interval, count};
+        routes_[path] = makeResponse(200, {}, false, Mode::Trickle, interval, count);
     }
     // Sends body after body for as long as the client reads, never ending.
     void streamWithoutEnd(const QByteArray& path)
     {
-        routes_[path] = {200, {}, false, Mode::Stream, 0, 0};
+        routes_[path] = makeResponse(200, {}, false, Mode::Stream, 0, 0);
+    }
+    // Sends a status line and then one header line that never ends.
+    void endlessHeaderLine(const QByteArray& path)
+    {
+        routes_[path] = makeResponse(200, {}, false, Mode::EndlessHeader, 0, 0);
+    }
+    // Sends a status line and then short header lines, one after another, for
+    // as long as the client reads.
+    void endlessHeaderLines(const QByteArray& path)
+    {
+        routes_[path] = makeResponse(200, {}, false, Mode::ManyHeaders, 0, 0);
+    }
+    // Reads the request and closes the connection without a word.
+    void hangUp(const QByteArray& path)
+    {
+        routes_[path] = makeResponse(200, {}, false, Mode::HangUp, 0, 0);
+    }
+    // Answers body with extra header lines before it.
+    void serveWithHeaders(const QByteArray& path, QByteArray headers, QByteArray body,
+                          int status = 200)
+    {
+        routes_[path] =
+            makeResponse(status, std::move(body), false, Mode::Whole, 0, 0, std::move(headers));
+    }
+    // Answers body in chunks of a few bytes, with no length announced.
+    void serveChunked(const QByteArray& path, QByteArray body)
+    {
+        routes_[path] = makeResponse(200, std::move(body), false, Mode::Whole, 0, 0, {}, true);
     }
     // Body bytes the streaming and trickling routes have handed to their sockets.
     qint64 bytesStreamed() const { return streamed_; }
@@ -126,15 +171,36 @@ private:
         requests_.append(request);
 
         const auto route = routes_.constFind(request.path);
-        const Response response =
-            route != routes_.constEnd() ? *route : Response{404, "<html>Not Found</html>", false};
+        const Response response = route != routes_.constEnd()
+                                      ? *route
+                                      : makeResponse(404, "<html>Not Found</html>", false);
+        if (response.mode == Mode::HangUp) {
+            socket->disconnectFromHost();
+            return;
+        }
+        if (response.mode == Mode::EndlessHeader || response.mode == Mode::ManyHeaders) {
+            answerWithEndlessHead(socket, response.mode == Mode::ManyHeaders);
+            return;
+        }
         if (response.mode == Mode::Trickle || response.mode == Mode::Stream) {
             answerEndlessly(socket, response);
             return;
         }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) +
                            (response.status == 200 ? " OK" : " Error") + "\r\n";
-        reply += "Content-Type: text/plain\r\n";
+        reply += "Content-Type: text/plain\r\n" + response.headers;
+        if (response.chunked) {
+            reply += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+            for (qsizetype at = 0; at < response.body.size(); at += 7) {
+                const QByteArray piece = response.body.mid(at, 7);
+                reply += QByteArray::number(piece.size(), 16) + ";x=y\r\n" + piece + "\r\n";
+            }
+            reply += "0\r\nX-Trailer: t\r\n\r\n";
+            socket->write(reply);
+            socket->flush();
+            socket->disconnectFromHost();
+            return;
+        }
         const qsizetype announced =
             response.stall ? response.body.size() + 1000 : response.body.size();
         reply += "Content-Length: " + QByteArray::number(announced) + "\r\n";
@@ -145,6 +211,28 @@ private:
         socket->flush();
         if (!response.stall)
             socket->disconnectFromHost();
+    }
+
+    void answerWithEndlessHead(QTcpSocket* socket, bool manyLines)
+    {
+        socket->write(manyLines ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 200 OK\r\nX-Pad: ");
+        auto lines = std::make_shared<int>(0);
+        auto more = [this, socket, manyLines, lines] {
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() < 64 * 1024) {
+                QByteArray chunk;
+                if (manyLines) {
+                    for (int i = 0; i < 1000; ++i)
+                        chunk += "X-" + QByteArray::number(++*lines) + ": v\r\n";
+                } else {
+                    chunk = QByteArray(16 * 1024, 'a');
+                }
+                socket->write(chunk);
+                streamed_ += chunk.size();
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
     }
 
     void answerEndlessly(QTcpSocket* socket, const Response& response)

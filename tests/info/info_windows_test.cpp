@@ -167,7 +167,8 @@ TEST_F(InfoWindowsTest, eachShowingChecksAgainAndStartsWithTheDownloadOff)
     EXPECT_EQ(updater().Memo1->toPlainText(),
               "Невозможно соединиться с сервером\nВероятно, отсутствует подключение к интернет");
     EXPECT_FALSE(updater().loadbtn->isEnabled());
-    EXPECT_TRUE(QFile::exists(local("ver.ini")));
+    // Nothing of the failed check stays in the program folder.
+    EXPECT_FALSE(QFile::exists(local("ver.ini")));
 }
 
 TEST_F(InfoWindowsTest, checkRunsWithTheWindowOnScreen)
@@ -231,16 +232,17 @@ TEST_F(InfoWindowsTest, theWholeCheckEndsAtItsTimeLimit)
     EXPECT_EQ(updater().Label2->text(), "Ошибка соединения с сервером");
 }
 
-TEST_F(InfoWindowsTest, unreadableInfoTextShowsTheErrorAndKeepsTheFiles)
+TEST_F(InfoWindowsTest, unreadableInfoTextShowsTheError)
 {
-    // ver.ini arrives with a newer version; info.txt "arrives" but is not there to read.
+    // ver.ini arrives with a newer version; info.txt "arrives" but is gone
+    // before it is read.
     updater().setFetcher(std::make_unique<ScriptedFetcher>([](const QUrl& url,
                                                               const QString& path) {
         if (url.path().endsWith("ver.ini")) {
             QFile file(path);
             return file.open(QIODevice::WriteOnly) && file.write("[Korvel]\r\nVERSION=331\r\n") > 0;
         }
-        return true;
+        return QFile::remove(path);
     }));
     program.prompter.allowErrors(true);
     runCheck();
@@ -248,7 +250,7 @@ TEST_F(InfoWindowsTest, unreadableInfoTextShowsTheErrorAndKeepsTheFiles)
     EXPECT_FALSE(updater().loadbtn->isEnabled());
     ASSERT_EQ(program.prompter.errorTexts().size(), 1);
     EXPECT_TRUE(program.prompter.errorTexts()[0].contains("info.txt"));
-    EXPECT_TRUE(QFile::exists(local("ver.ini")));
+    EXPECT_FALSE(QFile::exists(local("ver.ini")));
 }
 
 // Runs action, which shows a modal dialog; while it is up, look() sees it and

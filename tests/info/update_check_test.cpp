@@ -74,6 +74,11 @@ protected:
                               timeLimit);
     }
     QString local(const QString& name) const { return folder.filePath(name); }
+    // What is in the program folder.
+    QStringList programFolder() const
+    {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
     void writeLocal(const QString& name, const QByteArray& bytes)
     {
         QFile file(local(name));
@@ -140,7 +145,7 @@ TEST_F(UpdateCheckTest, unexpectedVerIniIsADataError)
     }
 }
 
-TEST_F(UpdateCheckTest, missingInfoTextIsAConnectionFailureAndLeavesTheFiles)
+TEST_F(UpdateCheckTest, missingInfoTextIsAConnectionFailureAndLeavesNothing)
 {
     server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=331\r\n");
     server.remove("/files/info.txt");
@@ -148,33 +153,114 @@ TEST_F(UpdateCheckTest, missingInfoTextIsAConnectionFailureAndLeavesTheFiles)
     EXPECT_EQ(result.status, "Ошибка соединения с сервером");
     EXPECT_EQ(result.memo, ConnectionMemo);
     EXPECT_FALSE(result.downloadOffered);
-    EXPECT_EQ(readLocal("ver.ini"), "[Korvel]\r\nVERSION=331\r\n");
-    EXPECT_TRUE(QFile::exists(local("info.txt")));
+    EXPECT_EQ(programFolder(), QStringList());
 }
 
-TEST_F(UpdateCheckTest, stoppedServerLeavesVerIniUntilTheNextGoodCheck)
+TEST_F(UpdateCheckTest, stoppedServerLeavesNothingAndTheNextCheckWorks)
 {
-    writeLocal("ver.ini", "[Korvel]\r\nVERSION=999\r\n");
     const quint16 port = server.port();
     server.stop();
     const UpdateResult failed = check();
     EXPECT_EQ(failed.status, "Ошибка соединения с сервером");
     EXPECT_EQ(failed.memo, ConnectionMemo);
-    // Created anew for the download that failed: the old text is gone, the file stays.
-    EXPECT_TRUE(QFile::exists(local("ver.ini")));
-    EXPECT_EQ(readLocal("ver.ini"), "");
+    EXPECT_EQ(programFolder(), QStringList());
 
     server.listen(port);
     server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=330\r\n");
     EXPECT_EQ(check().status, "Обновления не найдены");
-    EXPECT_FALSE(QFile::exists(local("ver.ini")));
-    EXPECT_FALSE(QFile::exists(local("info.txt")));
+    EXPECT_EQ(programFolder(), QStringList());
 }
 
-TEST_F(UpdateCheckTest, errorStatusIsAConnectionFailure)
+// A file of the program folder that happens to carry a download's name is not
+// the check's to touch.
+TEST_F(UpdateCheckTest, filesOfTheSameNameInTheProgramFolderStayAsTheyAre)
 {
-    server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=331\r\n", 500);
+    writeLocal("ver.ini", "[Korvel]\r\nVERSION=999\r\n");
+    server.stop();
     EXPECT_EQ(check().status, "Ошибка соединения с сервером");
+    EXPECT_EQ(readLocal("ver.ini"), "[Korvel]\r\nVERSION=999\r\n");
+}
+
+TEST_F(UpdateCheckTest, errorStatusIsAConnectionFailureAndItsPageIsNotKept)
+{
+    for (const QByteArray& page : {QByteArray(), QByteArray(64 * 1024, '<')}) {
+        server.serve("/files/ver.ini", page, 500);
+        EXPECT_EQ(check().status, "Ошибка соединения с сервером");
+        EXPECT_EQ(programFolder(), QStringList());
+    }
+}
+
+TEST_F(UpdateCheckTest, emptyVerIniIsADataErrorAndLeavesNothing)
+{
+    server.serve("/files/ver.ini", "");
+    EXPECT_EQ(check().status, "Ошибка загрузки данных с сервера");
+    EXPECT_EQ(programFolder(), QStringList());
+}
+
+// The status line and headers of an answer take 64 KB at most; a server that
+// sends more, in one line or in many, is cut off at once.
+TEST_F(UpdateCheckTest, headersPastTheirLimitEndTheCheckAsAConnectionFailure)
+{
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "one endless line" : "endless lines");
+        LocalHttpServer endless;
+        if (mode == 0)
+            endless.endlessHeaderLine("/files/ver.ini");
+        else
+            endless.endlessHeaderLines("/files/ver.ini");
+        QElapsedTimer clock;
+        clock.start();
+        const UpdateResult result =
+            runUpdateCheck(fetcher, {endless.base(), folder.path() + "/", "me@example.org"},
+                           std::chrono::seconds(20));
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(result.status, "Ошибка соединения с сервером");
+        EXPECT_EQ(endless.requests().size(), 1);
+        // The client stopped reading soon after the limit.
+        EXPECT_LT(endless.bytesStreamed(), 4 * 1024 * 1024);
+        EXPECT_EQ(programFolder(), QStringList());
+    }
+}
+
+TEST_F(UpdateCheckTest, headersJustInsideTheirLimitAreRead)
+{
+    const QByteArray newer = "[Korvel]\r\nVERSION=331\r\n";
+    QByteArray headers;
+    while (headers.size() < 60 * 1024)
+        headers += "X-Filler: " + QByteArray(100, 'f') + "\r\n";
+    server.serveWithHeaders("/files/ver.ini", headers, newer);
+    EXPECT_EQ(check().status, "Доступна новая версия Korvel!");
+
+    headers += QByteArray("X-Filler: ") + QByteArray(5 * 1024, 'f') + "\r\n";
+    server.serveWithHeaders("/files/ver.ini", headers, newer);
+    EXPECT_EQ(check().status, "Ошибка соединения с сервером");
+}
+
+// One check asks for each file once: a connection that breaks is a failed
+// check, not a reason to ask again.
+TEST_F(UpdateCheckTest, aBrokenConnectionIsNotAskedAgain)
+{
+    server.hangUp("/files/ver.ini");
+    EXPECT_EQ(check().status, "Ошибка соединения с сервером");
+    EXPECT_EQ(server.requests().size(), 1);
+
+    server.serve("/files/ver.ini", "[Korvel]\r\nVERSION=331\r\n");
+    server.hangUp("/files/info.txt");
+    EXPECT_EQ(check().status, "Ошибка соединения с сервером");
+    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(programFolder(), QStringList());
+}
+
+TEST_F(UpdateCheckTest, chunkedAnswersAndRedirectsAreFollowed)
+{
+    server.serveWithHeaders("/files/ver.ini", "Location: /moved/ver.ini\r\n", "", 302);
+    server.serveChunked("/moved/ver.ini", "[Korvel]\r\nVERSION=331\r\n");
+    server.serveChunked("/files/info.txt", "Korvel 3.4\r\nНовые окна\r\n");
+    const UpdateResult result = check();
+    EXPECT_EQ(result.status, "Доступна новая версия Korvel!");
+    EXPECT_EQ(result.memo, QStringList({"Korvel 3.4", "Новые окна"}));
+    ASSERT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests()[1].path, "/moved/ver.ini");
 }
 
 TEST_F(UpdateCheckTest, sendsTheRequestHeadersForBothFiles)
@@ -201,7 +287,7 @@ TEST_F(UpdateCheckTest, stalledTransferEndsAsAConnectionFailure)
     EXPECT_EQ(result.status, "Ошибка соединения с сервером");
     EXPECT_EQ(result.memo, ConnectionMemo);
     EXPECT_GE(clock.elapsed(), 350);
-    EXPECT_TRUE(QFile::exists(local("ver.ini")));
+    EXPECT_EQ(programFolder(), QStringList());
     EXPECT_EQ(server.requests().size(), 1);
 }
 

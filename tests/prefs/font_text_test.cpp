@@ -138,8 +138,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "Verdana", 0, 96},
         FailCase{"99999999999|-11|Verdana|0|96|8|nnnnn",
                  "'99999999999' is not a valid integer value", 0x123456, -40, "Old Face", 1, 144},
-        FailCase{"0|-11|Verdana|0|96", "'' is not a valid integer value", 0, -11, "Verdana", 0,
-                 96}));
+        FailCase{"0|-11|Verdana|0|96", "'' is not a valid integer value", 0, -11, "Verdana", 0, 96},
+        // Numbers that fit 32 bits but give a height that does not.
+        FailCase{"0|$80000000|Verdana|0|96|8|nnnnn", "'$80000000' is not a valid font size", 0, -40,
+                 "Old Face", 1, 144},
+        FailCase{"0|1|00001|0000|$80000000|$80000000", "'$80000000' is not a valid font size", 0, 1,
+                 "00001", 0, std::numeric_limits<qint32>::min()},
+        FailCase{"0|1| |0|72|$80000000", "'$80000000' is not a valid font size", 0, 1, " ", 0, 72},
+        FailCase{"0|-11|Verdana|0|96|2147483647|nnnnn", "'2147483647' is not a valid font size", 0,
+                 -11, "Verdana", 0, 96},
+        FailCase{"0|-11|Verdana|0|-2147483647|-2147483647|nnnnn",
+                 "'-2147483647' is not a valid font size", 0, -11, "Verdana", 0, -2147483647}));
 
 TEST(StrToFont, EmptyTextChangesNothing)
 {
@@ -179,13 +188,16 @@ TEST(FontToStr, SizeIsDerivedFromTheHeight)
 TEST(MulDiv, RoundsHalvesAwayFromZero)
 {
     constexpr qint32 Max = std::numeric_limits<qint32>::max();
+    constexpr qint32 Min = std::numeric_limits<qint32>::min();
     const struct
     {
         qint32 a, b, c, expected;
     } cases[] = {
-        {-11, 72, 96, -8}, {7, 96, 72, 9},       {8, 96, 72, 11}, {-20, 72, 96, -15}, {3, 1, 2, 2},
-        {-3, 1, 2, -2},    {5, 1, -2, -3},       {-2, 1, -4, 1},  {1, 1, 3, 0},       {2, 1, 3, 1},
-        {0, 5, 7, 0},      {Max, Max, Max, Max}, {9, 9, 0, -1},   {Max, 2, 1, -1},
+        {-11, 72, 96, -8}, {7, 96, 72, 9},    {8, 96, 72, 11},      {-20, 72, 96, -15},
+        {3, 1, 2, 2},      {-3, 1, 2, -2},    {5, 1, -2, -3},       {-2, 1, -4, 1},
+        {1, 1, 3, 0},      {2, 1, 3, 1},      {0, 5, 7, 0},         {Max, Max, Max, Max},
+        {9, 9, 0, -1},     {Max, 2, 1, -1},   {Min, Min, Min, Min}, {Min, 1, 1, Min},
+        {Min, 1, -1, -1},  {Min, Min, 1, -1}, {Min, Min, 72, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;

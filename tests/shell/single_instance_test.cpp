@@ -9,10 +9,14 @@
 #include <QUuid>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -98,10 +102,11 @@ bool leaveStaleSocket(const QString& path)
 
 // A later copy is another process: it blocks while it waits for the first
 // copy's answer, so here it runs on a thread of its own.
-bool claimElsewhere(const QString& name, const QStringList& files = {})
+bool claimElsewhere(const QString& name, const QStringList& files = {}, uid_t trusted = ::getuid())
 {
     auto later = std::async(std::launch::async, [=] {
         SingleInstance copy(name);
+        copy.setTrustedUser(trusted);
         return copy.claim(files);
     });
     while (later.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
@@ -214,6 +219,10 @@ TEST(SingleInstanceName, HoldsTheRuntimeFolderTheUserAndTheDisplay)
         {{"<dir>", "wayland-0", ":0"}, false},         // a Wayland session
         {{nullptr, nullptr, ":0"}, false},             // no runtime folder: elsewhere
     };
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray tempPath = temp.path().toUtf8();
+    ScopedEnv tmpdir("TMPDIR", &tempPath);
     for (const Case& c : cases) {
         const QString other = nameIn(c.other, own);
         EXPECT_EQ(other == x0, c.same)
@@ -222,12 +231,170 @@ TEST(SingleInstanceName, HoldsTheRuntimeFolderTheUserAndTheDisplay)
     }
 
     // Without a runtime folder (or with one that does not exist) the socket
-    // goes to the temporary folder, still per user and display.
+    // goes to the user's own folder in the temporary folder, still per user
+    // and display.
+    const QString privateFolder =
+        temp.path() + QStringLiteral("/korvel-") + QString::number(::getuid());
     const QString fallback = nameIn({nullptr, nullptr, ":0"}, own);
-    EXPECT_EQ(QFileInfo(fallback).absolutePath(), QDir(QDir::tempPath()).absolutePath());
+    EXPECT_EQ(QFileInfo(fallback).absolutePath(), privateFolder);
     EXPECT_EQ(QFileInfo(nameIn({"/no/such/folder", nullptr, ":0"}, own)).absolutePath(),
-              QDir(QDir::tempPath()).absolutePath());
+              privateFolder);
     EXPECT_NE(fallback, nameIn({nullptr, nullptr, ":1"}, own));
+}
+
+// The temporary folder is shared by every user: the socket's folder there is
+// made for this user alone, and one that another user could have made or
+// entered is not used at all.
+class SingleInstanceWithoutRuntimeFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp_.isValid());
+        tempPath_ = temp_.path().toUtf8();
+        tmpdir_.emplace("TMPDIR", &tempPath_);
+        runtime_.emplace("XDG_RUNTIME_DIR", nullptr);
+        folder_ = temp_.path() + QStringLiteral("/korvel-") + QString::number(::getuid());
+    }
+    void TearDown() override
+    {
+        runtime_.reset();
+        tmpdir_.reset();
+    }
+
+    QTemporaryDir temp_;
+    QByteArray tempPath_;
+    std::optional<ScopedEnv> tmpdir_;
+    std::optional<ScopedEnv> runtime_;
+    QString folder_;
+};
+
+TEST_F(SingleInstanceWithoutRuntimeFolder, MakesAFolderOnlyTheUserCanEnter)
+{
+    SingleInstance first;
+    ASSERT_TRUE(first.claim());
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(folder_).constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(info.st_uid, ::getuid());
+    EXPECT_EQ(QFileInfo(first.name()).absolutePath(), folder_);
+
+    int raises = 0;
+    QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++raises; });
+    EXPECT_FALSE(claimElsewhere(SingleInstance::defaultName()));
+    EXPECT_TRUE(waitUntil([&] { return raises == 1; }));
+}
+
+TEST_F(SingleInstanceWithoutRuntimeFolder, UntrustedFolderMeansEveryCopyRunsOnItsOwn)
+{
+    const QByteArray folder = QFile::encodeName(folder_);
+    const QString elsewhere = temp_.path() + QStringLiteral("/elsewhere");
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a folder others may enter",
+         [&] { return ::mkdir(folder.constData(), 0755) == 0 && ::chmod(folder, 0755) == 0; },
+         "права 755"},
+        {"a folder others may write to",
+         [&] { return ::mkdir(folder.constData(), 0700) == 0 && ::chmod(folder, 0733) == 0; },
+         "права 733"},
+        {"a symbolic link to a private folder",
+         [&] {
+             return QDir().mkpath(elsewhere) &&
+                    QFile::setPermissions(elsewhere,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+                    QFile::link(elsewhere, folder_);
+         },
+         "символическая ссылка"},
+        {"a file", [&] { return QFile(folder_).open(QIODevice::WriteOnly); }, "не папка"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        QString problem;
+        EXPECT_TRUE(SingleInstance::defaultName(&problem).isEmpty());
+        EXPECT_TRUE(problem.contains(folder_)) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.reason))) << problem.toStdString();
+
+        ::testing::internal::CaptureStderr();
+        SingleInstance first;
+        const bool firstRuns = first.claim();
+        SingleInstance second;
+        const bool secondRuns = second.claim({QStringLiteral("/tmp/a.dbf")});
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(firstRuns);
+        EXPECT_TRUE(secondRuns);
+        EXPECT_NE(said.find(problem.toStdString()), std::string::npos) << said;
+        // Nothing was put where another user could reach it.
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+
+        QFile::remove(folder_);
+        ::rmdir(folder.constData());
+        QDir(elsewhere).removeRecursively();
+    }
+}
+
+TEST_F(SingleInstanceWithoutRuntimeFolder, FolderOfAnotherUserIsNotUsed)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only root can make a folder that another user owns";
+    const QByteArray folder = QFile::encodeName(folder_);
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+    QString problem;
+    EXPECT_TRUE(SingleInstance::defaultName(&problem).isEmpty());
+    EXPECT_TRUE(problem.contains(QStringLiteral("другому пользователю"))) << problem.toStdString();
+    ::testing::internal::CaptureStderr();
+    SingleInstance first;
+    EXPECT_TRUE(first.claim());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("другому пользователю"),
+              std::string::npos);
+    EXPECT_TRUE(QDir(folder_).isEmpty());
+}
+
+// Each end asks the system who the other is before it uses a word of what
+// comes through the socket.
+TEST(SingleInstancePeer, RequestOfAnotherUserIsNotRead)
+{
+    const QString name = uniqueName();
+    SingleInstance first(name);
+    first.setTrustedUser(::getuid() + 1);
+    ASSERT_TRUE(first.claim());
+    int heard = 0;
+    QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++heard; });
+    QObject::connect(&first, &SingleInstance::openRequested, [&] { ++heard; });
+
+    ::testing::internal::CaptureStderr();
+    claimElsewhere(name, {QStringLiteral("/tmp/a.dbf")});
+    processEvents();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(heard, 0);
+    EXPECT_NE(said.find("другого пользователя"), std::string::npos) << said;
+}
+
+TEST(SingleInstancePeer, FilesAreNotHandedToAListenerOfAnotherUser)
+{
+    const QString name = uniqueName();
+    SingleInstance first(name);
+    ASSERT_TRUE(first.claim());
+    int heard = 0;
+    QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++heard; });
+    QObject::connect(&first, &SingleInstance::openRequested, [&] { ++heard; });
+
+    ::testing::internal::CaptureStderr();
+    // The later copy takes the listener for a stranger: it runs on its own.
+    EXPECT_TRUE(claimElsewhere(name, {QStringLiteral("/tmp/a.dbf")}, ::getuid() + 1));
+    processEvents();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(heard, 0);
+    EXPECT_NE(said.find("другого пользователя"), std::string::npos) << said;
 }
 
 TEST(SingleInstanceName, TwoDisplaysRunTwoCopies)

@@ -101,8 +101,9 @@ std::optional<Measure> measure(QWidget* widget)
         return Measure{group->title(), label.intersected(group->rect()), label.size()};
     }
     if (auto* panel = qobject_cast<PanelButton*>(widget)) {
-        // A panel has no bevel; one pixel on each side keeps the caption off its outline.
-        return Measure{panel->caption(), panel->rect().adjusted(1, 1, -1, -1),
+        // A panel has no bevel; inside its one-pixel outline, one more pixel on each
+        // side keeps the caption off the line.
+        return Measure{panel->caption(), panel->rect().adjusted(2, 2, -2, -2),
                        panel->fontMetrics().size(0, panel->caption())};
     }
     return std::nullopt;

@@ -64,6 +64,7 @@ protected:
     QTemporaryDir temp;
     Connection connection{std::make_shared<RealFileSystem>()};
     Query query{connection};
+    loans::HistoryFailure history;
 };
 
 TEST_F(DiscCommandsTest, AddWritesANewTitleAndRefusesOneThatExists)
@@ -90,7 +91,7 @@ TEST_F(DiscCommandsTest, EditRewritesTheRowOfTheTitleTheEditBeganWith)
     edit.user = QStringLiteral("Борис");
     edit.recorded = Today;
     edit.hadComment = true; // emptied: written as the empty text
-    EXPECT_EQ(applyEditUnlessTitleTaken(query, T, edit), EditOutcome::Applied);
+    EXPECT_EQ(applyEditUnlessTitleTaken(query, T, edit, history), EditOutcome::Applied);
     EXPECT_EQ(rows(), (QStringList{"Alien 2|Анна|Борис|19.12.2024||",
                                    "Heat|Анна|Анна|02.01.2024|05.01.2025|note"}));
 }
@@ -111,15 +112,16 @@ TEST_F(DiscCommandsTest, EditRefusesAnotherDiscsTitleButNotItsOwnOrAnotherLetter
     edit.hadComment = true;
     for (const char* taken : {"Alien", "Alien  "}) {
         edit.title = QString::fromUtf8(taken);
-        EXPECT_EQ(applyEditUnlessTitleTaken(query, T, edit), EditOutcome::TitleExists) << taken;
+        EXPECT_EQ(applyEditUnlessTitleTaken(query, T, edit, history), EditOutcome::TitleExists)
+            << taken;
     }
     EXPECT_EQ(rows(), before);
 
     edit.title = QStringLiteral("Heat "); // its own title, padded
-    EXPECT_EQ(applyEditUnlessTitleTaken(query, T, edit), EditOutcome::Applied);
+    EXPECT_EQ(applyEditUnlessTitleTaken(query, T, edit, history), EditOutcome::Applied);
     edit.key = QStringLiteral("Heat");
     edit.title = QStringLiteral("ALIEN");
-    EXPECT_EQ(applyEditUnlessTitleTaken(query, T, edit), EditOutcome::Applied);
+    EXPECT_EQ(applyEditUnlessTitleTaken(query, T, edit, history), EditOutcome::Applied);
     EXPECT_EQ(rows(), (QStringList{"Alien|Анна|Анна|02.01.2024|05.01.2025|note",
                                    "ALIEN|Анна|Вера|19.12.2024|05.01.2025|note"}));
 }
@@ -127,9 +129,9 @@ TEST_F(DiscCommandsTest, EditRefusesAnotherDiscsTitleButNotItsOwnOrAnotherLetter
 TEST_F(DiscCommandsTest, GiveRecordsTheHolderAndTheReturnDate)
 {
     addUnlessTitleExists(query, T, disc("Alien", "Анна", "Анна"));
-    give(query, T, QStringLiteral("Alien"), QStringLiteral("Борис"), Today, Due);
+    history = give(query, T, QStringLiteral("Alien"), QStringLiteral("Борис"), Today, Due);
     EXPECT_EQ(rows(), QStringList{"Alien|Анна|Борис|19.12.2024|05.01.2025|note"});
-    give(query, T, QStringLiteral("Alien"), QStringLiteral("Вера"), Today, std::nullopt);
+    history = give(query, T, QStringLiteral("Alien"), QStringLiteral("Вера"), Today, std::nullopt);
     EXPECT_EQ(rows(), QStringList{"Alien|Анна|Вера|19.12.2024||note"});
 }
 

@@ -67,9 +67,9 @@ TEST_F(ChromeTest, LooksLikeEveryDialog)
     EXPECT_EQ(dialog->frame()->geometry(), QRect(0, 0, 260, 140));
     EXPECT_EQ(dialog->font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_TRUE(title->font().bold());
-    EXPECT_EQ(ok->geometry(), QRect(8, 58, 73, 23));
-    EXPECT_EQ(ok->outline()->geometry(), QRect(7, 57, 75, 25));
-    EXPECT_EQ(back->outline()->geometry(), QRect(95, 57, 75, 25));
+    EXPECT_EQ(ok->faceGeometry(), QRect(8, 58, 73, 23));
+    EXPECT_EQ(ok->geometry(), QRect(7, 57, 75, 25)); // the outline, painted by the panel
+    EXPECT_EQ(back->geometry(), QRect(95, 57, 75, 25));
     EXPECT_NE(chrome::faceColor(), chrome::highlightColor());
     EXPECT_EQ(ok->color(), chrome::faceColor());
 
@@ -188,6 +188,27 @@ TEST_F(ChromeTest, EscapeAndEnterMeanNothingWithoutKeyboardButtons)
     QTest::keyClick(dialog.get(), Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(okClicks, 0);
+}
+
+TEST_F(ChromeTest, EscapeAndEnterPressTheDialogsClosingAndChoosingPanels)
+{
+    int backClicks = 0;
+    QObject::connect(back, &PanelButton::clicked, [&] { ++backClicks; });
+    dialog->setCancelPanel(back);
+    dialog->setDefaultPanel(ok);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(okClicks, 1);
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(backClicks, 1);
+    // A disabled panel is not pressed by its key either.
+    back->setEnabled(false);
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(backClicks, 1);
+    // The comment box keeps Enter as a line break.
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(okClicks, 1);
 }
 
 TEST_F(ChromeTest, KeyboardButtonsRunTheirPanels)

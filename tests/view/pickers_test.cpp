@@ -68,9 +68,9 @@ TEST_F(Pickers, TheSixWindowsDifferOnlyByTheirTable)
         EXPECT_EQ(c.picker->Label1->text(), QString::fromUtf8(c.label));
         EXPECT_EQ(c.picker->Label1->pos(), QPoint(8, 8));
         EXPECT_EQ(c.picker->name->geometry(), QRect(8, 24, 161, 21));
-        EXPECT_EQ(c.picker->okbtn->geometry(), QRect(8, 58, 73, 23));
+        EXPECT_EQ(c.picker->okbtn->faceGeometry(), QRect(8, 58, 73, 23));
         EXPECT_EQ(c.picker->closebtn->caption(), QStringLiteral("Назад"));
-        EXPECT_EQ(c.picker->closebtn->outline()->geometry(), QRect(95, 57, 75, 25));
+        EXPECT_EQ(c.picker->closebtn->geometry(), QRect(95, 57, 75, 25));
         EXPECT_TRUE(c.picker->name->isEditable());
     }
 }
@@ -197,14 +197,12 @@ TEST_F(Pickers, ATypedTextThatIsNotADateIsRefusedAndTheViewStays)
     EXPECT_EQ(shownTitles(), (QStringList{"мастер", "Doom"}));
 }
 
-TEST_F(Pickers, EnterAndEscapeMeanNothingInAPicker)
+TEST_F(Pickers, EscapeGoesBackWithoutChoosing)
 {
     withPicker(main().N12, [&](ValuePicker& picker) {
         picker.name->setEditText(QStringLiteral("Анна"));
         QTest::keyClick(picker.name, Qt::Key_Escape);
-        EXPECT_TRUE(picker.isVisible());
-        QTest::keyClick(picker.name, Qt::Key_Return);
-        EXPECT_TRUE(picker.isVisible());
+        EXPECT_FALSE(picker.isVisible());
     });
     EXPECT_EQ(program.state.FilterCode, 0);
 }

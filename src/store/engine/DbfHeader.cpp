@@ -75,11 +75,22 @@ void checkVersion(std::uint8_t version, const QString& path)
 
 int DbfHeader::fieldIndex(const QString& name) const
 {
+    int found = -1;
     for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        // A table may name a column twice (some GIS programs write such
+        // tables); it reads by position, but which of the two a statement
+        // naming it means would be a guess.
+        if (found >= 0) {
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("Столбец %1 назван в таблице дважды: неясно, "
+                                            "какой из двух имеется в виду.")
+                                 .arg(fields[i].name));
+        }
+        found = int(i);
     }
-    return -1;
+    return found;
 }
 
 bool DbfHeader::hasMemo() const
@@ -163,11 +174,6 @@ DbfHeader DbfHeader::parse(const QByteArray& bytes, const QString& path, qint64 
         }
         if (field.length == 0)
             damagedFile(path, place, QStringLiteral("поле %1 нулевой длины").arg(field.name));
-        // Which of two columns of one name a statement reaches would be a guess.
-        if (header.fieldIndex(field.name) >= 0) {
-            damagedFile(path, place,
-                        QStringLiteral("поле %1 названо в заголовке дважды").arg(field.name));
-        }
         offset += field.length;
         header.fields.push_back(field);
     }

@@ -28,7 +28,9 @@ struct DbfHeader
     int recordLength = 0;
     std::vector<DbfField> fields;
 
-    int fieldIndex(const QString& name) const; // case-insensitive; -1 when absent
+    // Case-insensitive; -1 when absent. A name the header holds twice throws
+    // StoreError (refused): the table reads by position, a statement naming it cannot.
+    int fieldIndex(const QString& name) const;
     bool hasMemo() const;
     qint64 recordOffset(qint64 record) const { return headerLength + record * recordLength; }
 

@@ -44,10 +44,12 @@ public:
             result = update();
         else if (acceptKeyword("delete"))
             result = remove();
+        else if (acceptKeyword("recall"))
+            result = recall();
         else if (acceptKeyword("create"))
             result = create();
         else
-            fail(QStringLiteral("ожидалось select, insert, update, delete или create"));
+            fail(QStringLiteral("ожидалось select, insert, update, delete, recall или create"));
         if (peek().kind != Token::Kind::End)
             fail(QStringLiteral("лишний текст после конца запроса"));
         return result;
@@ -184,7 +186,9 @@ private:
             QStringLiteral("order"),  QStringLiteral("by"),       QStringLiteral("insert"),
             QStringLiteral("into"),   QStringLiteral("values"),   QStringLiteral("update"),
             QStringLiteral("set"),    QStringLiteral("delete"),   QStringLiteral("create"),
-            QStringLiteral("table"),  QStringLiteral("distinct"), QStringLiteral("null")};
+            QStringLiteral("table"),  QStringLiteral("distinct"), QStringLiteral("null"),
+            QStringLiteral("and"),    QStringLiteral("is"),       QStringLiteral("codepage"),
+            QStringLiteral("recall"), QStringLiteral("records")};
         return words.contains(word.toLower());
     }
 
@@ -231,6 +235,11 @@ private:
     {
         SqlCondition condition;
         condition.column = column();
+        if (acceptKeyword("is")) {
+            expectKeyword("null");
+            condition.op = SqlCondition::Op::IsNull;
+            return condition;
+        }
         if (acceptSymbol("="))
             condition.op = SqlCondition::Op::Equal;
         else if (acceptSymbol("<>"))
@@ -238,9 +247,17 @@ private:
         else if (acceptSymbol("<"))
             condition.op = SqlCondition::Op::Less;
         else
-            fail(QStringLiteral("ожидалось «=», «<>» или «<»"));
+            fail(QStringLiteral("ожидалось «=», «<>», «<» или is null"));
         condition.operand = operand();
         return condition;
+    }
+
+    SqlConditions conditions()
+    {
+        SqlConditions all{condition()};
+        while (acceptKeyword("and"))
+            all.push_back(condition());
+        return all;
     }
 
     SelectStatement select()
@@ -264,7 +281,7 @@ private:
         expectKeyword("from");
         s.table = table();
         if (acceptKeyword("where"))
-            s.where = condition();
+            s.where = conditions();
         if (s.shape == SelectStatement::Shape::All && acceptKeyword("order")) {
             expectKeyword("by");
             s.orderBy = column();
@@ -289,18 +306,23 @@ private:
         } while (acceptSymbol(","));
         expectSymbol(")");
         expectKeyword("values");
-        expectSymbol("(");
         do {
-            s.values.push_back(operand());
+            expectSymbol("(");
+            std::vector<SqlOperand> values;
+            values.reserve(s.columns.size());
+            do {
+                values.push_back(operand());
+            } while (acceptSymbol(","));
+            const qsizetype closeAt = peek().at;
+            expectSymbol(")");
+            if (values.size() != s.columns.size()) {
+                fail(QStringLiteral("%1 столбцов, но %2 значений")
+                         .arg(s.columns.size())
+                         .arg(values.size()),
+                     closeAt);
+            }
+            s.rows.push_back(std::move(values));
         } while (acceptSymbol(","));
-        const qsizetype closeAt = peek().at;
-        expectSymbol(")");
-        if (s.values.size() != s.columns.size()) {
-            fail(QStringLiteral("%1 столбцов, но %2 значений")
-                     .arg(s.columns.size())
-                     .arg(s.values.size()),
-                 closeAt);
-        }
         return s;
     }
 
@@ -315,7 +337,7 @@ private:
             s.assignments.emplace_back(std::move(name), operand());
         } while (acceptSymbol(","));
         expectKeyword("where");
-        s.where = condition();
+        s.where = conditions();
         return s;
     }
 
@@ -329,8 +351,26 @@ private:
         }
         expectKeyword("from");
         s.table = table();
+        if (acceptKeyword("records")) {
+            s.records = operand();
+            if (acceptKeyword("where"))
+                s.where = conditions();
+            return s;
+        }
         expectKeyword("where");
-        s.where = condition();
+        s.where = conditions();
+        return s;
+    }
+
+    RecallStatement recall()
+    {
+        RecallStatement s;
+        expectKeyword("from");
+        s.table = table();
+        expectKeyword("records");
+        s.records = operand();
+        if (acceptKeyword("where"))
+            s.where = conditions();
         return s;
     }
 
@@ -370,6 +410,10 @@ private:
             s.fields.push_back(field);
         } while (acceptSymbol(","));
         expectSymbol(")");
+        if (acceptKeyword("codepage")) {
+            expectKeyword("from");
+            s.codePageFrom = table();
+        }
         return s;
     }
 

@@ -20,11 +20,14 @@ struct SqlOperand
 
 struct SqlCondition
 {
-    enum class Op { Equal, NotEqual, Less };
+    enum class Op { Equal, NotEqual, Less, IsNull };
     QString column;
     Op op = Op::Equal;
-    SqlOperand operand;
+    SqlOperand operand; // unused by IsNull
 };
+
+// The conditions after "where", joined by "and": every one must hold.
+using SqlConditions = std::vector<SqlCondition>;
 
 struct SelectStatement
 {
@@ -32,7 +35,7 @@ struct SelectStatement
     Shape shape = Shape::All;
     QString column; // the distinct column
     QString table;
-    std::optional<SqlCondition> where;
+    SqlConditions where; // none: every row
     std::optional<QString> orderBy;
 };
 
@@ -40,7 +43,10 @@ struct InsertValuesStatement
 {
     QString table;
     std::vector<QString> columns;
-    std::vector<SqlOperand> values;
+    // One list of values per row; each row as long as columns. Rows after the
+    // first ("values(...), (...)") are appended by the same statement, so
+    // they are stored together or not at all.
+    std::vector<std::vector<SqlOperand>> rows;
 };
 
 struct InsertSelectStatement
@@ -53,23 +59,39 @@ struct UpdateStatement
 {
     QString table;
     std::vector<std::pair<QString, SqlOperand>> assignments;
-    SqlCondition where;
+    SqlConditions where; // at least one
 };
 
+// "records '<list>'" names rows by their record number, counted from 1 in
+// file order as dBase counts them: numbers and runs ("1-5,9") separated by
+// commas. A statement so addressed changes all the rows it names or none.
 struct DeleteStatement
 {
     QString table;
-    std::optional<SqlCondition> where; // none: delete * from T
+    std::optional<SqlOperand> records; // only these rows, each live and matching where
+    SqlConditions where;               // none: delete * from T
+};
+
+// "recall from T records '<list>' [where C]": rows marked deleted live again,
+// as they were; refused unless every row named is marked deleted and matches.
+struct RecallStatement
+{
+    QString table;
+    SqlOperand records;
+    SqlConditions where;
 };
 
 struct CreateTableStatement
 {
     QString table;
     std::vector<DbfField> fields;
+    // "codepage from S": the new table takes table S's code page instead of cp1251.
+    std::optional<QString> codePageFrom;
 };
 
-using SqlStatement = std::variant<SelectStatement, InsertValuesStatement, InsertSelectStatement,
-                                  UpdateStatement, DeleteStatement, CreateTableStatement>;
+using SqlStatement =
+    std::variant<SelectStatement, InsertValuesStatement, InsertSelectStatement, UpdateStatement,
+                 DeleteStatement, RecallStatement, CreateTableStatement>;
 
 // Parses one statement of Korvel's dialect; anything else throws StoreError
 // quoting the statement.

@@ -52,6 +52,10 @@ public:
         : table_(table), op_(condition.op), field_(fieldOf(table, condition.column))
     {
         const DbfField& f = table.header().fields[size_t(field_)];
+        if (op_ == SqlCondition::Op::IsNull) {
+            date_ = f.type == dbf::TypeDate;
+            return;
+        }
         if (value.kind == SqlValue::Kind::Null) {
             never_ = true; // NULL equals nothing and differs from nothing
             return;
@@ -89,6 +93,13 @@ public:
     {
         if (never_)
             return false;
+        if (op_ == SqlCondition::Op::IsNull) {
+            // An empty date is NULL; an empty text or memo counts as NULL too,
+            // as dBase stores no other form of it.
+            if (date_)
+                return !table_.day(record, field_).has_value();
+            return table_.text(record, field_).trimmed().isEmpty();
+        }
         if (date_) {
             const auto day = table_.day(record, field_);
             if (!day)
@@ -127,6 +138,8 @@ private:
             return order != 0;
         case SqlCondition::Op::Less:
             return order < 0;
+        case SqlCondition::Op::IsNull:
+            break;
         }
         return false;
     }
@@ -278,23 +291,105 @@ public:
         return SqlValue::null();
     }
 
-    std::vector<std::uint32_t> matching(const TableData& table,
-                                        const std::optional<SqlCondition>& where) const
+    SqlValue conditionValue(const SqlCondition& condition) const
     {
-        if (!where)
+        return condition.op == SqlCondition::Op::IsNull ? SqlValue::null()
+                                                        : valueOf(condition.operand);
+    }
+
+    std::vector<std::uint32_t> matching(const TableData& table, const SqlConditions& where) const
+    {
+        if (where.empty())
             return table.liveRecords();
-        const RowFilter filter(table, *where, valueOf(where->operand));
+        const SqlCondition& first = where.front();
+        const RowFilter filter(table, first, conditionValue(first));
+        std::vector<RowFilter> others;
+        others.reserve(where.size() - 1);
+        for (size_t c = 1; c < where.size(); ++c)
+            others.emplace_back(table, where[c], conditionValue(where[c]));
         std::vector<std::uint32_t> records;
         const std::vector<std::uint32_t>& live = table.liveRecords();
-        const DbfField& f = table.header().fields[size_t(fieldOf(table, where->column))];
+        const DbfField& f = table.header().fields[size_t(fieldOf(table, first.column))];
         for (size_t i = 0; i < live.size(); ++i) {
             // The field of a record some way ahead is on its way from memory
             // while this one is compared.
             if (i + Ahead < live.size())
                 prefetchField(table, live[i + Ahead], f);
-            if (filter.matches(live[i]))
+            if (!filter.matches(live[i]))
+                continue;
+            if (std::all_of(others.begin(), others.end(),
+                            [&](const RowFilter& other) { return other.matches(live[i]); }))
                 records.push_back(live[i]);
         }
+        return records;
+    }
+
+    // The rows a records clause names (from 0, ascending, each once), every
+    // one bearing flag and matching where; otherwise the statement is refused
+    // whole, since a row that changed since it was named is not the row meant.
+    std::vector<std::uint32_t> listed(const TableData& table, const SqlOperand& list,
+                                      const SqlConditions& where, char flag) const
+    {
+        const SqlValue value = valueOf(list);
+        if (value.kind != SqlValue::Kind::Text) {
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("Список строк таблицы %1 не задан.")
+                                 .arg(fileerrors::displayName(table.path())));
+        }
+        std::vector<std::uint32_t> records = recordList(table, value.text);
+        std::vector<RowFilter> filters;
+        filters.reserve(where.size());
+        for (const SqlCondition& condition : where)
+            filters.emplace_back(table, condition, conditionValue(condition));
+        for (std::uint32_t r : records) {
+            if (*table.record(r) == flag &&
+                std::all_of(filters.begin(), filters.end(),
+                            [&](const RowFilter& filter) { return filter.matches(r); }))
+                continue;
+            throw StoreError(
+                StoreError::Kind::NotFound,
+                (flag == dbf::DeletedFlag
+                     ? QStringLiteral("Строка %2 таблицы %1 уже не удалена или изменилась; "
+                                      "ничего не изменено.")
+                     : QStringLiteral("Строка %2 таблицы %1 уже удалена или изменилась; "
+                                      "ничего не изменено."))
+                    .arg(fileerrors::displayName(table.path()))
+                    .arg(qint64(r) + 1));
+        }
+        return records;
+    }
+
+    static std::vector<std::uint32_t> recordList(const TableData& table, const QString& text)
+    {
+        const auto refuse = [&] {
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("Неверный список строк «%1».").arg(text));
+        };
+        const auto number = [&](QStringView digits) {
+            bool ok = false;
+            const qint64 n = digits.trimmed().toLongLong(&ok);
+            if (!ok || n < 1 || digits.trimmed().startsWith(u'+'))
+                refuse();
+            if (n > table.recordCount()) {
+                throw StoreError(StoreError::Kind::NotFound,
+                                 QStringLiteral("В таблице %1 нет строки %2; ничего не изменено.")
+                                     .arg(fileerrors::displayName(table.path()))
+                                     .arg(n));
+            }
+            return std::uint32_t(n - 1);
+        };
+        std::vector<std::uint32_t> records;
+        for (QStringView part : QStringView(text).split(u',')) {
+            const qsizetype dash = part.indexOf(u'-');
+            const std::uint32_t from = number(dash < 0 ? part : part.left(dash));
+            const std::uint32_t to = dash < 0 ? from : number(part.mid(dash + 1));
+            if (to < from)
+                refuse();
+            for (std::uint32_t r = from; r <= to; ++r)
+                records.push_back(r);
+        }
+        std::sort(records.begin(), records.end());
+        records.erase(std::unique(records.begin(), records.end()), records.end());
         return records;
     }
 
@@ -360,22 +455,29 @@ public:
         // The kept version, checked under this lock, instead of a fresh read.
         const auto table = snapshots().current(path);
         TableWriter writer(files_, *table, connection_.today());
-        TableWriter::Row row = writer.blankRow();
-        QSet<int> assigned;
-        for (size_t i = 0; i < s.columns.size(); ++i) {
-            const int field = writer.header().fieldIndex(s.columns[i]);
+        std::vector<int> fields;
+        fields.reserve(s.columns.size());
+        for (const QString& column : s.columns) {
+            const int field = writer.header().fieldIndex(column);
             if (field < 0) {
                 throw StoreError(
                     StoreError::Kind::NotFound,
-                    QStringLiteral("В таблице %1 нет столбца %2.").arg(s.table, s.columns[i]));
+                    QStringLiteral("В таблице %1 нет столбца %2.").arg(s.table, column));
             }
-            if (assigned.contains(field))
+            if (std::find(fields.begin(), fields.end(), field) != fields.end())
                 throw StoreError(StoreError::Kind::Refused,
-                                 QStringLiteral("Столбец %1 указан дважды.").arg(s.columns[i]));
-            assigned.insert(field);
-            writer.set(row, field, valueOf(s.values[i]));
+                                 QStringLiteral("Столбец %1 указан дважды.").arg(column));
+            fields.push_back(field);
         }
-        std::vector<TableWriter::Row> rows{std::move(row)};
+        // Every row is made (and every value checked) before anything is written.
+        std::vector<TableWriter::Row> rows;
+        rows.reserve(s.rows.size());
+        for (const std::vector<SqlOperand>& values : s.rows) {
+            TableWriter::Row row = writer.blankRow();
+            for (size_t i = 0; i < fields.size(); ++i)
+                writer.set(row, fields[i], valueOf(values[i]));
+            rows.push_back(std::move(row));
+        }
         const auto before = snapshots().kept(path);
         writing(path, before, {}, [&] { writer.append(rows); });
     }
@@ -439,14 +541,38 @@ public:
         const TableLock lock(files_, path, LockMode::Exclusive);
         const auto table = snapshots().current(path);
         TableWriter writer(files_, *table, connection_.today());
-        const std::vector<std::uint32_t> records = matching(*table, s.where);
-        writing(path, table, records, [&] { writer.markDeleted(records); });
+        const std::vector<std::uint32_t> records =
+            s.records ? listed(*table, *s.records, s.where, dbf::LiveFlag)
+                      : matching(*table, s.where);
+        writing(path, table, records, [&] { writer.markDeleted(*table, records); });
+    }
+
+    void recall(const RecallStatement& s)
+    {
+        const QString path = pathOf(s.table);
+        const TableLock lock(files_, path, LockMode::Exclusive);
+        const auto table = snapshots().current(path);
+        TableWriter writer(files_, *table, connection_.today());
+        const std::vector<std::uint32_t> records =
+            listed(*table, s.records, s.where, dbf::DeletedFlag);
+        writing(path, table, records, [&] { writer.markRecalled(*table, records); });
     }
 
     void create(const CreateTableStatement& s)
     {
+        std::uint8_t languageDriver = dbf::LdidCp1251;
+        if (s.codePageFrom) {
+            const QString source = pathOf(*s.codePageFrom);
+            const TableLock lock(files_, source, LockMode::Shared);
+            const auto from = snapshots().current(source);
+            // A table told apart by its bytes alone gives the byte of the code
+            // page it was read in, so that other readers need not guess again.
+            languageDriver = TextCodec::forLanguageDriver(from->header().languageDriver)
+                                 ? from->header().languageDriver
+                                 : TextCodec::languageDriverOf(from->codec());
+        }
         snapshots().forget(pathOf(s.table));
-        TableWriter::create(files_, pathOf(s.table), s.fields);
+        TableWriter::create(files_, pathOf(s.table), s.fields, languageDriver);
     }
 
 private:
@@ -503,6 +629,7 @@ void StatementRunner::execute(const QString& text)
                    [&](const InsertSelectStatement& s) { run.insertSelect(s); },
                    [&](const UpdateStatement& s) { run.update(s); },
                    [&](const DeleteStatement& s) { run.remove(s); },
+                   [&](const RecallStatement& s) { run.recall(s); },
                    [&](const CreateTableStatement& s) { run.create(s); },
                },
                statement);

@@ -289,7 +289,18 @@ void TableWriter::rewrite(std::vector<std::pair<qint64, Row>>& rows)
     writeInPlace(writes, undo);
 }
 
-void TableWriter::markDeleted(const std::vector<std::uint32_t>& records)
+void TableWriter::markDeleted(const TableData& table, const std::vector<std::uint32_t>& records)
+{
+    writeDeletionFlags(table, records, dbf::DeletedFlag);
+}
+
+void TableWriter::markRecalled(const TableData& table, const std::vector<std::uint32_t>& records)
+{
+    writeDeletionFlags(table, records, dbf::LiveFlag);
+}
+
+void TableWriter::writeDeletionFlags(const TableData& table,
+                                     const std::vector<std::uint32_t>& records, char flag)
 {
     std::vector<Change> writes;
     std::vector<Journal::Range> undo;
@@ -302,17 +313,17 @@ void TableWriter::markDeleted(const std::vector<std::uint32_t>& records)
             ++j;
         QByteArray run;
         if (j - i == 1) {
-            run = QByteArray(1, dbf::DeletedFlag);
+            run = QByteArray(1, flag);
         } else {
             run.reserve(qsizetype(j - i) * header_.recordLength);
             for (size_t k = i; k < j; ++k) {
-                run.append(table_->record(records[k]), header_.recordLength);
-                run[qsizetype(k - i) * header_.recordLength] = dbf::DeletedFlag;
+                run.append(table.record(records[k]), header_.recordLength);
+                run[qsizetype(k - i) * header_.recordLength] = flag;
             }
         }
         for (size_t k = i; k < j; ++k)
             undo.push_back(
-                {header_.recordOffset(records[k]), QByteArray(1, *table_->record(records[k]))});
+                {header_.recordOffset(records[k]), QByteArray(1, *table.record(records[k]))});
         writes.push_back({header_.recordOffset(records[i]), std::move(run)});
         i = j;
     }
@@ -338,7 +349,7 @@ QString tableOwning(const FileSystem& files, const QString& memoPath)
 } // namespace
 
 void TableWriter::create(FileSystem& files, const QString& path,
-                         const std::vector<DbfField>& fields)
+                         const std::vector<DbfField>& fields, std::uint8_t languageDriver)
 {
     if (files.isDirectory(path))
         fileerrors::isFolder(path);
@@ -375,7 +386,7 @@ void TableWriter::create(FileSystem& files, const QString& path,
     if (memo && files.isDirectory(memoPath))
         fileerrors::isFolder(memoPath);
     QByteArray table = DbfHeader::compose(memo ? dbf::VersionDbase4Memo : dbf::VersionDbase3,
-                                          dbf::LdidCp1251, fields, 0);
+                                          languageDriver, fields, 0);
     table += dbf::EndOfFile;
     try {
         if (memo)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "store/engine/DbfHeader.h"
+#include "store/engine/DbfLayout.h"
 #include "store/engine/Journal.h"
 #include "store/engine/SqlValue.h"
 
@@ -55,10 +56,13 @@ public:
     // as read whole.
     void rewrite(std::vector<std::pair<qint64, Row>>& rows);
     // Marks records deleted ('*'), given the table as read whole.
-    void markDeleted(const std::vector<std::uint32_t>& records);
+    void markDeleted(const TableData& table, const std::vector<std::uint32_t>& records);
+    // Clears the deleted mark of records (dBase's recall), given the table as read whole.
+    void markRecalled(const TableData& table, const std::vector<std::uint32_t>& records);
 
     // Writes a new table (memo file first when it has a memo column).
-    static void create(FileSystem& files, const QString& path, const std::vector<DbfField>& fields);
+    static void create(FileSystem& files, const QString& path, const std::vector<DbfField>& fields,
+                       std::uint8_t languageDriver = dbf::LdidCp1251);
 
 private:
     struct Change
@@ -75,6 +79,8 @@ private:
     QByteArray encodeText(const QString& text, int field) const;
     void placeMemos(std::vector<Row*>& rows);
     void writeHeaderCount(qint64 count);
+    void writeDeletionFlags(const TableData& table, const std::vector<std::uint32_t>& records,
+                            char flag);
 
     FileSystem& files_;
     std::shared_ptr<const TableData> loaded_; // when the writer read the table itself

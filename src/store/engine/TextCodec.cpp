@@ -71,6 +71,19 @@ const TextCodec* TextCodec::forLanguageDriver(std::uint8_t ldid)
     }
 }
 
+std::uint8_t TextCodec::languageDriverOf(const TextCodec& codec)
+{
+    if (&codec == &cp437())
+        return dbf::LdidCp437;
+    if (&codec == &cp850())
+        return dbf::LdidCp850;
+    if (&codec == &cp1252())
+        return dbf::LdidCp1252;
+    if (&codec == &cp866())
+        return dbf::LdidCp866;
+    return dbf::LdidCp1251;
+}
+
 const TextCodec& TextCodec::guessCyrillic(const char* data, qint64 size)
 {
     // Each byte counts for the code page in which it is a Russian letter.

@@ -21,6 +21,8 @@ public:
 
     // The code page a language driver byte names; nullptr for 0 and unknown bytes.
     static const TextCodec* forLanguageDriver(std::uint8_t ldid);
+    // The language driver byte Korvel writes for a code page.
+    static std::uint8_t languageDriverOf(const TextCodec& codec);
     // For a table without a usable language driver byte: cp866 when its bytes
     // look like cp866 Cyrillic, otherwise cp1251.
     static const TextCodec& guessCyrillic(const char* data, qint64 size);

@@ -2,7 +2,7 @@
 // The memo file's rules and the table file's own checks, on an in-memory
 // folder: a missing memo file loses no pointer, a memo file that does not fit
 // its table is refused for writing, comments keep their line breaks and every
-// byte, a header naming a column twice is damage, the code page of a table
+// byte, a header naming a column twice is read by position, the code page of a table
 // without a language driver byte is told right, and table names run to the
 // white space after them.
 
@@ -220,17 +220,26 @@ TEST_F(MemoRules, LineBreaksAreStoredAsCrLfAndReadAsTheProgramWroteThem)
               (QStringList{QStringLiteral("a|") + written, QStringLiteral("a|") + written}));
 }
 
-// A header naming a column twice (the dialect compares names without regard
-// to case) is damage: which of the two an insert writes is anybody's guess.
-TEST_F(MemoRules, AHeaderNamingAColumnTwiceIsDamaged)
+// A header naming a column twice (some GIS programs write such tables) is
+// read by position, and so is written: only a statement that names the
+// doubled column is refused, as which of the two it means is anybody's guess.
+TEST_F(MemoRules, AColumnNamedTwiceIsReadByPositionAndOnlyStatementsNamingItAreRefused)
 {
-    run(QStringLiteral("create table d.dbf (NAM char(20), R char(10))"));
-    run(QStringLiteral("insert into d.dbf (NAM, R) values('a', 'b')"));
+    run(QStringLiteral("create table d.dbf (NAM char(20), Q char(10), R char(10))"));
+    run(QStringLiteral("insert into d.dbf (NAM, Q, R) values('a', 'b', 'c')"));
     QByteArray table = files_->contents(Table);
-    table.replace(32, 3, QByteArray("r\0\0", 3)); // the first column becomes "r"
+    table.replace(64, 3, QByteArray("r\0\0", 3)); // the second column becomes "r"
     files_->put(Table, table);
-    for (const QString& statement : {QStringLiteral("select * from d.dbf"),
-                                     QStringLiteral("insert into d.dbf (R) values('x')")}) {
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("a|b|c")});
+    run(QStringLiteral("insert into d.dbf (NAM) values('d')"));
+    run(QStringLiteral("update d.dbf set nam='e' where nam='d'"));
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("a|b|c"), QStringLiteral("e||")}));
+
+    const QByteArray before = files_->contents(Table);
+    for (const QString& statement : {QStringLiteral("select * from d.dbf where r='c'"),
+                                     QStringLiteral("select distinct r from d.dbf"),
+                                     QStringLiteral("insert into d.dbf (R) values('x')"),
+                                     QStringLiteral("update d.dbf set r='x' where nam='a'")}) {
         SCOPED_TRACE(statement.toStdString());
         std::optional<StoreError> error;
         try {
@@ -244,10 +253,9 @@ TEST_F(MemoRules, AHeaderNamingAColumnTwiceIsDamaged)
             error = e;
         }
         ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->kind(), StoreError::Kind::Damaged);
-        EXPECT_TRUE(error->text().contains(QStringLiteral("d.dbf"))) << error->text().toStdString();
+        EXPECT_EQ(error->kind(), StoreError::Kind::Refused);
         EXPECT_TRUE(error->text().contains(QStringLiteral("R"))) << error->text().toStdString();
-        EXPECT_EQ(files_->contents(Table), table);
+        EXPECT_EQ(files_->contents(Table), before);
     }
 }
 

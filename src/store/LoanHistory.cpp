@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/LoanHistory.h"
+
+#include "store/CatalogueSchema.h"
+#include "store/CatalogueStatements.h"
+#include "store/QueryStatement.h"
+#include "store/SqlText.h"
+#include "store/engine/Connection.h"
+#include "store/engine/FileSystem.h"
+#include "store/engine/Query.h"
+#include "store/engine/ShortDate.h"
+
+namespace korvel::loans {
+
+namespace {
+
+using records::distinctValues;
+using schema::Field;
+
+std::optional<QDate> dateOf(const QString& text)
+{
+    return ShortDate::parse(text);
+}
+
+QString trailingBlanksCut(QString text)
+{
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
+// The statements of one change, in the order they must run.
+class HistoryWriter
+{
+public:
+    HistoryWriter(Connection& connection, const QString& table)
+        : connection_(connection), catalogue_(table), history_(historyTableFor(table)),
+          query_(connection)
+    {
+    }
+
+    void rename(const QString& from, const QString& to)
+    {
+        if (historyExists(connection_, catalogue_))
+            executeStatement(query_, renameLoans(history_, from, to));
+    }
+
+    void open(const Lending& lending, const QDate& today)
+    {
+        ensureTable();
+        executeStatement(
+            query_,
+            insertLoan(history_,
+                       {lending.title, lending.holder, lending.owner, today, lending.due, {}}));
+    }
+
+    // The loan that was out closes; one lent before the history began is
+    // written whole, given on the row's record date.
+    void close(const QString& title, const Lending& before, const QDate& today)
+    {
+        if (openLoans(title) > 0) {
+            executeStatement(query_, closeLoans(history_, title, today));
+            return;
+        }
+        executeStatement(query_, insertLoan(history_, {title, before.holder, before.owner,
+                                                       givenOn(before, today), before.due, today}));
+    }
+
+    void moveDue(const QString& title, const Lending& before, const Lending& after,
+                 const QDate& today)
+    {
+        if (openLoans(title) > 0) {
+            executeStatement(query_, changeDue(history_, title, after.due));
+            return;
+        }
+        executeStatement(
+            query_,
+            insertLoan(history_,
+                       {title, after.holder, after.owner, givenOn(before, today), after.due, {}}));
+    }
+
+private:
+    static QDate givenOn(const Lending& before, const QDate& today)
+    {
+        return before.recorded.isValid() && before.recorded <= today ? before.recorded : today;
+    }
+
+    void ensureTable()
+    {
+        if (!historyExists(connection_, catalogue_))
+            executeStatement(query_, createHistory(history_, catalogue_));
+    }
+
+    int openLoans(const QString& title)
+    {
+        ensureTable();
+        openStatement(query_, openLoanCount(history_, title));
+        const int count = query_.rowCount() > 0 ? query_.value(0, 0).toInt() : 0;
+        query_.close();
+        return count;
+    }
+
+    Connection& connection_;
+    QString catalogue_;
+    QString history_;
+    Query query_;
+};
+
+std::vector<Loan> loansFrom(Query& query)
+{
+    std::vector<Loan> loans;
+    const int rows = query.rowCount();
+    loans.reserve(size_t(rows));
+    const int nam = query.columnIndex(QStringLiteral("NAM"));
+    const int who = query.columnIndex(QStringLiteral("WHO"));
+    const int own = query.columnIndex(QStringLiteral("OWN"));
+    const int out = query.columnIndex(QStringLiteral("DAT_OUT"));
+    const int due = query.columnIndex(QStringLiteral("DAT_DUE"));
+    const int back = query.columnIndex(QStringLiteral("DAT_BACK"));
+    if (nam < 0 || who < 0 || own < 0 || out < 0 || due < 0 || back < 0) {
+        throw StoreError(StoreError::Kind::Damaged,
+                         QStringLiteral("В таблице истории выдачи не хватает столбцов."));
+    }
+    for (int row = 0; row < rows; ++row) {
+        Loan loan;
+        loan.title = trailingBlanksCut(query.value(row, nam));
+        loan.holder = trailingBlanksCut(query.value(row, who));
+        loan.owner = trailingBlanksCut(query.value(row, own));
+        loan.out = dateOf(query.value(row, out)).value_or(QDate());
+        loan.due = dateOf(query.value(row, due));
+        loan.back = dateOf(query.value(row, back));
+        loans.push_back(std::move(loan));
+    }
+    query.close();
+    return loans;
+}
+
+} // namespace
+
+bool historyExists(const Connection& connection, const QString& table)
+{
+    return connection.files().exists(connection.folder() + historyTableFor(table));
+}
+
+std::optional<Lending> lendingOf(Query& query, const QString& table, const QString& title)
+{
+    openStatement(query, QStringLiteral("select * from ") + table + QStringLiteral(" where ") +
+                             schema::sqlName(Field::Nam) + QLatin1Char('=') + sql::quote(title));
+    if (query.rowCount() == 0) {
+        query.close();
+        return std::nullopt;
+    }
+    query.first();
+    Lending lending;
+    lending.title = query.field(schema::fieldName(Field::Nam));
+    lending.owner = query.field(schema::fieldName(Field::Own));
+    lending.holder = query.field(schema::fieldName(Field::Wher));
+    lending.due = dateOf(query.field(schema::fieldName(Field::Dat2)));
+    lending.recorded = dateOf(query.field(schema::fieldName(Field::Dat))).value_or(QDate());
+    query.close();
+    return lending;
+}
+
+HistoryFailure recordChange(Connection& connection, const QString& table,
+                            const std::optional<Lending>& before,
+                            const std::optional<Lending>& after, const QDate& today)
+{
+    if (!before || !after)
+        return std::nullopt; // a disc added or deleted: its loans stay as they are
+    try {
+        HistoryWriter writer(connection, table);
+        const QString title = after->title;
+        if (trailingBlanksCut(before->title) != trailingBlanksCut(after->title))
+            writer.rename(before->title, after->title);
+        const bool holderChanged = before->holder != after->holder;
+        if (before->isLent() && (!after->isLent() || holderChanged))
+            writer.close(title, *before, today);
+        if (after->isLent() && (!before->isLent() || holderChanged))
+            writer.open(*after, today);
+        else if (after->isLent() && before->isLent() && before->due != after->due)
+            writer.moveDue(title, *before, *after, today);
+    } catch (const StoreError& error) {
+        return StoreError(error.kind(),
+                          QStringLiteral("История выдачи не записана: %1").arg(error.text()));
+    }
+    return std::nullopt;
+}
+
+std::vector<Loan> readLoans(Connection& connection, const QString& table)
+{
+    if (!historyExists(connection, table))
+        return {};
+    Query query(connection);
+    openStatement(query, everyLoan(historyTableFor(table)));
+    return loansFrom(query);
+}
+
+std::vector<Loan> readLoans(Connection& connection, const QString& table, const QString& title)
+{
+    if (!historyExists(connection, table))
+        return {};
+    Query query(connection);
+    openStatement(query, loansOfTitle(historyTableFor(table), title));
+    return loansFrom(query);
+}
+
+QSet<QString> catalogueTitles(Connection& connection, const QString& table)
+{
+    Query query(connection);
+    openStatement(query, distinctValues(table, schema::sqlName(Field::Nam)));
+    QSet<QString> titles;
+    titles.reserve(query.rowCount());
+    for (int row = 0; row < query.rowCount(); ++row)
+        titles.insert(trailingBlanksCut(query.value(row, 0)));
+    query.close();
+    return titles;
+}
+
+void clearLoans(Connection& connection, const QString& table)
+{
+    if (!historyExists(connection, table))
+        return;
+    Query query(connection);
+    executeStatement(query, clearHistory(historyTableFor(table)));
+}
+
+HistoryFailure checkHistory(Connection& connection, const QString& table)
+{
+    try {
+        readLoans(connection, table);
+    } catch (const StoreError& error) {
+        return StoreError(error.kind(),
+                          QStringLiteral("Историю выдачи нельзя прочесть: %1\rКаталог открыт без "
+                                         "неё; выдачи записываются в каталог как прежде.")
+                              .arg(error.text()));
+    }
+    return std::nullopt;
+}
+
+} // namespace korvel::loans

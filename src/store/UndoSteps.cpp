@@ -1,0 +1,329 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/UndoSteps.h"
+
+#include "store/QueryStatement.h"
+#include "store/engine/DbfLayout.h"
+#include "store/engine/Query.h"
+#include "store/engine/ResultSet.h"
+#include "store/engine/ShortDate.h"
+#include "store/engine/StoreError.h"
+#include "store/engine/TableData.h"
+
+#include <QHash>
+#include <memory>
+
+namespace korvel::undo {
+
+namespace {
+
+const QString TitleColumn = QStringLiteral("nam");
+
+QString trimmedTitle(QString title)
+{
+    while (title.endsWith(u' '))
+        title.chop(1);
+    return title;
+}
+
+std::size_t printOf(const TableData& table, std::uint32_t record)
+{
+    return qHash(QByteArrayView(table.record(record), table.header().recordLength));
+}
+
+// Runs a select of the table and hands its rows (and the version of the table
+// they come from, every record included) to read; the query is closed after.
+template <typename Read>
+void selectRows(Query& query, const QString& table, const QString* title, Read read)
+{
+    if (title) {
+        openStatement(
+            query, {QStringLiteral("select * from ") + table, QStringLiteral("where nam = :title")},
+            {{QStringLiteral("title"), *title}});
+    } else {
+        openStatement(query, QStringLiteral("select * from ") + table);
+    }
+    const std::shared_ptr<const ResultSet> rows = query.result();
+    query.close();
+    read(*rows);
+}
+
+SeenRows seen(Query& query, const QString& table, const QString* title)
+{
+    SeenRows result;
+    result.table = table;
+    if (title)
+        result.title = *title;
+    selectRows(query, table, title, [&](const ResultSet& rows) {
+        const TableData& data = *rows.table();
+        const DbfHeader& header = data.header();
+        result.records.reserve(size_t(rows.rowCount()));
+        result.prints.reserve(size_t(rows.rowCount()));
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const std::uint32_t r = rows.record(row);
+            result.records.push_back(r);
+            result.prints.push_back(printOf(data, r));
+        }
+        // The values are kept only of rows found by title: a handful, which
+        // a rewrite may have to give back.
+        if (!title || result.records.empty())
+            return;
+        const std::uint32_t first = result.records.front();
+        for (size_t f = 0; f < header.fields.size(); ++f) {
+            const QString column = header.fields[f].name;
+            const QString text = data.text(first, int(f));
+            for (size_t i = 1; i < result.records.size(); ++i)
+                result.alike = result.alike && data.text(result.records[i], int(f)) == text;
+            if (header.fields[f].type == dbf::TypeDate)
+                result.dates.emplace_back(column, text);
+            else
+                result.texts.emplace_back(column, text);
+        }
+    });
+    return result;
+}
+
+[[noreturn]] void noLongerFits(const QString& table, std::uint32_t record)
+{
+    throw StoreError(StoreError::Kind::NotFound,
+                     QStringLiteral("Строка %1 таблицы %2 уже не та, что была.")
+                         .arg(qint64(record) + 1)
+                         .arg(table));
+}
+
+// The records still hold the bytes they were seen with.
+void requireUnchanged(Query& query, const QString& table, const std::vector<std::uint32_t>& records,
+                      const std::vector<std::size_t>& prints)
+{
+    const QString none;
+    selectRows(query, table, &none, [&](const ResultSet& rows) {
+        const TableData& data = *rows.table();
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (records[i] >= data.recordCount() || printOf(data, records[i]) != prints[i])
+                noLongerFits(table, records[i]);
+        }
+    });
+}
+
+// The prints of records in the table as it is now (after a change).
+std::vector<std::size_t> printsNow(Query& query, const QString& table,
+                                   const std::vector<std::uint32_t>& records)
+{
+    std::vector<std::size_t> prints;
+    prints.reserve(records.size());
+    const QString none;
+    selectRows(query, table, &none, [&](const ResultSet& rows) {
+        const TableData& data = *rows.table();
+        for (std::uint32_t r : records)
+            prints.push_back(r < data.recordCount() ? printOf(data, r) : 0);
+    });
+    return prints;
+}
+
+void runWithRecords(Query& query, const QStringList& lines,
+                    const std::vector<std::uint32_t>& records, const QString* title)
+{
+    StatementParameters parameters{{QStringLiteral("records"), recordListText(records)}};
+    if (title)
+        parameters.emplace_back(QStringLiteral("title"), *title);
+    setStatement(query, lines, parameters);
+    query.execute();
+}
+
+} // namespace
+
+SeenRows rowsTitled(Query& query, const QString& table, const QString& title)
+{
+    return seen(query, table, &title);
+}
+
+SeenRows allRows(Query& query, const QString& table)
+{
+    return seen(query, table, nullptr);
+}
+
+std::uint32_t recordCount(Query& query, const QString& table)
+{
+    std::uint32_t count = 0;
+    const QString none;
+    selectRows(query, table, &none,
+               [&](const ResultSet& rows) { count = std::uint32_t(rows.table()->recordCount()); });
+    return count;
+}
+
+QString recordListText(const std::vector<std::uint32_t>& records)
+{
+    QStringList runs;
+    size_t i = 0;
+    while (i < records.size()) {
+        size_t j = i + 1;
+        while (j < records.size() && records[j] == records[j - 1] + 1)
+            ++j;
+        const qint64 from = qint64(records[i]) + 1;
+        const qint64 to = qint64(records[j - 1]) + 1;
+        runs << (from == to ? QString::number(from) : QStringLiteral("%1-%2").arg(from).arg(to));
+        i = j;
+    }
+    return runs.join(u',');
+}
+
+UndoAction deleteAppended(Query& query, const QString& table, std::uint32_t firstRecord)
+{
+    SeenRows rows = allRows(query, table);
+    std::vector<std::uint32_t> records;
+    std::vector<std::size_t> prints;
+    for (size_t i = 0; i < rows.records.size(); ++i) {
+        if (rows.records[i] >= firstRecord) {
+            records.push_back(rows.records[i]);
+            prints.push_back(rows.prints[i]);
+        }
+    }
+    return UndoAction{
+        [table, records, prints](Query& q) { requireUnchanged(q, table, records, prints); },
+        [table, records](Query& q) {
+            if (!records.empty())
+                runWithRecords(
+                    q,
+                    {QStringLiteral("delete from ") + table + QStringLiteral(" records :records")},
+                    records, nullptr);
+        }};
+}
+
+UndoStep added(Query& query, const QString& table, const QString& title)
+{
+    const SeenRows now = rowsTitled(query, table, title);
+    const std::vector<std::uint32_t> records = now.records;
+    const std::vector<std::size_t> prints = now.prints;
+    UndoAction action{[table, title, records, prints](Query& q) {
+                          requireUnchanged(q, table, records, prints);
+                          // A disc of this title that another program added meanwhile
+                          // stays; only the one added here goes.
+                          if (rowsTitled(q, table, title).records != records)
+                              noLongerFits(table, records.empty() ? 0 : records.front());
+                      },
+                      [table, title, records](Query& q) {
+                          if (!records.empty())
+                              runWithRecords(q,
+                                             {QStringLiteral("delete from ") + table +
+                                                  QStringLiteral(" records :records"),
+                                              QStringLiteral("where nam = :title")},
+                                             records, &title);
+                      }};
+    return UndoStep{addWhat(title), {std::move(action)}};
+}
+
+UndoAction restoreRewritten(Query& query, const SeenRows& before, const QString& title)
+{
+    const SeenRows after = rowsTitled(query, before.table, title);
+    const QString table = before.table;
+    const bool retitled = trimmedTitle(before.title) != trimmedTitle(title);
+    // The comment is written back only when it changed, so that an unchanged
+    // comment keeps its memo entry.
+    std::vector<std::pair<QString, QString>> texts;
+    for (size_t i = 0; i < before.texts.size(); ++i) {
+        const bool memoUnchanged =
+            i < after.texts.size() && after.texts[i].second == before.texts[i].second &&
+            before.texts[i].first.compare(QLatin1String("COMM"), Qt::CaseInsensitive) == 0;
+        if (!memoUnchanged)
+            texts.push_back(before.texts[i]);
+    }
+    const std::vector<std::pair<QString, QString>> dates = before.dates;
+    const bool alike = before.alike && !before.records.empty();
+    const QString oldTitle = before.title;
+    return UndoAction{
+        [table, title, oldTitle, retitled, alike, after](Query& q) {
+            if (!alike) {
+                throw StoreError(StoreError::Kind::NotFound,
+                                 QStringLiteral("Диски «%1» различались, и вернуть каждому его "
+                                                "прежний вид нельзя.")
+                                     .arg(oldTitle));
+            }
+            const SeenRows now = rowsTitled(q, table, title);
+            if (now.records != after.records || now.prints != after.prints)
+                noLongerFits(table, after.records.empty() ? 0 : after.records.front());
+            if (retitled && !rowsTitled(q, table, oldTitle).records.empty()) {
+                throw StoreError(
+                    StoreError::Kind::NotFound,
+                    QStringLiteral("В базе данных уже есть другой диск «%1».").arg(oldTitle));
+            }
+        },
+        [table, title, texts, dates](Query& q) {
+            QStringList assignments;
+            StatementParameters parameters;
+            int n = 0;
+            for (const auto& [column, text] : texts) {
+                const QString name = QStringLiteral("v%1").arg(n++);
+                assignments << column.toLower() + QStringLiteral("=:") + name;
+                parameters.emplace_back(name, text);
+            }
+            for (const auto& [column, text] : dates) {
+                const QString name = QStringLiteral("v%1").arg(n++);
+                assignments << column.toLower() + QStringLiteral("=:") + name;
+                parameters.emplace_back(name, ShortDate::parse(text).value_or(QDate()));
+            }
+            parameters.emplace_back(QStringLiteral("title"), title);
+            setStatement(q,
+                         {QStringLiteral("update ") + table + QStringLiteral(" set ") +
+                              assignments.join(QStringLiteral(", ")),
+                          QStringLiteral("where nam = :title")},
+                         parameters);
+            q.execute();
+        }};
+}
+
+UndoStep rewritten(Query& query, const SeenRows& before, const QString& title, const QString& what)
+{
+    return UndoStep{what, {restoreRewritten(query, before, title)}};
+}
+
+UndoStep deleted(Query& query, const SeenRows& before, const QString& what)
+{
+    const QString table = before.table;
+    const std::vector<std::uint32_t> records = before.records;
+    const std::vector<std::size_t> prints = printsNow(query, table, records);
+    const bool byTitle = !before.title.isEmpty();
+    const QString title = before.title;
+    UndoAction action{
+        [table, records, prints](Query& q) { requireUnchanged(q, table, records, prints); },
+        [table, records, byTitle, title](Query& q) {
+            if (records.empty())
+                return;
+            QStringList lines{QStringLiteral("recall from ") + table +
+                              QStringLiteral(" records :records")};
+            if (byTitle)
+                lines << QStringLiteral("where nam = :title");
+            runWithRecords(q, lines, records, byTitle ? &title : nullptr);
+        }};
+    return UndoStep{what, {std::move(action)}};
+}
+
+QString addWhat(const QString& title)
+{
+    return QStringLiteral("добавление диска «%1»").arg(trimmedTitle(title));
+}
+
+QString editWhat(const QString& title)
+{
+    return QStringLiteral("изменение диска «%1»").arg(trimmedTitle(title));
+}
+
+QString giveWhat(const QString& title)
+{
+    return QStringLiteral("выдача диска «%1»").arg(trimmedTitle(title));
+}
+
+QString returnWhat(const QString& title)
+{
+    return QStringLiteral("возврат диска «%1»").arg(trimmedTitle(title));
+}
+
+QString deleteWhat(const QString& title)
+{
+    return QStringLiteral("удаление диска «%1»").arg(trimmedTitle(title));
+}
+
+QString clearWhat()
+{
+    return QStringLiteral("очистка базы данных");
+}
+
+} // namespace korvel::undo
