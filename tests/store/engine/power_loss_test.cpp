@@ -151,6 +151,12 @@ std::vector<Scenario> scenarios()
         {"delete of two rows", discs, makeCurrentCatalogue,
          statement("delete from discs.dbf where NAM<>'Фильм'"), nullptr},
         {"delete *", discs, makeCurrentCatalogue, statement("delete * from discs.dbf"), nullptr},
+        {"recall of two deleted rows", discs,
+         [](Connection& c) {
+             makeCurrentCatalogue(c);
+             exec(c, QStringLiteral("delete from discs.dbf where NAM='Альбом'"));
+         },
+         statement("recall from discs.dbf records '1,4'"), nullptr},
         {"clear", discs, makeCurrentCatalogue,
          [](Connection& c) {
              Query query(c);
