@@ -201,27 +201,27 @@ int runOneSize(int discs, bool upgrade)
 
     std::vector<double> sortOn, sortOff, f5, f4;
     for (int round = 0; round < 3; ++round) {
-        sortOn.push_back(timed(main, [&] { main.t1TitleClick(1); }));
-        sortOff.push_back(timed(main, [&] { main.t1TitleClick(1); }));
+        sortOn.push_back(timed(main, [&] { main.gridTitleClick(1); }));
+        sortOff.push_back(timed(main, [&] { main.gridTitleClick(1); }));
     }
     for (int round = 0; round < 3; ++round) {
         f5.push_back(timed(main, [&] { filterAction(main, FilterItem::OwnDiscs)->trigger(); }));
-        f4.push_back(timed(main, [&] { main.N23->trigger(); }));
+        f4.push_back(timed(main, [&] { main.cancelFilterItem->trigger(); }));
     }
 
     // Quick search on the title order: a title typed key by key, then a key
     // that matches nothing (every row is looked at).
-    main.t1TitleClick(1);
+    main.gridTitleClick(1);
     settle(main);
     main.searchClick();
     std::vector<double> keys;
     const QString typed = QStringLiteral("Сборник Сборник 9999");
     for (int i = 1; i <= typed.size(); ++i)
-        keys.push_back(timed(main, [&] { main.finder->setText(typed.left(i)); }));
-    const double missKey = timed(main, [&] { main.finder->setText(typed + u'Я'); });
+        keys.push_back(timed(main, [&] { main.searchField->setText(typed.left(i)); }));
+    const double missKey = timed(main, [&] { main.searchField->setText(typed + u'Я'); });
     keys.push_back(missKey);
     // A first key that matches nothing: every row is looked at.
-    const double freshMiss = timed(main, [&] { main.finder->setText(QStringLiteral("Я")); });
+    const double freshMiss = timed(main, [&] { main.searchField->setText(QStringLiteral("Я")); });
     keys.push_back(freshMiss);
     const double idle = timed(main, [] {});
     const qint64 peak = std::max(peakKiB(), peakBefore);

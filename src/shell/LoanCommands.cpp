@@ -22,11 +22,12 @@ LoanCommands::LoanCommands(Tmain& main) : QObject(&main), main_(main)
     main.discMenu->addSeparator();
     main.discMenu->addAction(historyItem);
 
-    N80 = new QAction(QStringLiteral("История выдачи диска"), main.PopupMenu1);
+    N80 = new QAction(QStringLiteral("История выдачи диска"), main.gridMenu);
     N80->setObjectName(QStringLiteral("N80"));
     N80->setStatusTip(QStringLiteral("Показать, кому и когда отдавали выбранный диск"));
-    main.PopupMenu1->insertAction(
-        main.PopupMenu1->actions().value(main.PopupMenu1->actions().indexOf(main.N53) + 1), N80);
+    main.gridMenu->insertAction(
+        main.gridMenu->actions().value(main.gridMenu->actions().indexOf(main.returnPopupItem) + 1),
+        N80);
 
     connect(historyItem, &QAction::triggered, this, &LoanCommands::historyItemClick);
     connect(N80, &QAction::triggered, this, &LoanCommands::N80Click);

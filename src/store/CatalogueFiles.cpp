@@ -11,6 +11,7 @@
 #include "store/SettingsFile.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FileSystem.h"
+#include "store/engine/MemoFile.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 
@@ -100,6 +101,7 @@ void renameQuietly(FileSystem& files, const QString& folder, const QString& from
     if (!fromMemo.isEmpty()) {
         try {
             files.rename(folder + fromMemo, folder + memoNameFor(toTable));
+            MemoFile::nameTable(files, folder + memoNameFor(toTable), folder + toTable);
         } catch (const StoreError&) {
         }
     }
@@ -123,8 +125,10 @@ void copy(FileSystem& files, const QString& fromFolder, const QString& fromTable
     // the copy instead of the copied one.
     if (!targetMemo.isEmpty() && (sourceMemo.isEmpty() || targetMemo != memoNameFor(toTable)))
         files.remove(toFolder + targetMemo);
-    if (!sourceMemo.isEmpty())
+    if (!sourceMemo.isEmpty()) {
         files.copy(fromFolder + sourceMemo, toFolder + memoNameFor(toTable));
+        MemoFile::nameTable(files, toFolder + memoNameFor(toTable), target);
+    }
     files.copy(source, target);
 }
 

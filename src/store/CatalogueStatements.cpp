@@ -36,6 +36,16 @@ QString returnDate(const std::optional<QDate>& date)
 
 } // namespace
 
+QString whereValue(const QString& whereStart, const QString& value)
+{
+    return whereStart + quote(value);
+}
+
+QString quotedValue(const QString& value)
+{
+    return quote(value);
+}
+
 QString distinctValues(const QString& table, const QString& column)
 {
     return QStringLiteral("select distinct ") + column + QStringLiteral(" from ") + table;

@@ -9,6 +9,7 @@
 #include "store/engine/Connection.h"
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
+#include "store/engine/MemoFile.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
@@ -292,6 +293,10 @@ void build(Query& query, FileSystem& files, const TableData* old, const QString&
     copyRows(files, *old, folder + TempTable, query.connection().today());
     if (writeDriver != oldDriver)
         setLanguageDriver(files, folder + TempTable, oldDriver);
+    // The memo file is made for the temporary table; it is put in place for table.
+    const QString builtMemo = catalogue_names::existingMemo(files, folder, TempTable);
+    if (!builtMemo.isEmpty())
+        MemoFile::nameTable(files, folder + builtMemo, folder + table);
 
     const qint64 expected = qint64(old->liveRecords().size());
     const int copied = liveRows(query, TempTable);

@@ -373,7 +373,7 @@ class GridAccessibility : public ViewFixture
 
 TEST_F(GridAccessibility, TheStatusBarReadsItsThreePanelsAfterAFilter)
 {
-    main().N15->trigger(); // games
+    filterAction(main(), FilterItem::Games)->trigger(); // games
     ASSERT_EQ(main().panelText(1), QStringLiteral("Игровые диски"));
     ASSERT_EQ(main().panelText(2), QStringLiteral("Количество дисков: 2"));
 
@@ -393,10 +393,10 @@ TEST_F(GridAccessibility, TheStatusBarReadsItsThreePanelsAfterAFilter)
 
 TEST_F(GridAccessibility, TheGridReadsTitlesMarksIncludedAndCellsWithRowNumbers)
 {
-    main().N15->trigger(); // games
-    main().N50->trigger(); // sorted by genre: "Жанр *"
+    filterAction(main(), FilterItem::Games)->trigger(); // games
+    sortAction(main(), SortItem::ByGenre)->trigger();   // sorted by genre: "Жанр *"
 
-    QAccessibleInterface* grid = accessibleOf(main().t1);
+    QAccessibleInterface* grid = accessibleOf(main().grid);
     ASSERT_NE(grid, nullptr);
     QAccessibleTableInterface* table = grid->tableInterface();
     ASSERT_NE(table, nullptr);

@@ -196,7 +196,7 @@ protected:
     }
 
     Tmain& main() { return program.main(); }
-    const CatalogueModel& model() { return *main().t1->catalogue(); }
+    const CatalogueModel& model() { return *main().grid->catalogue(); }
 
     // What the grid shows, each row followed by its disc's comment, under the
     // grid's titles and «Комментарий».

@@ -5,6 +5,7 @@
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/ShortDate.h"
+#include "store/engine/StoreError.h"
 #include "store/engine/TextCodec.h"
 
 #include <algorithm>
@@ -88,32 +89,132 @@ void TableData::readBlock(const FileSystem& files, qint64 block)
 
 namespace {
 
-// Memory for the records of a table read whole. Large tables get memory the
-// kernel may back with huge pages: a page fault per 2 MiB instead of per
-// 4 KiB is much of the cost of reading a large table into fresh memory.
-std::shared_ptr<char> recordMemory(qint64 bytes)
+// Memory for the records of a table. Large tables get a mapping the kernel
+// backs only where it is written, so a file that claims more records than it
+// soundly holds costs only what is read, and may back with huge pages: a
+// page fault per 2 MiB instead of per 4 KiB is much of the cost of reading a
+// large table into fresh memory.
+std::shared_ptr<char> recordMemory(qint64 bytes, const QString& path)
 {
     constexpr qint64 Huge = qint64(2) << 20;
-    if (bytes >= Huge) {
-        const size_t length = size_t((bytes + Huge - 1) / Huge * Huge);
-        void* memory =
-            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory != MAP_FAILED) {
-            ::madvise(memory, length, MADV_HUGEPAGE);
-            return std::shared_ptr<char>(static_cast<char*>(memory),
-                                         [length](char* p) { ::munmap(p, length); });
-        }
+    if (bytes < Huge)
+        return std::shared_ptr<char>(new char[size_t(qMax<qint64>(bytes, 1))],
+                                     std::default_delete<char[]>());
+    const size_t length = size_t((bytes + Huge - 1) / Huge * Huge);
+    void* memory = ::mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) {
+        throw StoreError(StoreError::Kind::InputOutput,
+                         QStringLiteral("Файл %1 не прочитан: не хватает памяти для %2 байт.")
+                             .arg(fileerrors::displayName(path))
+                             .arg(bytes));
     }
-    return std::shared_ptr<char>(new char[size_t(qMax<qint64>(bytes, 1))],
-                                 std::default_delete<char[]>());
+    ::madvise(memory, length, MADV_HUGEPAGE);
+    return std::shared_ptr<char>(static_cast<char*>(memory),
+                                 [length](char* p) { ::munmap(p, length); });
+}
+
+// Records are read and checked this many bytes at a time.
+constexpr qint64 ReadPiece = qint64(8) << 20;
+
+bool validFlag(char flag)
+{
+    return flag == dbf::LiveFlag || flag == dbf::DeletedFlag;
 }
 
 } // namespace
 
-std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const QString& path)
+template <typename Check> bool TableData::sound(Check check)
+{
+    try {
+        check();
+        return true;
+    } catch (const StoreError& error) {
+        if (error.kind() != StoreError::Kind::Damaged || mode_ == ReadMode::Whole)
+            throw;
+        keepDamage(error);
+        return false;
+    }
+}
+
+void TableData::keepDamage(const StoreError& error)
+{
+    if (!damage_)
+        damage_ = std::make_shared<const StoreError>(error);
+}
+
+void TableData::readRecords(const FileSystem& files)
+{
+    const DbfHeader& header = header_;
+    const qint64 capacity = (size_ - header.headerLength) / header.recordLength;
+    qint64 stated = header.storedCount;
+    if (stated > capacity) {
+        sound([&] { header.reconcileCount({}, size_, path_); });
+        stated = capacity;
+    }
+    // Whole records past the stated count are kept while they start as
+    // records do (a writer stopped before it counted them); a record within
+    // the count that starts otherwise is damage, and nothing after it is read.
+    std::shared_ptr<char> memory = recordMemory(capacity * header.recordLength, path_);
+    const qint64 pieceRecords = qMax<qint64>(1, ReadPiece / header.recordLength);
+    qint64 count = 0;
+    for (bool more = count < capacity; more;) {
+        const qint64 records = qMin(pieceRecords, capacity - count);
+        char* into = memory.get() + count * header.recordLength;
+        const qint64 length = records * header.recordLength;
+        const qint64 got = files.readInto(path_, header.recordOffset(count), into, length);
+        qint64 whole = records;
+        if (got != length) {
+            whole = got / header.recordLength;
+            more = false;
+            sound([&] {
+                damagedFile(path_, atOffset(header.recordOffset(count) + got),
+                            QStringLiteral("файл стал короче, пока его читали"));
+            });
+        }
+        for (qint64 r = 0; r < whole; ++r, ++count) {
+            const char flag = into[r * header.recordLength];
+            if (validFlag(flag))
+                continue;
+            more = false;
+            if (count < stated) {
+                sound([&] {
+                    damagedFile(path_, atRecord(count + 1),
+                                QStringLiteral("запись начинается байтом 0x%1, а не пробелом "
+                                               "(запись есть) или «*» (запись удалена)")
+                                    .arg(uchar(flag), 2, 16, QLatin1Char('0')));
+                });
+            }
+            break;
+        }
+        more = more && count < capacity;
+    }
+    count_ = count;
+    codec_ = &codecForTable(header.languageDriver,
+                            QByteArrayView(memory.get(), count * header.recordLength));
+
+    const qint64 blocks = (count_ + BlockRecords - 1) / BlockRecords;
+    std::shared_ptr<const char> all = std::move(memory);
+    blocks_.resize(size_t(blocks));
+    for (qint64 b = 0; b < blocks; ++b)
+        blocks_[size_t(b)] =
+            std::shared_ptr<const char>(all, all.get() + b * BlockRecords * header.recordLength);
+
+    auto live = std::make_shared<std::vector<std::uint32_t>>();
+    live->reserve(size_t(count_));
+    for (qint64 r = 0; r < count_; ++r) {
+        if (*record(r) != dbf::DeletedFlag)
+            live->push_back(std::uint32_t(r));
+    }
+    live_ = std::move(live);
+}
+
+std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const QString& path,
+                                                 ReadMode mode)
 {
     auto data = std::make_shared<TableData>();
     data->path_ = path;
+    data->mode_ = mode;
     if (files.isDirectory(path))
         fileerrors::isFolder(path);
     if (!files.exists(path))
@@ -122,50 +223,7 @@ std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const 
     const int headerLength =
         DbfHeader::lengthFrom(files.read(path, 0, dbf::HeaderSize), path, size);
     data->readHeader(size, files.read(path, 0, headerLength));
-    const DbfHeader& header = data->header_;
-
-    // The records themselves are needed first only when they must tell the
-    // code page, or whole records past the stated count from junk there.
-    const bool pastCount = size - header.recordOffset(header.storedCount) >= header.recordLength;
-    const TextCodec* named = TextCodec::forLanguageDriver(header.languageDriver);
-    QByteArray records;
-    if (!named || pastCount)
-        records = files.read(path, header.headerLength, -1);
-    data->count_ = header.reconcileCount(records, size, path);
-    data->codec_ = &codecForTable(header.languageDriver,
-                                  QByteArrayView(records).first(qMin<qint64>(
-                                      records.size(), data->count_ * header.recordLength)));
-
-    // All records go into one piece of memory read by one call; the blocks
-    // point into it.
-    const qint64 blocks = (data->count_ + BlockRecords - 1) / BlockRecords;
-    const qint64 length = data->count_ * header.recordLength;
-    std::shared_ptr<const char> all;
-    if (records.isEmpty()) {
-        std::shared_ptr<char> memory = recordMemory(length);
-        const qint64 got = files.readInto(path, header.headerLength, memory.get(), length);
-        if (got != length) {
-            damagedFile(path, atOffset(header.headerLength + got),
-                        QStringLiteral("файл стал короче, пока его читали"));
-        }
-        all = std::move(memory);
-    } else {
-        auto whole = std::make_shared<const QByteArray>(std::move(records));
-        const char* start = whole->constData();
-        all = std::shared_ptr<const char>(std::move(whole), start);
-    }
-    data->blocks_.resize(size_t(blocks));
-    for (qint64 b = 0; b < blocks; ++b)
-        data->blocks_[size_t(b)] =
-            std::shared_ptr<const char>(all, all.get() + b * BlockRecords * header.recordLength);
-
-    auto live = std::make_shared<std::vector<std::uint32_t>>();
-    live->reserve(size_t(data->count_));
-    for (qint64 r = 0; r < data->count_; ++r) {
-        if (*data->record(r) != dbf::DeletedFlag)
-            live->push_back(std::uint32_t(r));
-    }
-    data->live_ = std::move(live);
+    data->readRecords(files);
     data->findMemo(files);
     data->checkMemoPointers(*data->live_);
     return data;
@@ -178,7 +236,7 @@ TableData::refreshed(const FileSystem& files, const std::vector<std::uint32_t>& 
         fileerrors::notFound(path_);
     const qint64 size = files.size(path_);
     if (size < size_)
-        return load(files, path_);
+        return load(files, path_, mode_);
     auto next = std::make_shared<TableData>(*this);
     next->readHeader(size, files.read(path_, 0, header_.headerLength));
     const DbfHeader& header = next->header_;
@@ -195,10 +253,10 @@ TableData::refreshed(const FileSystem& files, const std::vector<std::uint32_t>& 
     }
     const bool pastCount = size - header.recordOffset(header.storedCount) >= header.recordLength;
     if (!sameLayout || pastCount)
-        return load(files, path_);
+        return load(files, path_, mode_);
     next->count_ = header.reconcileCount({}, size, path_);
     if (next->count_ < count_ || next->count_ > qint64(std::numeric_limits<std::uint32_t>::max()))
-        return load(files, path_);
+        return load(files, path_, mode_);
 
     // Read back every block a write touched and every block from the old end on.
     std::vector<std::uint32_t> touched(changed);
@@ -247,6 +305,9 @@ TableData::refreshed(const FileSystem& files, const std::vector<std::uint32_t>& 
             }
         }
         for (qint64 r = count_; r < next->count_; ++r) {
+            // Only another writer leaves such a record; the whole read says what it is.
+            if (!validFlag(*next->record(r)))
+                return load(files, path_, mode_);
             if (*next->record(r) != dbf::DeletedFlag) {
                 live->push_back(std::uint32_t(r));
                 checked.push_back(std::uint32_t(r));
@@ -257,15 +318,15 @@ TableData::refreshed(const FileSystem& files, const std::vector<std::uint32_t>& 
 
     if (hasMemoFields_) {
         if (MemoFile::find(files, path_) != memoPath_)
-            return load(files, path_);
+            return load(files, path_, mode_);
         if (!memoPath_.isEmpty()) {
             const qint64 memoSize = files.size(memoPath_);
             if (memoSize < memoLength_)
-                return load(files, path_);
+                return load(files, path_, mode_);
             if (memoSize > memoLength_) {
                 const QByteArray tail = files.read(memoPath_, memoLength_, memoSize - memoLength_);
                 if (tail.size() != memoSize - memoLength_)
-                    return load(files, path_);
+                    return load(files, path_, mode_);
                 // Appended in place when no later version has grown this store
                 // and it has room; otherwise copied into a new store, so the
                 // bytes this version and older ones see stay valid as they are.
@@ -298,6 +359,26 @@ void TableData::findMemo(const FileSystem& files)
     memo_->bytes = files.read(memoPath_, 0, -1);
     memoLength_ = memo_->bytes.size();
     memoBlockSize_ = MemoFile::blockSize(memo_->bytes, memoPath_);
+    checkMemoName();
+}
+
+void TableData::checkMemoName()
+{
+    if (header_.version != dbf::VersionDbase4Memo)
+        return;
+    const QString other = MemoFile::otherTableNamed(memo_->bytes, path_);
+    if (other.isEmpty())
+        return;
+    // Its entries may read as comments, but they are another table's: read,
+    // never written, in either mode.
+    try {
+        damagedFile(memoPath_, atOffset(dbf::MemoNameOffset),
+                    QStringLiteral("это файл комментариев таблицы «%1», а не таблицы %2: "
+                                   "комментарии в нём не изменяются")
+                        .arg(other, fileerrors::displayName(path_)));
+    } catch (const StoreError& error) {
+        keepDamage(error);
+    }
 }
 
 std::optional<std::uint32_t> TableData::memoBlock(qint64 record, int field) const
@@ -312,12 +393,21 @@ std::optional<std::uint32_t> TableData::memoBlock(qint64 record, int field) cons
     return std::uint32_t(block);
 }
 
+MemoSpan TableData::locateMemo(std::uint32_t block, qint64 record) const
+{
+    const QByteArray memo = QByteArray::fromRawData(memo_->bytes.constData(), memoLength_);
+    return MemoFile::locate(memo, memoBlockSize_, block,
+                            {memoPath_, path_, record, header_.version == dbf::VersionDbase4Memo});
+}
+
 void TableData::checkMemoPointers(const std::vector<std::uint32_t>& records)
 {
     if (!hasMemoFields_)
         return;
-    const QByteArray memo =
-        memo_ ? QByteArray::fromRawData(memo_->bytes.constData(), memoLength_) : QByteArray();
+    auto unsound = std::make_shared<QSet<std::uint32_t>>();
+    if (unsoundMemos_)
+        *unsound = *unsoundMemos_;
+    const qsizetype before = unsound->size();
     for (std::uint32_t r : records) {
         for (size_t f = 0; f < header_.fields.size(); ++f) {
             if (header_.fields[f].type != dbf::TypeMemo)
@@ -325,33 +415,45 @@ void TableData::checkMemoPointers(const std::vector<std::uint32_t>& records)
             const auto block = memoBlock(r, int(f));
             if (!block) {
                 const QByteArrayView digits = trimmed(r, int(f)).trimmed();
-                damagedFile(path_, atRecord(r + 1),
-                            QStringLiteral("поле %1 хранит «%2» вместо номера блока примечаний")
-                                .arg(header_.fields[f].name,
-                                     QString::fromLatin1(digits.data(), digits.size())));
+                const bool kept = sound([&] {
+                    damagedFile(path_, atRecord(r + 1),
+                                QStringLiteral("поле %1 хранит «%2» вместо номера блока "
+                                               "комментария")
+                                    .arg(header_.fields[f].name,
+                                         QString::fromLatin1(digits.data(), digits.size())));
+                });
+                if (!kept)
+                    unsound->insert(r);
+                continue;
             }
             if (*block != 0 && memoPath_.isEmpty())
                 missingMemo_ = MemoFile::pathFor(path_);
             if (*block == 0 || memoPath_.isEmpty())
                 continue;
-            MemoFile::locate(memo, memoBlockSize_, *block, memoPath_, r);
+            if (!sound([&] { locateMemo(*block, r); }))
+                unsound->insert(r);
         }
     }
+    if (unsound->size() != before)
+        unsoundMemos_ = std::move(unsound);
 }
 
 QByteArrayView TableData::memoBytes(qint64 record, int field) const
 {
+    if (unsoundMemos_ && unsoundMemos_->contains(std::uint32_t(record)))
+        return {};
     const auto block = memoBlock(record, field);
     if (!block || *block == 0 || !memo_)
         return {};
     // Every pointer of the version was checked when it was read.
-    const QByteArray memo = QByteArray::fromRawData(memo_->bytes.constData(), memoLength_);
-    const MemoSpan span = MemoFile::locate(memo, memoBlockSize_, *block, memoPath_, record);
+    const MemoSpan span = locateMemo(*block, record);
     return QByteArrayView(memo_->bytes.constData() + span.offset, span.length);
 }
 
-void TableData::checkMemoBlocksOwnedOnce() const
+void TableData::checkWritable() const
 {
+    if (damage_)
+        throw *damage_;
     if (!hasMemoFields_ || memoPath_.isEmpty() || memoBlocksChecked_)
         return;
     struct Extent
@@ -360,7 +462,6 @@ void TableData::checkMemoBlocksOwnedOnce() const
         qint64 end;
         qint64 record;
     };
-    const QByteArray memo = QByteArray::fromRawData(memo_->bytes.constData(), memoLength_);
     std::vector<Extent> extents;
     for (std::uint32_t r : *live_) {
         for (size_t f = 0; f < header_.fields.size(); ++f) {
@@ -369,7 +470,7 @@ void TableData::checkMemoBlocksOwnedOnce() const
             const auto block = memoBlock(r, int(f));
             if (!block || *block == 0)
                 continue; // no memo
-            const MemoSpan span = MemoFile::locate(memo, memoBlockSize_, *block, memoPath_, r);
+            const MemoSpan span = locateMemo(*block, r);
             const qint64 start = qint64(span.offset) / memoBlockSize_ * memoBlockSize_;
             extents.push_back({start, qMax(qint64(span.offset) + span.length, start + 1), r});
         }
@@ -379,10 +480,11 @@ void TableData::checkMemoBlocksOwnedOnce() const
     for (size_t i = 1; i < extents.size(); ++i) {
         if (extents[i].start < extents[i - 1].end) {
             damagedFile(memoPath_, atOffset(extents[i].start),
-                        QStringLiteral("записи %1 и %2 ссылаются на одни и те же блоки примечаний; "
-                                       "возможно, это файл примечаний другой таблицы")
+                        QStringLiteral("записи %1 и %2 таблицы %3 ссылаются на одни и те же "
+                                       "блоки; возможно, это файл комментариев другой таблицы")
                             .arg(qMin(extents[i].record, extents[i - 1].record) + 1)
-                            .arg(qMax(extents[i].record, extents[i - 1].record) + 1));
+                            .arg(qMax(extents[i].record, extents[i - 1].record) + 1)
+                            .arg(fileerrors::displayName(path_)));
         }
     }
     memoBlocksChecked_ = true;

@@ -69,7 +69,13 @@ std::shared_ptr<const TableData> TableSnapshots::current(const QString& path)
     if (auto data = kept(path))
         return data;
     const Stamps before = stampsOf(path);
-    auto data = TableData::load(files_, path);
+    auto data = TableData::load(files_, path,
+                                readsSoundPart_ ? TableData::ReadMode::SoundPart
+                                                : TableData::ReadMode::Whole);
+    if (data->damage())
+        damages_.insert(path, data->damage()->text());
+    else
+        damages_.remove(path);
     if (recentlyChanged(before.table) || recentlyChanged(before.memo))
         entries_.remove(path);
     else
@@ -90,6 +96,11 @@ void TableSnapshots::written(const QString& path, const std::shared_ptr<const Ta
         // The write itself is done; the next statement reads the files whole
         // and reports whatever they hold.
     }
+}
+
+QString TableSnapshots::damageOf(const QString& path) const
+{
+    return damages_.value(path);
 }
 
 void TableSnapshots::forget(const QString& path)

@@ -37,6 +37,11 @@ public:
     void forget(const QString& path);
     void clear();
 
+    // A damaged table is read as its sound part instead of refused.
+    void setReadsSoundPart(bool on) { readsSoundPart_ = on; }
+    // The damage of the last version read of path; "" when none.
+    QString damageOf(const QString& path) const;
+
 private:
     struct Stamps
     {
@@ -60,6 +65,8 @@ private:
 
     FileSystem& files_;
     QHash<QString, Entry> entries_;
+    bool readsSoundPart_ = false;
+    QHash<QString, QString> damages_; // of the last version read of each table
 };
 
 } // namespace korvel
