@@ -7,6 +7,7 @@
 #include "store/CatalogueFileNames.h"
 #include "store/CatalogueFiles.h"
 #include "store/CatalogueSchema.h"
+#include "store/LoanHistory.h"
 #include "store/NumberedErrors.h"
 #include "store/Prompter.h"
 #include "store/QueryStatement.h"
@@ -307,14 +308,28 @@ void Tmain::clearItemClick()
         st.StatusNote = 0;
         return;
     }
+    loans::HistoryFailure historyFailure;
+    // The loans' part of the clear's step back, for the step the undo keeps.
+    std::optional<undo::UndoAction> recallLoans;
     try {
-        LongWork::run(this, caption, QStringLiteral("Очистка базы данных..."),
-                      [&] { catalogue_files::clear(secondQuery_, st.BaseFile); });
+        LongWork::run(this, caption, QStringLiteral("Очистка базы данных..."), [&] {
+            catalogue_files::clear(secondQuery_, st.BaseFile);
+            // The loans go with the discs; a history that refuses leaves the
+            // catalogue cleared all the same.
+            try {
+                recallLoans = loans::clearLoans(connection_, st.BaseFile);
+            } catch (const StoreError& error) {
+                historyFailure = StoreError(
+                    error.kind(), QStringLiteral("История выдачи не очищена: ") + error.text());
+            }
+        });
         MenuSel();
     } catch (const StoreError& error) {
         st.prompter->showError(error.text());
         return;
     }
+    if (historyFailure)
+        st.prompter->showError(historyFailure->text());
     st.StatusNote = 0;
     st.FilterCode = 0;
     st.prompter->message(caption, QStringLiteral("Теперь база данных девственно чиста..."),

@@ -7,6 +7,7 @@
 
 #include "store/CatalogueFileNames.h"
 #include "store/CatalogueSchema.h"
+#include "store/LoanStatements.h"
 #include "store/QueryStatement.h"
 #include "store/SettingsFile.h"
 #include "store/engine/Connection.h"
@@ -105,6 +106,17 @@ void renameQuietly(FileSystem& files, const QString& folder, const QString& from
         } catch (const StoreError&) {
         }
     }
+    // The loan history follows too, in place of one the replaced pair had.
+    try {
+        const QString fromHistory = folder + loans::historyTableFor(fromTable);
+        const QString toHistory = folder + loans::historyTableFor(toTable);
+        if (files.exists(fromHistory)) {
+            if (replace && files.exists(toHistory))
+                files.remove(toHistory);
+            files.rename(fromHistory, toHistory);
+        }
+    } catch (const StoreError&) {
+    }
 }
 
 void copy(FileSystem& files, const QString& fromFolder, const QString& fromTable,
@@ -130,6 +142,14 @@ void copy(FileSystem& files, const QString& fromFolder, const QString& fromTable
         MemoFile::nameTable(files, toFolder + memoNameFor(toTable), target);
     }
     files.copy(source, target);
+    // The loan history goes with its catalogue; the replaced catalogue's own
+    // history would otherwise pass for the copy's.
+    const QString sourceHistory = fromFolder + loans::historyTableFor(fromTable);
+    const QString targetHistory = toFolder + loans::historyTableFor(toTable);
+    if (files.exists(sourceHistory))
+        files.copy(sourceHistory, targetHistory);
+    else if (files.exists(targetHistory))
+        files.remove(targetHistory);
 }
 
 void clear(Query& query, const QString& table)

@@ -398,6 +398,9 @@ TEST(ExportMenu, TheFileMenuKeepsItsItemsWithTheTwoAboveExit)
             QStringLiteral("-"),
             QStringLiteral("Экспорт...|Сохранить показанные диски в файл CSV или HTML|"),
             QStringLiteral("Печать...|Напечатать список показанных дисков|Ctrl+P"),
+            QStringLiteral("Статистика...|Показать каталог и выдачи в картинках|"),
+            QStringLiteral("Экспорт в календарь...|Сохранить сроки возврата отданных дисков в "
+                           "файл календаря|"),
             QStringLiteral("-"),
             QStringLiteral("Выход|Выйти из программы|F10"),
         }));
