@@ -169,7 +169,13 @@ std::vector<Scenario> scenarios()
          statement("create table new.dbf (NAM char(100), DAT date, COMM memo)"),
          nullptr},
         {"start-up rebuild of an older layout", discs, makeOlderCatalogue, upgrade, recover},
-        {"start-up rebuild dropping a deleted row", discs, makeCurrentCatalogue, upgrade, recover},
+        {"start-up rebuild dropping a deleted row", discs, makeCurrentCatalogue,
+         [](Connection& c) {
+             Query query(c);
+             table_upgrade::run(query, Discs, {}, QDateTime::currentDateTime(),
+                                table_upgrade::PackRule{0, 0});
+         },
+         recover},
         {"save as",
          {Catalogue, Saved},
          makeCurrentCatalogue,
