@@ -13,7 +13,7 @@ namespace korvel {
 // on either stops a write (and an exclusive one a read). Before anything is
 // read, what a write cut off by a crash left in the table's journal is put
 // back, under the exclusive lock.
-class TableLock
+class TableLock final : public FileLock
 {
 public:
     // Throws StoreError: in use, permission, or a journal that cannot be rolled back.
