@@ -83,6 +83,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
 
     buildMenus();
     buildExportItems();
+    buildImportItem();
     buildToolBar();
     buildGrid();
     loanCommands_ = new LoanCommands(*this);
@@ -476,7 +477,7 @@ void Tmain::setCatalogueCommandsEnabled(bool enabled)
           searchItem,      optionsItem, commentPopupItem, editPopupItem,  givePopupItem,
           returnPopupItem, saveButton,  addButton,        deleteButton,   giveButton,
           returnButton,    editButton,  searchButton,     showAllButton,  optionsButton,
-          exportItem,      printItem})
+          exportItem,      importItem,  printItem})
         action->setEnabled(enabled);
     for (QAction* action : sortActions)
         action->setEnabled(enabled);
