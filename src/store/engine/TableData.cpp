@@ -56,6 +56,14 @@ qsizetype TableData::trimmedLength(const char* bytes, qsizetype length)
 {
     // A byte is a blank or a NUL exactly when it has no bit but 0x20 set.
     constexpr quint64 NotPad = 0xDFDFDFDFDFDFDFDFull;
+    // Most of a 100-byte field is padding: 32 bytes a step over it.
+    while (length >= 32) {
+        quint64 words[4];
+        std::memcpy(words, bytes + length - 32, 32);
+        if (((words[0] | words[1] | words[2] | words[3]) & NotPad) != 0)
+            break;
+        length -= 32;
+    }
     while (length >= 8) {
         quint64 word;
         std::memcpy(&word, bytes + length - 8, 8);
