@@ -78,6 +78,8 @@ Tmain::Tmain(AppState& state, QWidget* parent)
     // The day every write records in the table's header comes from the program's clock.
     if (state_.clock)
         connection_.setToday([clock = state_.clock] { return clock->today(); });
+    // A damaged catalogue opens with what is sound in it, every change refused.
+    connection_.setReadsSoundPartOfDamaged(true);
     setWindowTitle(caption());
     setWindowIcon(toolIcon(QStringLiteral("korvel")));
     state_.ReminderPending = 1;
@@ -647,7 +649,13 @@ void Tmain::ActivationSequence()
     }
     try {
         activationSteps();
-    } catch (const StoreError&) {
+    } catch (const StoreError& error) {
+        // Damage never makes the catalogue forgotten: what is sound in it
+        // opens read-only, and files with nothing sound are named as damaged.
+        if (error.kind() == StoreError::Kind::Damaged) {
+            unreadableCatalogue(error);
+            return;
+        }
         // The stored catalogue failed to open: forget it, so the next start does
         // not fail on it again, offer the report and end.
         catalogue_files::forget(state_.settings());

@@ -30,6 +30,7 @@ class QStatusBar;
 namespace korvel {
 
 struct Windows;
+class StoreError;
 class CatalogueGrid;
 class LoanCommands;
 
@@ -276,6 +277,8 @@ private:
     void showExitSplash();
     void activationSteps();
     void notFoundPath();
+    // A catalogue whose files are damaged past reading: says so and goes on without it.
+    void unreadableCatalogue(const StoreError& error);
     void firstRunPath();
 
     AppState& state_;

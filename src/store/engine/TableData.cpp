@@ -444,7 +444,12 @@ void TableData::findMemo(const FileSystem& files, const std::shared_ptr<const vo
         memo_->bytes = files.read(memoPath_, 0, -1);
     }
     memoLength_ = memo_->bytes.size();
-    memoBlockSize_ = MemoFile::blockSize(memo_->bytes, memoPath_);
+    // A memo file too short for its own header has no sound entry: read for
+    // what is sound, every pointer into it then fails as pointing past its end.
+    if (!sound([&] { memoBlockSize_ = MemoFile::blockSize(memo_->bytes, memoPath_); })) {
+        memoLength_ = 0;
+        return;
+    }
     checkMemoName();
 }
 
