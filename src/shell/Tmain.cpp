@@ -90,6 +90,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
     buildToolBar();
     buildGrid();
     loanCommands_ = new LoanCommands(*this);
+    buildUndoItems(); // after every other item of "Диск" and "Файл"
     buildStatusBar();
     connectCommands();
 
@@ -107,6 +108,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
 Tmain::~Tmain()
 {
     view_.rows().setObserver({});
+    state_.undo->setObserver({});
 }
 
 Windows& Tmain::windows()
@@ -502,10 +504,15 @@ void Tmain::setCatalogueCommandsEnabled(bool enabled)
     for (QAction* action : catalogueCommands_)
         action->setEnabled(enabled);
     loanCommands_->setEnabled(enabled);
+    restoreItem->setEnabled(enabled);
+    catalogueCommandsOn_ = enabled;
+    refreshUndoItem();
 }
 
 void Tmain::MenuEnable()
 {
+    // Steps back belong to the catalogue they were made on.
+    state_.undo->setCatalogue(state_.BaseDir + state_.BaseFile);
     setCatalogueCommandsEnabled(true);
     loanCommands_->catalogueOpened();
 }
