@@ -17,6 +17,7 @@
 #include "store/engine/ShortDate.h"
 #include "ui/Accessibility.h"
 #include "ui/AppState.h"
+#include "ui/DbusNotifier.h"
 #include "ui/ProgramEnd.h"
 #include "ui/QtPrintPrompter.h"
 #include "ui/QtPrompter.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
 
     QtPrompter prompter;
     QtPrintPrompter printing;
+    DbusNotifier notifier;
     DesktopUrlOpener urls;
     SystemClock clock;
     ThreadPause pause;
@@ -110,6 +112,7 @@ int main(int argc, char** argv)
     state.pause = &pause;
     state.ender = &ender;
     state.printing = &printing;
+    state.notifier = &notifier;
     state.ProgramDir = resolveProgramDir();
 
     {
