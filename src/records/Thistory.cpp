@@ -165,14 +165,20 @@ bool Thistory::showLoansOf(const std::optional<QString>& title)
     filterChange();
     // The dates and the days as wide as they need; the three names share what
     // is left, so that every column shows without scrolling sideways.
-    list->parentWidget()->layout()->activate();
+    list->horizontalHeader()->setStretchLastSection(false);
     list->resizeColumnsToContents();
     int datesWidth = 0;
     for (int column = 3; column < model_->columnCount(); ++column)
         datesWidth += list->columnWidth(column);
-    const int namesWidth = list->viewport()->width() - datesWidth;
+    // The list spans the window's content, less its row numbers and scroll bar
+    // (measured so before the window is first shown).
+    const int namesWidth = list->parentWidget()->width() -
+                           list->verticalHeader()->sizeHint().width() -
+                           list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) -
+                           2 * list->frameWidth() - datesWidth;
     for (int column = 0; column < 3; ++column)
         list->setColumnWidth(column, qMin(list->columnWidth(column), qMax(namesWidth / 3, 60)));
+    list->horizontalHeader()->setStretchLastSection(true);
     return true;
 }
 
