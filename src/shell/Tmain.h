@@ -116,6 +116,7 @@ public:
     QAction* nameItem = nullptr;   // "Выбрать имя"
     QAction* clearItem = nullptr;  // "Очистить базу"
     QAction* exportItem = nullptr; // "Экспорт..."
+    QAction* importItem = nullptr; // "Импорт..."
     QAction* printItem = nullptr;  // "Печать..." Ctrl+P
     QAction* exitItem = nullptr;   // "Выход" F10
     // Диск
@@ -199,6 +200,7 @@ public:
 
     // Export and print (src/shell/TmainExportCommands.cpp)
     void exportItemClick(); // "Экспорт..."
+    void importItemClick(); // "Импорт..."
     void printItemClick();  // "Печать..."
 
     // View (src/shell/TmainViewCommands.cpp)
@@ -264,6 +266,7 @@ private:
     void buildGrid();
     void buildStatusBar();
     void buildExportItems(); // "Экспорт..." and "Печать..." above "Выход"
+    void buildImportItem();  // "Импорт..." after "Экспорт..."
     void connectCommands();
     void setCatalogueCommandsEnabled(bool enabled);
     void onMainQueryEvent(Query::Event event);

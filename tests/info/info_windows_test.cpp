@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
@@ -420,11 +421,26 @@ TEST(InfoCommands, f1OpensHelpWhenTheCatalogueIsMissing)
     EXPECT_EQ(program.urls.urls[0].toString(), build::siteAddress() + "/reference.htm");
 }
 
-TEST_F(InfoWindowsTest, hotkeysListTheFourteenShortcuts)
+TEST_F(InfoWindowsTest, hotkeysListEveryShortcutOfTheMainWindow)
 {
     Thotkeys& hotkeys = *program.windows->hotkeys;
     const QList<QLabel*> labels = hotkeys.GroupBox1->findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 14);
+    QStringList keys;
+    for (QLabel* label : labels)
+        keys << label->text().section(QStringLiteral(" - "), 0, 0);
+    for (QAction* action : main().findChildren<QAction*>()) {
+        const QString key = action->shortcut().toString(QKeySequence::PortableText);
+        if (!key.isEmpty() && !action->text().isEmpty()) {
+            EXPECT_TRUE(keys.contains(key))
+                << key.toStdString() << " " << action->text().toStdString();
+        }
+    }
+    // Every line inside the box, the panel below it.
+    for (QLabel* label : labels)
+        EXPECT_TRUE(hotkeys.GroupBox1->rect().contains(label->geometry()))
+            << label->text().toStdString();
+    EXPECT_GT(hotkeys.closebtn->y(), hotkeys.GroupBox1->geometry().bottom());
+    EXPECT_TRUE(hotkeys.rect().contains(hotkeys.closebtn->geometry()));
     EXPECT_EQ(labels.first()->text(), "Ctrl+A - Добавить диск");
     EXPECT_EQ(labels.last()->text(), "F10 - Выход из программы");
     EXPECT_EQ(hotkeys.GroupBox1->title(), "Горячие клавиши");

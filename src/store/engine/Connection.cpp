@@ -148,4 +148,10 @@ std::shared_ptr<FileSystem> Connection::sharedFiles() const
     return files_;
 }
 
+void Connection::setKeepsTableVersions(bool keeps)
+{
+    snapshots_->clear();
+    snapshots_->setKeepsVersions(keeps);
+}
+
 } // namespace korvel

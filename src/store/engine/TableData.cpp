@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <sys/mman.h>
+#include <utility>
 
 namespace korvel {
 
@@ -47,6 +49,7 @@ struct TableData::MemoStore
 {
     // Only ever grows at its end: a version reads the first bytes it knows of.
     QByteArray bytes;
+    std::shared_ptr<const void> mapping; // what bytes point into, when mapped
 };
 
 qsizetype TableData::trimmedLength(const char* bytes, qsizetype length)
@@ -94,6 +97,39 @@ namespace {
 // soundly holds costs only what is read, and may back with huge pages: a
 // page fault per 2 MiB instead of per 4 KiB is much of the cost of reading a
 // large table into fresh memory.
+// The memory of the last table version released, kept for the next one read
+// whole: its pages are already the process's, so reading into them costs a
+// copy and no page faults, and the kernel may take them back meanwhile.
+struct SpareMemory
+{
+    std::mutex guard;
+    char* memory = nullptr;
+    size_t length = 0;
+};
+
+SpareMemory& spare()
+{
+    static auto* kept = new SpareMemory; // outlives every version
+    return *kept;
+}
+
+void releaseRecordMemory(char* memory, size_t length)
+{
+    SpareMemory& s = spare();
+    char* dropped = memory;
+    size_t droppedLength = length;
+    {
+        const std::lock_guard lock(s.guard);
+        if (length >= s.length) {
+            ::madvise(memory, length, MADV_FREE);
+            std::swap(dropped, s.memory);
+            std::swap(droppedLength, s.length);
+        }
+    }
+    if (dropped)
+        ::munmap(dropped, droppedLength);
+}
+
 std::shared_ptr<char> recordMemory(qint64 bytes, const QString& path)
 {
     constexpr qint64 Huge = qint64(2) << 20;
@@ -101,17 +137,30 @@ std::shared_ptr<char> recordMemory(qint64 bytes, const QString& path)
         return std::shared_ptr<char>(new char[size_t(qMax<qint64>(bytes, 1))],
                                      std::default_delete<char[]>());
     const size_t length = size_t((bytes + Huge - 1) / Huge * Huge);
-    void* memory = ::mmap(nullptr, length, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (memory == MAP_FAILED) {
-        throw StoreError(StoreError::Kind::InputOutput,
-                         QStringLiteral("Файл %1 не прочитан: не хватает памяти для %2 байт.")
-                             .arg(fileerrors::displayName(path))
-                             .arg(bytes));
+    // A released version's memory of about the same size is taken first.
+    void* memory = nullptr;
+    size_t taken = length;
+    {
+        SpareMemory& s = spare();
+        const std::lock_guard lock(s.guard);
+        if (s.memory && s.length >= length && s.length / 2 <= length) {
+            memory = std::exchange(s.memory, nullptr);
+            taken = std::exchange(s.length, 0);
+        }
     }
-    ::madvise(memory, length, MADV_HUGEPAGE);
+    if (!memory) {
+        memory = ::mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (memory == MAP_FAILED) {
+            throw StoreError(StoreError::Kind::InputOutput,
+                             QStringLiteral("Файл %1 не прочитан: не хватает памяти для %2 байт.")
+                                 .arg(fileerrors::displayName(path))
+                                 .arg(bytes));
+        }
+        ::madvise(memory, length, MADV_HUGEPAGE);
+    }
     return std::shared_ptr<char>(static_cast<char*>(memory),
-                                 [length](char* p) { ::munmap(p, length); });
+                                 [taken](char* p) { releaseRecordMemory(p, taken); });
 }
 
 // Records are read and checked this many bytes at a time.
@@ -143,7 +192,7 @@ void TableData::keepDamage(const StoreError& error)
         damage_ = std::make_shared<const StoreError>(error);
 }
 
-void TableData::readRecords(const FileSystem& files)
+void TableData::readRecords(const FileSystem& files, const std::shared_ptr<const void>& heldLock)
 {
     const DbfHeader& header = header_;
     const qint64 capacity = (size_ - header.headerLength) / header.recordLength;
@@ -155,14 +204,25 @@ void TableData::readRecords(const FileSystem& files)
     // Whole records past the stated count are kept while they start as
     // records do (a writer stopped before it counted them); a record within
     // the count that starts otherwise is damage, and nothing after it is read.
-    std::shared_ptr<char> memory = recordMemory(capacity * header.recordLength, path_);
+    // Under a lock held while the version lives, the records are the mapped
+    // file's own pages; otherwise they are read into memory of the version's.
+    qint64 mappedLength = 0;
+    std::shared_ptr<const char> mapped = heldLock ? files.map(path_, mappedLength) : nullptr;
+    if (mappedLength < header.headerLength + capacity * header.recordLength)
+        mapped.reset();
+    std::shared_ptr<char> memory =
+        mapped ? nullptr : recordMemory(capacity * header.recordLength, path_);
+    const char* base = mapped ? mapped.get() + header.headerLength : memory.get();
     const qint64 pieceRecords = qMax<qint64>(1, ReadPiece / header.recordLength);
     qint64 count = 0;
     for (bool more = count < capacity; more;) {
         const qint64 records = qMin(pieceRecords, capacity - count);
-        char* into = memory.get() + count * header.recordLength;
+        const char* into = base + count * header.recordLength;
         const qint64 length = records * header.recordLength;
-        const qint64 got = files.readInto(path_, header.recordOffset(count), into, length);
+        const qint64 got = mapped
+                               ? length
+                               : files.readInto(path_, header.recordOffset(count),
+                                                memory.get() + count * header.recordLength, length);
         qint64 whole = records;
         if (got != length) {
             whole = got / header.recordLength;
@@ -190,11 +250,19 @@ void TableData::readRecords(const FileSystem& files)
         more = more && count < capacity;
     }
     count_ = count;
-    codec_ = &codecForTable(header.languageDriver,
-                            QByteArrayView(memory.get(), count * header.recordLength));
+    codec_ =
+        &codecForTable(header.languageDriver, QByteArrayView(base, count * header.recordLength));
 
     const qint64 blocks = (count_ + BlockRecords - 1) / BlockRecords;
-    std::shared_ptr<const char> all = std::move(memory);
+    std::shared_ptr<const char> all;
+    if (mapped) {
+        const auto holder =
+            std::make_shared<std::pair<std::shared_ptr<const char>, std::shared_ptr<const void>>>(
+                mapped, heldLock);
+        all = std::shared_ptr<const char>(holder, base);
+    } else {
+        all = std::move(memory);
+    }
     blocks_.resize(size_t(blocks));
     for (qint64 b = 0; b < blocks; ++b)
         blocks_[size_t(b)] =
@@ -210,7 +278,8 @@ void TableData::readRecords(const FileSystem& files)
 }
 
 std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const QString& path,
-                                                 ReadMode mode)
+                                                 ReadMode mode,
+                                                 const std::shared_ptr<const void>& heldLock)
 {
     auto data = std::make_shared<TableData>();
     data->path_ = path;
@@ -223,8 +292,8 @@ std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const 
     const int headerLength =
         DbfHeader::lengthFrom(files.read(path, 0, dbf::HeaderSize), path, size);
     data->readHeader(size, files.read(path, 0, headerLength));
-    data->readRecords(files);
-    data->findMemo(files);
+    data->readRecords(files, heldLock);
+    data->findMemo(files, heldLock);
     data->checkMemoPointers(*data->live_);
     return data;
 }
@@ -346,7 +415,7 @@ TableData::refreshed(const FileSystem& files, const std::vector<std::uint32_t>& 
     return next;
 }
 
-void TableData::findMemo(const FileSystem& files)
+void TableData::findMemo(const FileSystem& files, const std::shared_ptr<const void>& heldLock)
 {
     memoBlockSize_ = dbf::MemoBlockSize;
     if (!hasMemoFields_)
@@ -356,7 +425,16 @@ void TableData::findMemo(const FileSystem& files)
     if (memoPath_.isEmpty())
         return;
     memo_ = std::make_shared<MemoStore>();
-    memo_->bytes = files.read(memoPath_, 0, -1);
+    qint64 mappedLength = 0;
+    std::shared_ptr<const char> mapped = heldLock ? files.map(memoPath_, mappedLength) : nullptr;
+    if (mapped) {
+        memo_->bytes = QByteArray::fromRawData(mapped.get(), mappedLength);
+        memo_->mapping =
+            std::make_shared<std::pair<std::shared_ptr<const char>, std::shared_ptr<const void>>>(
+                std::move(mapped), heldLock);
+    } else {
+        memo_->bytes = files.read(memoPath_, 0, -1);
+    }
     memoLength_ = memo_->bytes.size();
     memoBlockSize_ = MemoFile::blockSize(memo_->bytes, memoPath_);
     checkMemoName();
@@ -408,9 +486,21 @@ void TableData::checkMemoPointers(const std::vector<std::uint32_t>& records)
     if (unsoundMemos_)
         *unsound = *unsoundMemos_;
     const qsizetype before = unsound->size();
+    std::vector<size_t> memoFields;
+    int widest = 0;
+    for (size_t f = 0; f < header_.fields.size(); ++f) {
+        if (header_.fields[f].type == dbf::TypeMemo) {
+            memoFields.push_back(f);
+            widest = std::max(widest, int(header_.fields[f].length));
+        }
+    }
+    // Most records have no comment: their pointer is blank, told at a glance.
+    const QByteArray blanks(widest, ' ');
     for (std::uint32_t r : records) {
-        for (size_t f = 0; f < header_.fields.size(); ++f) {
-            if (header_.fields[f].type != dbf::TypeMemo)
+        for (const size_t f : memoFields) {
+            const DbfField& field = header_.fields[f];
+            if (std::memcmp(record(r) + field.offset, blanks.constData(), size_t(field.length)) ==
+                0)
                 continue;
             const auto block = memoBlock(r, int(f));
             if (!block) {

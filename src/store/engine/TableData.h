@@ -37,8 +37,13 @@ public:
     // and when it is damaged and mode is Whole. The records are read a piece
     // at a time and checked as they come, so a file that only claims to be
     // large costs no more memory than its sound records.
-    static std::shared_ptr<const TableData> load(const FileSystem& files, const QString& path,
-                                                 ReadMode mode = ReadMode::Whole);
+    // Given a lock that keeps the files from changing for as long as the
+    // version lives (held by the version from then on), the files are mapped
+    // instead where the file system can: nothing is copied, no memory is
+    // cleared for them.
+    static std::shared_ptr<const TableData>
+    load(const FileSystem& files, const QString& path, ReadMode mode = ReadMode::Whole,
+         const std::shared_ptr<const void>& heldLock = nullptr);
     // The version after this process changed the files under its exclusive
     // lock: records `changed` rewritten in place, records appended, memo
     // entries appended. Reads back only the blocks of records those touch and
@@ -99,9 +104,9 @@ private:
     struct MemoStore;
 
     void readHeader(qint64 size, const QByteArray& headerBytes);
-    void readRecords(const FileSystem& files);
+    void readRecords(const FileSystem& files, const std::shared_ptr<const void>& heldLock);
     void readBlock(const FileSystem& files, qint64 block);
-    void findMemo(const FileSystem& files);
+    void findMemo(const FileSystem& files, const std::shared_ptr<const void>& heldLock);
     void checkMemoName();
     void checkMemoPointers(const std::vector<std::uint32_t>& records);
     std::optional<std::uint32_t> memoBlock(qint64 record, int field) const;
