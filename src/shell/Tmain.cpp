@@ -75,6 +75,8 @@ Tmain::Tmain(AppState& state, QWidget* parent)
       secondQuery_(connection_)
 {
     setObjectName(QStringLiteral("Tmain"));
+    // A damaged catalogue opens with what is sound in it, every change refused.
+    connection_.setReadsSoundPartOfDamaged(true);
     setWindowTitle(caption());
     setWindowIcon(toolIcon(QStringLiteral("korvel")));
     state_.ReminderPending = 1;
@@ -85,6 +87,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
     buildToolBar();
     buildGrid();
     loanCommands_ = new LoanCommands(*this);
+    buildUndoItems(); // after every other item of "Диск" and "Файл"
     buildStatusBar();
     connectCommands();
 
@@ -102,6 +105,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
 Tmain::~Tmain()
 {
     view_.rows().setObserver({});
+    state_.undo->setObserver({});
 }
 
 Windows& Tmain::windows()
@@ -497,10 +501,15 @@ void Tmain::setCatalogueCommandsEnabled(bool enabled)
     for (QAction* action : catalogueCommands_)
         action->setEnabled(enabled);
     loanCommands_->setEnabled(enabled);
+    restoreItem->setEnabled(enabled);
+    catalogueCommandsOn_ = enabled;
+    refreshUndoItem();
 }
 
 void Tmain::MenuEnable()
 {
+    // Steps back belong to the catalogue they were made on.
+    state_.undo->setCatalogue(state_.BaseDir + state_.BaseFile);
     setCatalogueCommandsEnabled(true);
     loanCommands_->catalogueOpened();
 }
@@ -644,7 +653,13 @@ void Tmain::ActivationSequence()
     }
     try {
         activationSteps();
-    } catch (const StoreError&) {
+    } catch (const StoreError& error) {
+        // Damage never makes the catalogue forgotten: what is sound in it
+        // opens read-only, and files with nothing sound are named as damaged.
+        if (error.kind() == StoreError::Kind::Damaged) {
+            unreadableCatalogue(error);
+            return;
+        }
         // The stored catalogue failed to open: forget it, so the next start does
         // not fail on it again, offer the report and end.
         catalogue_files::forget(state_.settings());
