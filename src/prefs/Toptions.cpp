@@ -265,7 +265,7 @@ void Toptions::buildRemindersPage()
     check_notify->setObjectName(QStringLiteral("check_notify"));
     check_notify->setToolTip(QStringLiteral("Пока программа запущена, сообщать о дисках, срок "
                                             "возврата которых прошёл"));
-    check_notify->move(16, 146);
+    check_notify->move(16, 145);
     check_notify->adjustSize();
     connect(check_notify, &QCheckBox::toggled, this, [this] { check_notifyClick(); });
 }
