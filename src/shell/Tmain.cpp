@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <type_traits>
 
+#include "shell/LoanCommands.h"
 #include "shell/Texit_prog.h"
 #include "shell/ToolIcons.h"
 #include "shell/Tstart.h"
@@ -103,6 +104,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
     buildExportItems();
     buildToolBar();
     buildGrid();
+    loanCommands_ = new LoanCommands(*this);
     buildStatusBar();
     connectCommands();
 
@@ -502,11 +504,13 @@ void Tmain::setCatalogueCommandsEnabled(bool enabled)
         popupFilterAction(row)->setEnabled(enabled);
     for (QAction* action : {exportItem, printItem})
         action->setEnabled(enabled);
+    loanCommands_->setEnabled(enabled);
 }
 
 void Tmain::MenuEnable()
 {
     setCatalogueCommandsEnabled(true);
+    loanCommands_->catalogueOpened();
 }
 
 void Tmain::MenuDisable()

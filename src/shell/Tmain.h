@@ -29,6 +29,7 @@ namespace korvel {
 
 struct Windows;
 class CatalogueGrid;
+class LoanCommands;
 
 // The main window: menus, tool bar, the grid t1, the status bar bar1, the one
 // connection to the catalogue folder and the main data set the grid shows.
@@ -97,6 +98,8 @@ public:
 
     // Runs the double-click command chosen by "On Dbl Click" ("edit" or "comment").
     bool doubleClickEdits() const { return dblClickEdits_; }
+
+    LoanCommands& loanCommands() { return *loanCommands_; }
 
     // Exit: the F10 item and quitcd (with "Confirm Exit"); the close box never asks.
     void quitCommand();
@@ -258,6 +261,7 @@ private:
     Query mainQuery_;
     Query secondQuery_;
     Windows* windows_ = nullptr;
+    LoanCommands* loanCommands_ = nullptr; // history, statistics, calendar (LoanCommands.cpp)
     ViewSelection selection_;
     StatusPanels* statusRow_ = nullptr;
     std::array<StatusPanel*, 3> panels_{};

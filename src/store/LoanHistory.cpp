@@ -14,6 +14,7 @@ namespace korvel::loans {
 
 namespace {
 
+using records::distinctValues;
 using schema::Field;
 
 std::optional<QDate> dateOf(const QString& text)
@@ -201,6 +202,18 @@ std::vector<Loan> readLoans(Connection& connection, const QString& table, const 
     Query query(connection);
     openStatement(query, loansOfTitle(historyTableFor(table), title));
     return loansFrom(query);
+}
+
+QSet<QString> catalogueTitles(Connection& connection, const QString& table)
+{
+    Query query(connection);
+    openStatement(query, distinctValues(table, schema::sqlName(Field::Nam)));
+    QSet<QString> titles;
+    titles.reserve(query.rowCount());
+    for (int row = 0; row < query.rowCount(); ++row)
+        titles.insert(trailingBlanksCut(query.value(row, 0)));
+    query.close();
+    return titles;
 }
 
 void clearLoans(Connection& connection, const QString& table)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -58,6 +59,10 @@ using HistoryFailure = std::optional<StoreError>;
 // when the history table is not there yet. Throws StoreError.
 std::vector<Loan> readLoans(Connection& connection, const QString& table);
 std::vector<Loan> readLoans(Connection& connection, const QString& table, const QString& title);
+
+// The titles the catalogue holds now, to tell the loans of deleted discs.
+// Throws StoreError.
+QSet<QString> catalogueTitles(Connection& connection, const QString& table);
 
 // Empties the history, when there is one. Throws StoreError.
 void clearLoans(Connection& connection, const QString& table);

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "records/Thistory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "records/DiscForm.h"
+#include "records/LoanTableModel.h"
+#include "store/CatalogueExport.h"
+#include "store/Clock.h"
+#include "store/LoanHistory.h"
+#include "store/Prompter.h"
+#include "store/engine/StoreError.h"
+#include "ui/AppState.h"
+#include "ui/MainWindowAccess.h"
+#include "ui/PanelButton.h"
+
+namespace korvel {
+
+namespace {
+const QString Caption = QStringLiteral("История выдачи");
+const QString Everyone = QStringLiteral("Все");
+constexpr int ClientWidth = 780;
+constexpr int ClientHeight = 470;
+} // namespace
+
+Thistory::Thistory(AppState& state, MainWindowAccess& main)
+    : ChromeDialog(Caption, QSize(ClientWidth, ClientHeight), &main.widget()), state_(state),
+      main_(main), model_(new LoanTableModel(this))
+{
+    setObjectName(QStringLiteral("Thistory"));
+    addDragSurface(addTitle(Caption, 8));
+
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("content"));
+    content->setGeometry(8, 30, ClientWidth - 16, ClientHeight - 30 - 40);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto* firstRow = new QHBoxLayout;
+    onlyDisc = new QCheckBox(content);
+    onlyDisc->setObjectName(QStringLiteral("onlyDisc"));
+    firstRow->addWidget(onlyDisc);
+    firstRow->addStretch();
+    auto* whoLabel = new QLabel(QStringLiteral("Кому:"), content);
+    firstRow->addWidget(whoLabel);
+    who = new QComboBox(content);
+    who->setObjectName(QStringLiteral("who"));
+    who->setMinimumContentsLength(16);
+    who->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    whoLabel->setBuddy(who);
+    firstRow->addWidget(who);
+    column->addLayout(firstRow);
+
+    auto* secondRow = new QHBoxLayout;
+    period = new QCheckBox(QStringLiteral("Отданы с"), content);
+    period->setObjectName(QStringLiteral("period"));
+    secondRow->addWidget(period);
+    from = makeDatePicker(content);
+    from->setObjectName(QStringLiteral("from"));
+    secondRow->addWidget(from);
+    secondRow->addWidget(new QLabel(QStringLiteral("по"), content));
+    to = makeDatePicker(content);
+    to->setObjectName(QStringLiteral("to"));
+    secondRow->addWidget(to);
+    secondRow->addSpacing(16);
+    notBack = new QCheckBox(QStringLiteral("Не возвращены"), content);
+    notBack->setObjectName(QStringLiteral("notBack"));
+    secondRow->addWidget(notBack);
+    lateBack = new QCheckBox(QStringLiteral("Возвращены с опозданием"), content);
+    lateBack->setObjectName(QStringLiteral("lateBack"));
+    secondRow->addWidget(lateBack);
+    secondRow->addStretch();
+    column->addLayout(secondRow);
+
+    list = new QTableView(content);
+    list->setObjectName(QStringLiteral("list"));
+    list->setAccessibleName(Caption);
+    list->setModel(model_);
+    list->setSortingEnabled(true);
+    list->horizontalHeader()->setSortIndicatorShown(true);
+    list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setWordWrap(false);
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
+    list->horizontalHeader()->setStretchLastSection(true);
+    column->addWidget(list, 1);
+
+    totals = new QLabel(content);
+    totals->setObjectName(QStringLiteral("totals"));
+    column->addWidget(totals);
+
+    exportbtn = addPanel(QStringLiteral("exportbtn"), QStringLiteral("Экспорт..."),
+                         {ClientWidth - 8 - 73 - 8 - 90, ClientHeight - 32}, QSize(90, 23));
+    closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Закрыть"),
+                        {ClientWidth - 8 - 73, ClientHeight - 32});
+    closebtn->setFocusPolicy(Qt::StrongFocus);
+    setCancelPanel(closebtn);
+    addResetSurface(content);
+    connect(exportbtn, &PanelButton::clicked, this, &Thistory::exportbtnClick);
+    connect(closebtn, &PanelButton::clicked, this, &Thistory::closebtnClick);
+
+    for (QCheckBox* box : {onlyDisc, period, notBack, lateBack})
+        connect(box, &QCheckBox::toggled, this, &Thistory::filterChange);
+    connect(who, &QComboBox::currentIndexChanged, this, &Thistory::filterChange);
+    connect(from, &QDateEdit::dateChanged, this, &Thistory::filterChange);
+    connect(to, &QDateEdit::dateChanged, this, &Thistory::filterChange);
+}
+
+Thistory::~Thistory() = default;
+
+bool Thistory::showLoansOf(const std::optional<QString>& title)
+{
+    std::vector<loans::Loan> loans;
+    QSet<QString> titles;
+    try {
+        loans = loans::readLoans(main_.connection(), state_.BaseFile);
+        titles = loans::catalogueTitles(main_.connection(), state_.BaseFile);
+    } catch (const StoreError& error) {
+        state_.prompter->showError(error.text());
+        return false;
+    }
+    const QDate today = state_.clock->today();
+    filling_ = true;
+    title_ = title.value_or(QString());
+    hasTitle_ = title.has_value();
+    onlyDisc->setVisible(title.has_value());
+    onlyDisc->setText(QStringLiteral("Только диск «%1»").arg(title_));
+    onlyDisc->setChecked(title.has_value());
+    who->clear();
+    who->addItem(Everyone);
+    who->addItems(loans::holdersOf(loans));
+    QDate first = today;
+    for (const loans::Loan& loan : loans) {
+        if (loan.out.isValid() && loan.out < first)
+            first = loan.out;
+    }
+    period->setChecked(false);
+    from->setDate(first);
+    to->setDate(today);
+    notBack->setChecked(false);
+    lateBack->setChecked(false);
+    model_->setLoans(std::move(loans), std::move(titles), today);
+    filling_ = false;
+    filterChange();
+    list->resizeColumnsToContents();
+    list->horizontalHeader()->resizeSection(0, qMin(list->columnWidth(0), 260));
+    return true;
+}
+
+void Thistory::filterChange()
+{
+    if (filling_)
+        return;
+    from->setEnabled(period->isChecked());
+    to->setEnabled(period->isChecked());
+    loans::LoanFilter filter;
+    if (hasTitle_ && onlyDisc->isChecked())
+        filter.title = title_;
+    if (who->currentIndex() > 0)
+        filter.holder = who->currentText();
+    if (period->isChecked()) {
+        filter.from = from->date();
+        filter.to = to->date();
+    }
+    filter.notReturned = notBack->isChecked();
+    filter.returnedLate = lateBack->isChecked();
+    model_->setFilter(filter);
+    totals->setText(loans::totalsLine(model_->loans(), model_->totals()));
+}
+
+void Thistory::exportbtnClick()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Экспорт истории выдачи");
+    request.filterText = QStringLiteral("Таблица CSV ( *.csv )");
+    request.pattern = QStringLiteral("*.csv");
+    request.defaultSuffix = QStringLiteral("csv");
+    request.directory = state_.BaseDir + QFileInfo(state_.BaseFile).completeBaseName() +
+                        QStringLiteral("_loans.csv");
+    const QString chosen = state_.prompter->saveFileName(request);
+    if (chosen.isEmpty())
+        return;
+    if (QFileInfo::exists(chosen) &&
+        state_.prompter->message(Caption,
+                                 QStringLiteral("Файл %1 уже существует.\rЗаменить его?")
+                                     .arg(QFileInfo(chosen).fileName()),
+                                 MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)
+        return;
+    TextTable table;
+    table.titles = loans::loanColumnTitles();
+    table.rows = model_->shownRows();
+    try {
+        catalogue_export::writeFile(chosen, catalogue_export::csv(table));
+    } catch (const StoreError& error) {
+        state_.prompter->showError(error.text());
+        return;
+    }
+    main_.setPanelText(0, QStringLiteral("История выдачи сохранена в файл ") +
+                              QDir::toNativeSeparators(chosen));
+}
+
+void Thistory::closebtnClick()
+{
+    reject();
+}
+
+} // namespace korvel

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class QAction;
+
+namespace korvel {
+
+class Tmain;
+class Thistory;
+
+// The main window's loan commands: «Диск → История выдачи...» (Ctrl+H, and the
+// grid's pop-up menu). Their items are made here and put into Tmain's menus;
+// Tmain only makes this object and switches the items with its other
+// catalogue commands.
+class LoanCommands : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LoanCommands(Tmain& main);
+    ~LoanCommands() override;
+
+    void setEnabled(bool enabled);
+
+    // The catalogue was opened or replaced: a history that cannot be read is
+    // told once for it, and the catalogue opens all the same.
+    void catalogueOpened();
+
+    QAction* historyItem = nullptr; // «История выдачи...» Ctrl+H
+    QAction* N80 = nullptr;         // the pop-up's «История выдачи диска»
+
+    void historyItemClick(); // every loan, or the current disc's
+    void N80Click();         // the current disc's loans
+
+    Thistory* historyWindow();
+
+private:
+    void showHistory(bool ofCurrentDisc);
+
+    Tmain& main_;
+    std::unique_ptr<Thistory> history_;
+    QString toldAbout_; // the catalogue whose unreadable history was told
+};
+
+} // namespace korvel
