@@ -7,6 +7,7 @@
 #include "store/CatalogueFileNames.h"
 #include "store/CatalogueFiles.h"
 #include "store/CatalogueSchema.h"
+#include "store/CopyPlace.h"
 #include "store/NumberedErrors.h"
 #include "store/Prompter.h"
 #include "store/QueryStatement.h"
@@ -266,7 +267,7 @@ void Tmain::saveAsItemClick()
                 QStringLiteral("Сохранение базы данных..."),
                 [&] { catalogue_files::copy(files, st.BaseDir, st.BaseFile, newDir, newName); });
         } catch (const StoreError& error) {
-            st.prompter->showError(error.text());
+            st.prompter->showError(catalogue_files::copyRefusal(newDir, newName, error));
             st.StatusNote = 0;
             return;
         }
