@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     HandedFiles handed(mainWindow);
     QObject::connect(&instance, &SingleInstance::openRequested, &handed, &HandedFiles::hand);
     for (const QString& file : files)
-        handed.hand(file);
+        handed.handAtStart(file);
 
     // The exit splash (or a fatal error) ends the loop; closing windows does not.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -77,6 +77,8 @@ public:
     // Runs by itself the first time the window is shown; the options dialog runs it again.
     void ActivationSequence() override;
     int activationCount() const { return activations_; }
+    // True while the first activation runs, its questions included.
+    bool activating() const { return activating_; }
 
     // The hidden comment control: the current row's COMM once bound, else "".
     QString commentText() const override;
@@ -173,6 +175,8 @@ public:
     // readable or not a dBase table gets a message and nothing changes. An
     // empty name asks with the open dialog.
     void loadCatalogueFile(const QString& file);
+    // The start's overdue reminder, once per run, on the catalogue open now.
+    void remindOverdue();
     void saveAsItemClick(); // "Сохранить как", save
     void clearItemClick();  // "Очистить базу"
 
@@ -252,6 +256,7 @@ private:
     void saveColumnWidths();
     void showExitSplash();
     void activationSteps();
+    bool activating_ = false;
     void notFoundPath();
     void firstRunPath();
 
