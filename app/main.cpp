@@ -12,6 +12,7 @@
 #include "shell/Tmain.h"
 #include "shell/ToolIcons.h"
 #include "shell/Windows.h"
+#include "store/CataloguePreload.h"
 #include "store/Clock.h"
 #include "store/Pause.h"
 #include "store/engine/ShortDate.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv)
     state.printing = &printing;
     state.ProgramDir = resolveProgramDir();
 
+    // The catalogue is read while the splash shows, so the grid is ready when it closes.
+    preloadRememberedCatalogue(state.settings());
     {
         TSplashScreen splash;
         splash.showFor(pause, 5000);

@@ -10,11 +10,13 @@
 //   x_fresh  reading them into a freshly allocated buffer each time, which
 //            pays a page fault per 4 KiB (what every statement once cost).
 // goal_x_cat is the goal for that benchmark as a multiple of x_cat: 3 for a
-// scan, filter, distinct or count, 10 for an order by, 5 for the add
+// scan, filter, distinct or count, 10 for an order by, 8 for own discs in
+// title order, 5 for the add
 // sequence, 3 for an update or delete by title.
 //
 //   build/bench/bench_engine --benchmark_counters_tabular=true
-//   build/bench/bench_engine --make-catalogue FOLDER ROWS   (for bench/sql_vs_dbfread.sh)
+//   build/bench/bench_engine --make-catalogue FOLDER ROWS [--packed]
+//            (for bench/sql_vs_dbfread.sh and bench_window; --packed: no deleted rows)
 
 #include "store/engine/Connection.h"
 #include "store/engine/FileSystem.h"
@@ -26,15 +28,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,32 +50,148 @@ const QString Columns =
     QStringLiteral("( NAM char(100), TYP char(100), GEN char(100), OWN "
                    "char(100), WHER char(100), DAT date, DAT2 date, COMM memo)");
 
-// Plausible catalogue contents: unique titles, a handful of people, a few dozen
-// genres, dates over several years, one disc in five lent with a return date,
-// one in ten with a comment.
-struct Household
+// Catalogue contents as a household's: titles repeat (a series, the same
+// film on several discs, a box of CDs), hold punctuation (": - ( # ! quotes"),
+// Latin and Cyrillic words with «ё», letter case varies; most discs are the
+// user's own, one in five lent, one in ten with a comment; a small share of
+// the rows is marked deleted. A fixed seed makes the same catalogue every time.
+class Household
 {
-    QStringList people = {QStringLiteral("Анна"),    QStringLiteral("Борис"),
-                          QStringLiteral("Виктор"),  QStringLiteral("Галина"),
-                          QStringLiteral("Дмитрий"), QStringLiteral("Елена"),
-                          QStringLiteral("O'Hara"),  QStringLiteral("Иван")};
-    QStringList types = {QStringLiteral("Игры"), QStringLiteral("Софт"), QStringLiteral("Видео"),
-                         QStringLiteral("Музыка"), QStringLiteral("Аудио CD")};
-    QStringList words = {QStringLiteral("Звёздные"),   QStringLiteral("войны"),
-                         QStringLiteral("Мастер"),     QStringLiteral("Rock"),
-                         QStringLiteral("Collection"), QStringLiteral("Ночной"),
-                         QStringLiteral("дозор"),      QStringLiteral("Best of"),
-                         QStringLiteral("Том"),        QStringLiteral("Сборник")};
+public:
+    static constexpr std::uint32_t Seed = 20261220;
 
-    QString title(int i) const
+    explicit Household(int discs) : random_(Seed)
     {
-        return words[i % 10] + u' ' + words[(i / 10) % 10] + u' ' + QString::number(i);
+        // About 7 distinct titles in 100 discs, as a real catalogue has.
+        const int pool = std::max(50, int(std::lround(discs * 0.0707)));
+        std::vector<QString> titles;
+        titles.reserve(size_t(pool));
+        QSet<QString> seen;
+        while (int(titles.size()) < pool) {
+            QString title = makeTitle();
+            if (!seen.contains(title)) {
+                seen.insert(title);
+                titles.push_back(std::move(title));
+            }
+        }
+        // Each title once (in a shuffled order), the rest drawn with a skew:
+        // a few titles come many times, most a few times.
+        titleOf_.reserve(size_t(discs));
+        for (int i = 0; i < discs; ++i) {
+            if (i < pool) {
+                titleOf_.push_back(i);
+            } else {
+                const double u = double(next() % 1000000) / 1000000.0;
+                titleOf_.push_back(int(double(pool) * u * u));
+            }
+        }
+        for (int i = std::min(discs, pool) - 1; i > 0; --i)
+            std::swap(titleOf_[size_t(i)], titleOf_[next() % std::uint32_t(i + 1)]);
+        titles_ = std::move(titles);
     }
+
+    QString title(int disc) const { return titles_[size_t(titleOf_[size_t(disc)])]; }
+    int distinctTitles() const { return int(titles_.size()); }
+
+    // The user (the owner in base.ini) owns 86 discs in 100.
+    QString owner(int disc) const
+    {
+        return disc % 50 < 43 ? people[0] : people[1 + size_t(disc) % (people.size() - 1)];
+    }
+
+    std::vector<QString> people = {QStringLiteral("Анна"),    QStringLiteral("Борис"),
+                                   QStringLiteral("Виктор"),  QStringLiteral("Галина"),
+                                   QStringLiteral("Дмитрий"), QStringLiteral("Елена"),
+                                   QStringLiteral("O'Hara"),  QStringLiteral("Пётр")};
+    std::vector<QString> types = {QStringLiteral("Игры"), QStringLiteral("Софт"),
+                                  QStringLiteral("Видео"), QStringLiteral("Музыка"),
+                                  QStringLiteral("Аудио CD")};
+
+private:
+    std::uint32_t next() { return std::uint32_t(random_()); }
+    const QString& pick(const std::vector<QString>& words)
+    {
+        return words[next() % std::uint32_t(words.size())];
+    }
+
+    QString makeTitle()
+    {
+        static const std::vector<QString> words = {
+            QStringLiteral("Звёздные"), QStringLiteral("войны"),
+            QStringLiteral("Ёлки"),     QStringLiteral("Тёмный"),
+            QStringLiteral("рыцарь"),   QStringLiteral("Мастер"),
+            QStringLiteral("и"),        QStringLiteral("Маргарита"),
+            QStringLiteral("Ночной"),   QStringLiteral("дозор"),
+            QStringLiteral("Сборник"),  QStringLiteral("лучших"),
+            QStringLiteral("песен"),    QStringLiteral("Ёжик"),
+            QStringLiteral("в"),        QStringLiteral("тумане"),
+            QStringLiteral("Брат"),     QStringLiteral("Щит"),
+            QStringLiteral("Rock"),     QStringLiteral("Collection"),
+            QStringLiteral("Best"),     QStringLiteral("of"),
+            QStringLiteral("the"),      QStringLiteral("Matrix"),
+            QStringLiteral("Lord"),     QStringLiteral("Rings"),
+            QStringLiteral("Office"),   QStringLiteral("Windows"),
+            QStringLiteral("Linux"),    QStringLiteral("Doom"),
+            QStringLiteral("Quake"),    QStringLiteral("Heroes"),
+            QStringLiteral("Star"),     QStringLiteral("Wars"),
+            QStringLiteral("ёжики"),    QStringLiteral("весёлые"),
+            QStringLiteral("ДЖАЗ"),     QStringLiteral("jazz"),
+            QStringLiteral("Live"),     QStringLiteral("Мультфильмы"),
+            QStringLiteral("Сказки"),   QStringLiteral("Классика")};
+        QString words2 = pick(words) + u' ' + pick(words);
+        switch (next() % 12) {
+        case 0:
+            return pick(words) + QStringLiteral(": ") + words2;
+        case 1:
+            return words2 + QStringLiteral(" - ") + pick(words) + QStringLiteral(" (") +
+                   QString::number(1980 + next() % 45) + u')';
+        case 2:
+            return words2 + QStringLiteral(" #") + QString::number(1 + next() % 60);
+        case 3:
+            return words2 + u'!';
+        case 4:
+            return u'«' + words2 + QStringLiteral("» ") + QString::number(1 + next() % 30);
+        case 5:
+            return u'"' + words2 + QStringLiteral("\" ") + pick(words);
+        case 6:
+            return words2 + QStringLiteral(": ") + pick(words) + QStringLiteral(", часть ") +
+                   QString::number(1 + next() % 12);
+        case 7:
+            return words2.toLower() + u' ' + QString::number(next() % 500);
+        case 8:
+            return words2 + u' ' + pick(words) + QStringLiteral(" (CD") +
+                   QString::number(1 + next() % 4) + u')';
+        case 9:
+            return pick(words) + QStringLiteral("'s ") + words2;
+        default:
+            return words2 + u' ' + pick(words) + u' ' + QString::number(next() % 2000);
+        }
+    }
+
+    std::mt19937 random_;
+    std::vector<QString> titles_;
+    std::vector<int> titleOf_;
 };
+
+// Marks one row in 40 deleted, in the file's bytes, as a deletion does.
+void markSomeDeleted(const QString& path, int discs)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    const QByteArray header = file.read(12);
+    const int headerLength = uchar(header[8]) | (uchar(header[9]) << 8);
+    const int recordLength = uchar(header[10]) | (uchar(header[11]) << 8);
+    for (int i = 17; i < discs; i += 40) {
+        file.seek(headerLength + qint64(i) * recordLength);
+        file.write("*", 1);
+    }
+}
 
 // Fills folder/discs.dbf with discs rows through the engine's own writer in
 // large batches: the same bytes as inserts, without a file sync per disc.
-void makeCatalogue(Connection& connection, const QString& folder, int discs)
+// Unless packed, a share of the rows is left marked deleted.
+void makeCatalogue(Connection& connection, const QString& folder, int discs, bool packed = false)
 {
     {
         Query create(connection);
@@ -79,33 +200,37 @@ void makeCatalogue(Connection& connection, const QString& folder, int discs)
     }
     RealFileSystem files;
     TableWriter writer(files, folder + QStringLiteral("discs.dbf"));
-    const Household household;
+    const Household household(discs);
     const QDate first(2019, 1, 1);
     std::vector<TableWriter::Row> batch;
     for (int i = 0; i < discs; ++i) {
         TableWriter::Row row = writer.blankRow();
-        const QString owner = household.people[(i * 7) % household.people.size()];
+        const QString owner = household.owner(i);
         const bool lent = i % 5 == 0;
         writer.set(row, 0, SqlValue::ofText(household.title(i)));
-        writer.set(row, 1, SqlValue::ofText(household.types[i % household.types.size()]));
+        writer.set(row, 1, SqlValue::ofText(household.types[size_t(i) % household.types.size()]));
         writer.set(row, 2, SqlValue::ofText(QStringLiteral("Жанр %1").arg(i % 37)));
         writer.set(row, 3, SqlValue::ofText(owner));
-        writer.set(row, 4,
-                   SqlValue::ofText(lent ? household.people[(i * 3 + 1) % household.people.size()]
-                                         : owner));
+        writer.set(
+            row, 4,
+            SqlValue::ofText(lent ? household.people[size_t(i * 3 + 1) % household.people.size()]
+                                  : owner));
         writer.set(row, 5, SqlValue::ofDate(first.addDays((i * 13) % 2500)));
         if (lent)
             writer.set(row, 6, SqlValue::ofDate(first.addDays((i * 13) % 2500 + 30)));
         if (i % 10 == 0)
             writer.set(
                 row, 7,
-                SqlValue::ofText(QStringLiteral("Комментарий к диску %1\r\nвторая строка").arg(i)));
+                SqlValue::ofText(
+                    QStringLiteral("Комментарий к диску %1, «подарок»\r\nвторая строка").arg(i)));
         batch.push_back(std::move(row));
         if (batch.size() == 5000 || i == discs - 1) {
             writer.append(batch);
             batch.clear();
         }
     }
+    if (!packed)
+        markSomeDeleted(folder + QStringLiteral("discs.dbf"), discs);
 }
 
 // Reads a file to its end into buffer (reused) or, when buffer is null, into
@@ -133,7 +258,7 @@ qint64 readWhole(const QString& path, std::vector<char>* buffer)
 class Catalogue
 {
 public:
-    explicit Catalogue(int discs) : discs_(discs)
+    explicit Catalogue(int discs) : discs_(discs), household_(discs)
     {
         connection_.setConnectionText(Connection::connectionTextFor(folder()));
         connection_.connect();
@@ -147,6 +272,11 @@ public:
     }
 
     int discs() const { return discs_; }
+    // Disc i's title as a quoted literal.
+    QString titleLiteral(int disc) const
+    {
+        return u'\'' + household_.title(disc % discs_).replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
     QString folder() const { return dir_.path() + u'/'; }
     QString path() const { return folder() + QStringLiteral("discs.dbf"); }
     QString memoPath() const { return folder() + QStringLiteral("discs.dbt"); }
@@ -185,6 +315,7 @@ private:
     }
 
     int discs_;
+    Household household_;
     QTemporaryDir dir_;
     Connection connection_;
     double catSeconds_ = 0;
@@ -257,22 +388,40 @@ void BM_ReadFresh(benchmark::State& state)
     });
 }
 
-// The first statement of a connection (at start, or after another program
-// changed the files): the table read whole into fresh memory.
-void BM_FirstSelect(benchmark::State& state)
+// A statement on a connection of its own, as korvel-sql runs it: the files
+// are read for it (no version is kept from an earlier one). keeps: a
+// connection that keeps the version it reads, as the window's does when it
+// reads the table again after another program changed it.
+void firstStatement(benchmark::State& state, const QStringList& lines, double goal,
+                    bool keeps = false)
 {
     Catalogue& cat = catalogue(static_cast<int>(state.range(0)));
-    measure(state, cat, 3, [&] {
+    measure(state, cat, goal, [&] {
         Connection connection;
         connection.setConnectionText(Connection::connectionTextFor(cat.folder()));
+        connection.setKeepsTableVersions(keeps);
         Query query(connection);
-        query.addLine(QStringLiteral("select * from discs.dbf"));
+        for (const QString& line : lines)
+            query.addLine(line);
         query.open();
         benchmark::DoNotOptimize(query.rowCount());
     });
 }
 
 void BM_SelectAll(benchmark::State& state)
+{
+    firstStatement(state, {QStringLiteral("select * from discs.dbf")}, 3);
+}
+
+// A connection that keeps what it reads, as the window's reading the table
+// again after another program changed it.
+void BM_SelectAllKeeping(benchmark::State& state)
+{
+    firstStatement(state, {QStringLiteral("select * from discs.dbf")}, 3, true);
+}
+
+// The same on the connection's kept version, as the window opens its view again.
+void BM_SelectAllKept(benchmark::State& state)
 {
     openAndCount(state, {QStringLiteral("select * from discs.dbf")});
 }
@@ -294,10 +443,27 @@ void BM_WhereDat2Null(benchmark::State& state)
     openAndCount(state, {QStringLiteral("select * from discs.dbf where dat2 < '01.01.2020'")});
 }
 
+// The title order from the files, as korvel-sql sorts them.
 void BM_OrderByNam(benchmark::State& state)
+{
+    firstStatement(state,
+                   {QStringLiteral("select * from discs.dbf"), QStringLiteral("order by nam")}, 10);
+}
+
+// The title order of the kept version again, as the window's title click.
+void BM_OrderByNamKept(benchmark::State& state)
 {
     openAndCount(state, {QStringLiteral("select * from discs.dbf"), QStringLiteral("order by nam")},
                  10);
+}
+
+// Own discs (86 in 100) in title order, as korvel-sql runs it.
+void BM_WhereOwnOrderByNam(benchmark::State& state)
+{
+    firstStatement(state,
+                   {QStringLiteral("select * from discs.dbf where own='Анна'"),
+                    QStringLiteral("order by nam")},
+                   8);
 }
 
 void BM_OrderByDat2(benchmark::State& state)
@@ -311,10 +477,16 @@ void BM_DistinctGen(benchmark::State& state)
     openAndCount(state, {QStringLiteral("select distinct gen from discs.dbf")});
 }
 
+void BM_DistinctNam(benchmark::State& state)
+{
+    openAndCount(state, {QStringLiteral("select distinct nam from discs.dbf")});
+}
+
 void BM_CountTitle(benchmark::State& state)
 {
-    openAndCount(
-        state, {QStringLiteral("select count (1) from discs.dbf where nam = 'Мастер Rock 4242'")});
+    Catalogue& cat = catalogue(static_cast<int>(state.range(0)));
+    openAndCount(state, {QStringLiteral("select count (1) from discs.dbf where nam = %1")
+                             .arg(cat.titleLiteral(4242))});
 }
 
 // What the add dialog does for one disc: the duplicate test, the insert, and
@@ -354,7 +526,8 @@ void BM_UpdateOneTitle(benchmark::State& state)
     Catalogue& cat = catalogue(static_cast<int>(state.range(0)));
     Query update(cat.connection());
     update.addLine(QStringLiteral("update discs.dbf set dat='20.12.2026', dat2=NULL, wher='Анна' "
-                                  "where nam='Ночной Мастер 72'"));
+                                  "where nam=%1")
+                       .arg(cat.titleLiteral(72)));
     measure(state, cat, 3, [&] { update.execute(); });
 }
 
@@ -377,11 +550,10 @@ void BM_DeleteOneTitle(benchmark::State& state)
     Catalogue& cat = catalogue(static_cast<int>(state.range(0)));
     Query remove(cat.connection());
     int next = 1;
-    const Household household;
     measure(state, cat, 3, [&] {
         remove.clearLines();
-        remove.addLine(QStringLiteral("delete from discs.dbf where nam='%1'")
-                           .arg(household.title(next++ % cat.discs())));
+        remove.addLine(
+            QStringLiteral("delete from discs.dbf where nam=%1").arg(cat.titleLiteral(next++)));
         remove.execute();
     });
 }
@@ -414,14 +586,18 @@ void sizes(benchmark::internal::Benchmark* bench)
 
 BENCHMARK(BM_ReadCat)->Apply(sizes);
 BENCHMARK(BM_ReadFresh)->Apply(sizes);
-BENCHMARK(BM_FirstSelect)->Apply(sizes);
 BENCHMARK(BM_SelectAll)->Apply(sizes);
+BENCHMARK(BM_SelectAllKeeping)->Apply(sizes);
+BENCHMARK(BM_SelectAllKept)->Apply(sizes);
 BENCHMARK(BM_WhereOwn)->Apply(sizes);
 BENCHMARK(BM_WhereWherNotOwn)->Apply(sizes);
 BENCHMARK(BM_WhereDat2Null)->Apply(sizes);
 BENCHMARK(BM_OrderByNam)->Apply(sizes);
+BENCHMARK(BM_OrderByNamKept)->Apply(sizes);
+BENCHMARK(BM_WhereOwnOrderByNam)->Apply(sizes);
 BENCHMARK(BM_OrderByDat2)->Apply(sizes);
 BENCHMARK(BM_DistinctGen)->Apply(sizes);
+BENCHMARK(BM_DistinctNam)->Apply(sizes);
 BENCHMARK(BM_CountTitle)->Apply(sizes);
 BENCHMARK(BM_LocateMissingPrefix)->Apply(sizes);
 BENCHMARK(BM_AddSequence)->Apply(sizes);
@@ -434,7 +610,8 @@ BENCHMARK(BM_SnapshotMemory)->Apply(sizes)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--make-catalogue") == 0) {
+    if ((argc == 4 || (argc == 5 && std::strcmp(argv[4], "--packed") == 0)) &&
+        std::strcmp(argv[1], "--make-catalogue") == 0) {
         korvel::ShortDate::setFormatForTesting(QStringLiteral("dd.MM.yyyy"));
         QString folder = QString::fromLocal8Bit(argv[2]);
         if (!folder.endsWith(u'/'))
@@ -442,7 +619,7 @@ int main(int argc, char** argv)
         korvel::Connection connection;
         connection.setConnectionText(korvel::Connection::connectionTextFor(folder));
         connection.connect();
-        korvel::makeCatalogue(connection, folder, std::atoi(argv[3]));
+        korvel::makeCatalogue(connection, folder, std::atoi(argv[3]), argc == 5);
         return 0;
     }
     benchmark::Initialize(&argc, argv);

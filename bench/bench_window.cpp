@@ -8,6 +8,11 @@
 //   build/bench/bench_window --discs 100000  one size
 //   build/bench/bench_window --no-upgrade    starts without the start-up rebuild
 //                                            (a table that needs no rewrite)
+//   build/bench/bench_window --no-preload    reads the catalogue after the splash, not
+//                                            while it shows
+//   tests/e2e/with_x.sh build/bench/bench_window --x
+//                                            on a real X server (Xvfb and openbox)
+//                                            instead of offscreen
 //
 // The catalogue is made by bench_engine --make-catalogue beside this program,
 // so both benchmarks measure the same files. Every figure is printed with its
@@ -20,17 +25,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
+#include "store/CataloguePreload.h"
 #include "store/Clock.h"
 #include "store/Pause.h"
 #include "store/Prompter.h"
@@ -133,7 +142,7 @@ template <typename Body> double timed(Tmain& main, Body body)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-int runOneSize(int discs, bool upgrade)
+int runOneSize(int discs, bool upgrade, bool preload)
 {
     QTemporaryDir program;
     const QString programDir = program.path() + u'/';
@@ -141,8 +150,10 @@ int runOneSize(int discs, bool upgrade)
     QDir().mkpath(catalogueDir);
     {
         QProcess maker;
+        // Packed, as the start-up rebuild leaves it: the start reads, it does not rebuild.
         maker.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_engine"),
-                    {QStringLiteral("--make-catalogue"), catalogueDir, QString::number(discs)});
+                    {QStringLiteral("--make-catalogue"), catalogueDir, QString::number(discs),
+                     QStringLiteral("--packed")});
         if (!maker.waitForFinished(-1) || maker.exitCode() != 0) {
             std::fprintf(stderr, "bench_engine --make-catalogue failed\n");
             return 1;
@@ -181,6 +192,12 @@ int runOneSize(int discs, bool upgrade)
     state.ProgramDir = programDir;
 
     // The start: from the end of the splash to the grid painted with its discs.
+    // As the program does, the catalogue is read while the splash shows for
+    // its five seconds (unless --no-preload: then it is read after).
+    if (preload) {
+        preloadRememberedCatalogue(state.settings());
+        QThread::msleep(5000);
+    }
     std::unique_ptr<Windows> windows;
     QElapsedTimer timer;
     timer.start();
@@ -201,34 +218,41 @@ int runOneSize(int discs, bool upgrade)
 
     std::vector<double> sortOn, sortOff, f5, f4;
     for (int round = 0; round < 3; ++round) {
-        sortOn.push_back(timed(main, [&] { main.t1TitleClick(1); }));
-        sortOff.push_back(timed(main, [&] { main.t1TitleClick(1); }));
+        sortOn.push_back(timed(main, [&] { main.gridTitleClick(1); }));
+        sortOff.push_back(timed(main, [&] { main.gridTitleClick(1); }));
     }
     for (int round = 0; round < 3; ++round) {
         f5.push_back(timed(main, [&] { filterAction(main, FilterItem::OwnDiscs)->trigger(); }));
-        f4.push_back(timed(main, [&] { main.N23->trigger(); }));
+        f4.push_back(timed(main, [&] { main.cancelFilterItem->trigger(); }));
     }
 
     // Quick search on the title order: a title typed key by key, then a key
     // that matches nothing (every row is looked at).
-    main.t1TitleClick(1);
+    main.gridTitleClick(1);
     settle(main);
     main.searchClick();
     std::vector<double> keys;
     const QString typed = QStringLiteral("Сборник Сборник 9999");
     for (int i = 1; i <= typed.size(); ++i)
-        keys.push_back(timed(main, [&] { main.finder->setText(typed.left(i)); }));
-    const double missKey = timed(main, [&] { main.finder->setText(typed + u'Я'); });
+        keys.push_back(timed(main, [&] { main.searchField->setText(typed.left(i)); }));
+    const double missKey = timed(main, [&] { main.searchField->setText(typed + u'Я'); });
     keys.push_back(missKey);
     // A first key that matches nothing: every row is looked at.
-    const double freshMiss = timed(main, [&] { main.finder->setText(QStringLiteral("Я")); });
+    const double freshMiss = timed(main, [&] { main.searchField->setText(QStringLiteral("Я")); });
     keys.push_back(freshMiss);
     const double idle = timed(main, [] {});
     const qint64 peak = std::max(peakKiB(), peakBefore);
 
-    std::printf("%d discs, files %.1f MB%s\n", discs, double(fileBytes) / 1e6,
-                upgrade ? "" : " (start without the start-up rebuild)");
-    line("start, splash to painted grid", start, discs >= 1000000 ? 2.0 : 0.3);
+    std::printf("%d discs, files %.1f MB%s, %s\n", discs, double(fileBytes) / 1e6,
+                upgrade ? "" : " (start without the start-up rebuild)",
+                qPrintable(QGuiApplication::platformName()));
+    // The goal grows with the catalogue from 0.3 s at 100 000 discs to 2 s at
+    // 1 000 000, so every size between has its own.
+    const double startGoal =
+        preload ? 0.1 : 0.3 + 1.7 * std::clamp((double(discs) - 100000.0) / 900000.0, 0.0, 1.0);
+    line(preload ? "start, splash to painted grid (read meanwhile)"
+                 : "start, splash to painted grid (read after)",
+         start, startGoal);
     // The first of each runs the statement; the repeats find the same table
     // version and take the rows that view had.
     line("title click: sort by title, first", sortOn.front(), 0.3);
@@ -257,13 +281,18 @@ int runOneSize(int discs, bool upgrade)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bool onX = false;
+    for (int i = 1; i < argc; ++i)
+        onX = onX || std::strcmp(argv[i], "--x") == 0;
+    if (!onX)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const bool upgrade = !arguments.contains(QStringLiteral("--no-upgrade"));
+    const bool preload = !arguments.contains(QStringLiteral("--no-preload"));
     const int discsAt = int(arguments.indexOf(QStringLiteral("--discs")));
     if (discsAt > 0 && discsAt + 1 < arguments.size())
-        return korvel::runOneSize(arguments[discsAt + 1].toInt(), upgrade);
+        return korvel::runOneSize(arguments[discsAt + 1].toInt(), upgrade, preload);
     int failed = 0;
     for (int discs : {100000, 1000000}) {
         QProcess one;
@@ -271,6 +300,10 @@ int main(int argc, char** argv)
         QStringList passed{QStringLiteral("--discs"), QString::number(discs)};
         if (!upgrade)
             passed << QStringLiteral("--no-upgrade");
+        if (onX)
+            passed << QStringLiteral("--x");
+        if (!preload)
+            passed << QStringLiteral("--no-preload");
         one.start(QCoreApplication::applicationFilePath(), passed);
         one.waitForFinished(-1);
         failed += one.exitCode() != 0;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # korvel-sql `select *` against python3-dbfread reading and printing the same
-# catalogue, each as a whole process, page cache warm: the median of RUNS
-# runs of each, and their ratio.
+# catalogue, each as a whole process, page cache warm. The two run in turn,
+# pair by pair, so a machine that speeds up or slows down during the runs
+# moves both alike: the medians of RUNS runs of each, and the median of the
+# pairs' ratios.
 #
 #   bench/sql_vs_dbfread.sh [BUILD_DIR] [ROWS] [RUNS]      (defaults: build 100000 5)
 set -eu
@@ -31,14 +33,22 @@ once() {
     echo $(((end - start) / 1000))
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-runs_of() { for _ in $(seq "$runs"); do once "$@"; done | median; }
 
 cat "$dir"/discs.* > /dev/null
-once "$build/cli/korvel-sql" "$dir" "select * from discs.dbf" > /dev/null
-korvel=$(runs_of "$build/cli/korvel-sql" "$dir" "select * from discs.dbf")
 python=python3
 [ -x /usr/bin/python3 ] && python=/usr/bin/python3
-dbfread=$(runs_of "$python" -c "$reader" "$dir/discs.dbf")
-awk -v rows="$rows" -v k="$korvel" -v p="$dbfread" 'BEGIN {
+once "$build/cli/korvel-sql" "$dir" "select * from discs.dbf" > /dev/null
+once "$python" -c "$reader" "$dir/discs.dbf" > /dev/null
+pairs=$dir/pairs
+: > "$pairs"
+for _ in $(seq "$runs"); do
+    k=$(once "$build/cli/korvel-sql" "$dir" "select * from discs.dbf")
+    p=$(once "$python" -c "$reader" "$dir/discs.dbf")
+    echo "$k $p" >> "$pairs"
+done
+korvel=$(awk '{ print $1 }' "$pairs" | median)
+dbfread=$(awk '{ print $2 }' "$pairs" | median)
+ratio=$(awk '{ printf "%.3f\n", $2 / $1 }' "$pairs" | median)
+awk -v rows="$rows" -v k="$korvel" -v p="$dbfread" -v r="$ratio" 'BEGIN {
     printf "%d rows: korvel-sql %.3f s, python3-dbfread %.3f s: korvel-sql %.1f times faster (goal: 20)\n",
-        rows, k / 1e6, p / 1e6, p / k }'
+        rows, k / 1e6, p / 1e6, r }'

@@ -17,6 +17,8 @@
 #include <QIODevice>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace korvel {
 
@@ -55,20 +57,27 @@ bool returnsRows(const QString& statement)
 
 namespace {
 
-// The rows of a result written as escaped UTF-8 straight from the stored
-// bytes: each byte of the table's code page has its UTF-8 form ready, and
-// the text gathers in one large buffer handed to the stream a megabyte at a time.
+// The rows of a result written as UTF-8 straight from the stored bytes: each
+// byte of the table's code page has its UTF-8 form ready, and the text gathers
+// in one buffer handed on a megabyte at a time, so memory stays the same
+// however many rows there are. Two forms: escaped, tab-separated lines
+// (korvel-sql's own), or CSV fields quoted as Korvel's export quotes them.
 class RowWriter
 {
 public:
-    RowWriter(QTextStream& out, const TextCodec& codec) : out_(out)
+    using Sink = std::function<void(const char*, qint64)>;
+
+    RowWriter(Sink sink, const TextCodec& codec) : sink_(std::move(sink))
     {
         for (int b = 0; b < 256; ++b) {
             const char byte = char(b);
-            const QByteArray utf8 = codec.decode(&byte, 1).toUtf8();
+            const QString text = codec.decode(&byte, 1);
+            const QByteArray utf8 = text.toUtf8();
             Utf8& form = forms_[size_t(b)];
             form.length = quint8(utf8.size());
             std::copy(utf8.cbegin(), utf8.cend(), form.bytes);
+            plain_[size_t(b)] = form;
+            space_[size_t(b)] = !text.isEmpty() && text.front().isSpace();
         }
         for (const auto& [byte, escaped] : {std::pair{'\\', "\\\\"}, std::pair{'\t', "\\t"},
                                             std::pair{'\n', "\\n"}, std::pair{'\r', "\\r"}}) {
@@ -76,9 +85,10 @@ public:
             form.length = 2;
             std::copy(escaped, escaped + 2, form.bytes);
         }
+        for (const char c : {',', '"', '\n', '\r'})
+            quoted_[size_t(uchar(c))] = true;
         buffer_.resize(Flush * 2);
     }
-    ~RowWriter() { flush(); }
 
     void bytes(QByteArrayView stored)
     {
@@ -106,6 +116,35 @@ public:
         }
         used_ = size_t(out - buffer_.data());
     }
+    // One CSV field of stored bytes (a comment's CR LF as one line break):
+    // quoted, its quotes doubled, when it holds a comma, a quote or a line
+    // break or starts or ends with white space.
+    void csvField(QByteArrayView stored, bool isMemo)
+    {
+        bool quote = false;
+        for (const char c : stored)
+            quote = quote || quoted_[size_t(uchar(c))];
+        if (!stored.isEmpty())
+            quote = quote || space_[size_t(uchar(stored.front()))] ||
+                    space_[size_t(uchar(stored.back()))];
+        room(stored.size() * 8 + 2);
+        char* out = buffer_.data() + used_;
+        if (quote)
+            *out++ = '"';
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            const char c = stored[i];
+            if (isMemo && c == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n')
+                continue;
+            if (c == '"')
+                *out++ = '"';
+            const Utf8& form = plain_[size_t(uchar(c))];
+            std::memcpy(out, form.bytes, 4);
+            out += form.length;
+        }
+        if (quote)
+            *out++ = '"';
+        used_ = size_t(out - buffer_.data());
+    }
     void text(const QString& value) { raw(SqlConsole::escape(value).toUtf8()); }
     void raw(QByteArrayView utf8)
     {
@@ -124,12 +163,8 @@ public:
     {
         if (used_ == 0)
             return;
-        out_.flush();
-        if (QIODevice* device = out_.device())
-            device->write(buffer_.data(), qint64(used_));
-        else
-            out_ << QString::fromUtf8(buffer_.data(), qsizetype(used_));
-        used_ = 0;
+        const size_t used = std::exchange(used_, 0);
+        sink_(buffer_.data(), qint64(used));
     }
 
 private:
@@ -150,52 +185,94 @@ private:
             buffer_.resize(size_t(bytes));
     }
 
-    QTextStream& out_;
-    std::array<Utf8, 256> forms_;
+    Sink sink_;
+    std::array<Utf8, 256> forms_;    // escaped for tab-separated lines
+    std::array<Utf8, 256> plain_;    // as they are, for CSV
+    std::array<bool, 256> space_{};  // white space
+    std::array<bool, 256> quoted_{}; // makes a CSV field quoted
     std::vector<char> buffer_;
     size_t used_ = 0;
 };
 
-void writeRows(QTextStream& out, const ResultSet& result)
+RowWriter::Sink streamSink(QTextStream& out)
+{
+    return [&out](const char* bytes, qint64 length) {
+        out.flush();
+        if (QIODevice* device = out.device())
+            device->write(bytes, length);
+        else
+            out << QString::fromUtf8(bytes, qsizetype(length));
+    };
+}
+
+RowWriter::Sink deviceSink(QIODevice& output)
+{
+    return [&output](const char* bytes, qint64 length) {
+        if (output.write(bytes, length) != length)
+            throw StoreError(
+                StoreError::Kind::InputOutput,
+                QStringLiteral("Не удалось записать результат: %1.").arg(output.errorString()));
+    };
+}
+
+void writeRows(RowWriter& writer, const ResultSet& result, bool csv)
 {
     const TableData& table = *result.table();
-    RowWriter writer(out, table.codec());
     std::vector<char> types;
     types.reserve(size_t(result.columnCount()));
     for (int c = 0; c < result.columnCount(); ++c)
         types.push_back(table.header().fields[size_t(result.field(c))].type);
     QHash<quint64, QByteArray> dates; // stored YYYYMMDD to its text
+    const char separator = csv ? ',' : '\t';
     for (int row = 0; row < result.rowCount(); ++row) {
         const std::uint32_t record = result.record(row);
         for (int c = 0; c < result.columnCount(); ++c) {
             if (c > 0)
-                writer.put('\t');
+                writer.put(separator);
             const int field = result.field(c);
             switch (types[size_t(c)]) {
             case dbf::TypeChar:
-                writer.bytes(table.trimmed(record, field));
+                if (csv)
+                    writer.csvField(table.trimmed(record, field), false);
+                else
+                    writer.bytes(table.trimmed(record, field));
                 break;
             case dbf::TypeMemo:
-                writer.memo(table.memoBytes(record, field));
+                if (csv)
+                    writer.csvField(table.memoBytes(record, field), true);
+                else
+                    writer.memo(table.memoBytes(record, field));
                 break;
             case dbf::TypeDate: {
                 const QByteArrayView stored = table.trimmed(record, field);
                 if (stored.size() != dbf::DateLength) {
-                    writer.text(table.text(record, field));
+                    if (csv)
+                        writer.raw(
+                            catalogue_export::csvField(table.text(record, field), false).toUtf8());
+                    else
+                        writer.text(table.text(record, field));
                     break;
                 }
                 quint64 key = 0;
                 std::memcpy(&key, stored.data(), sizeof key);
                 auto it = dates.constFind(key);
-                if (it == dates.cend())
-                    it = dates.insert(key, SqlConsole::escape(table.text(record, field)).toUtf8());
+                if (it == dates.cend()) {
+                    const QString text = table.text(record, field);
+                    it = dates.insert(key, csv ? catalogue_export::csvField(text, false).toUtf8()
+                                               : SqlConsole::escape(text).toUtf8());
+                }
                 writer.raw(*it);
                 break;
             }
             default:
-                writer.bytes(table.trimmed(record, field).trimmed());
+                if (csv)
+                    writer.csvField(table.trimmed(record, field).trimmed(), false);
+                else
+                    writer.bytes(table.trimmed(record, field).trimmed());
             }
         }
+        if (csv)
+            writer.put('\r');
         writer.put('\n');
     }
 }
@@ -218,7 +295,9 @@ bool SqlConsole::run(const QString& statement)
         out_ << header.join(QLatin1Char('\t')) << '\n';
         const auto result = query.result();
         if (result && result->table()) {
-            writeRows(out_, *result);
+            RowWriter writer(streamSink(out_), result->table()->codec());
+            writeRows(writer, *result, false);
+            writer.flush();
         } else {
             for (int row = 0; row < query.rowCount(); ++row) {
                 QStringList cells;
@@ -246,24 +325,34 @@ bool SqlConsole::runCsv(const QString& statement, QIODevice& output, bool byteOr
             return true;
         }
         query.open();
-        TextTable table;
-        for (int c = 0; c < query.columnCount(); ++c)
-            table.titles << query.columnName(c);
-        table.rows.reserve(query.rowCount());
-        for (int row = 0; row < query.rowCount(); ++row) {
-            QStringList cells;
-            for (int c = 0; c < query.columnCount(); ++c)
-                cells << query.value(row, c);
-            table.rows << cells;
+        QByteArray head;
+        if (byteOrderMark)
+            head = QByteArrayLiteral("\xEF\xBB\xBF");
+        for (int c = 0; c < query.columnCount(); ++c) {
+            if (c > 0)
+                head += ',';
+            head += catalogue_export::csvField(query.columnName(c), false).toUtf8();
         }
-        catalogue_export::CsvOptions options;
-        options.byteOrderMark = byteOrderMark;
-        options.guardFormulas = false;
-        const QByteArray bytes = catalogue_export::csv(table, options);
-        if (output.write(bytes) != bytes.size())
-            throw StoreError(
-                StoreError::Kind::InputOutput,
-                QStringLiteral("Не удалось записать результат: %1.").arg(output.errorString()));
+        head += "\r\n";
+        const RowWriter::Sink sink = deviceSink(output);
+        sink(head.constData(), head.size());
+        const auto result = query.result();
+        if (result && result->table()) {
+            RowWriter writer(sink, result->table()->codec());
+            writeRows(writer, *result, true);
+            writer.flush();
+        } else {
+            QByteArray rows;
+            for (int row = 0; row < query.rowCount(); ++row) {
+                for (int c = 0; c < query.columnCount(); ++c) {
+                    if (c > 0)
+                        rows += ',';
+                    rows += catalogue_export::csvField(query.value(row, c), false).toUtf8();
+                }
+                rows += "\r\n";
+            }
+            sink(rows.constData(), rows.size());
+        }
         return true;
     } catch (const StoreError& error) {
         errors_ << error.text() << '\n';

@@ -77,6 +77,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // One statement: nothing needs keeping for a next one.
+    if (args[2] != QLatin1String("-"))
+        connection.setKeepsTableVersions(false);
     SqlConsole console(connection, out, errors);
     if (csv) {
         QFile output;

@@ -14,6 +14,16 @@ namespace {
 const QString Caption = QStringLiteral("Горячие клавиши");
 constexpr int LineTop = 22;
 constexpr int LineStep = 23;
+
+// The box grows with the list; the panel and the window's foot follow it.
+int boxHeight(int lines)
+{
+    return LineTop + LineStep * lines + 4;
+}
+int panelTop(int lines)
+{
+    return 8 + boxHeight(lines) + 20;
+}
 } // namespace
 
 const QStringList& Thotkeys::lines()
@@ -24,6 +34,9 @@ const QStringList& Thotkeys::lines()
         QStringLiteral("Ctrl+E - Редактировать запись"),
         QStringLiteral("Ctrl+G - Отдать диск"),
         QStringLiteral("Ctrl+B - Вернуть диск"),
+        QStringLiteral("Ctrl+H - История выдачи"),
+        QStringLiteral("Ctrl+Z - Отменить изменение"),
+        QStringLiteral("Ctrl+P - Печать"),
         QStringLiteral("F1 - Справка"),
         QStringLiteral("F2 - Окно настроек программы"),
         QStringLiteral("F3 - Поиск дисков"),
@@ -38,13 +51,13 @@ const QStringList& Thotkeys::lines()
 }
 
 Thotkeys::Thotkeys(AppState&, MainWindowAccess& main)
-    : ChromeDialog(Caption, QSize(233, 409), &main.widget())
+    : ChromeDialog(Caption, QSize(233, panelTop(int(lines().size())) + 33), &main.widget())
 {
     setObjectName(QStringLiteral("Thotkeys"));
 
     GroupBox1 = new QGroupBox(Caption, this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(4, 8, 225, LineTop + LineStep * int(lines().size()) + 4);
+    GroupBox1->setGeometry(4, 8, 225, boxHeight(int(lines().size())));
     for (int i = 0; i < lines().size(); ++i) {
         auto* line = new QLabel(lines()[i], GroupBox1);
         line->setObjectName(QStringLiteral("line%1").arg(i + 1));
@@ -55,7 +68,8 @@ Thotkeys::Thotkeys(AppState&, MainWindowAccess& main)
     addResetSurface(GroupBox1);
     addDragSurface(GroupBox1);
 
-    closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Закрыть"), {80, 376});
+    closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Закрыть"),
+                        {80, panelTop(int(lines().size()))});
     closebtn->setFocusPolicy(Qt::StrongFocus);
     connect(closebtn, &PanelButton::clicked, this, &Thotkeys::closebtnClick);
     setCancelPanel(closebtn);

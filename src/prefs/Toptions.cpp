@@ -119,14 +119,15 @@ QList<QGroupBox*> Toptions::pages() const
 
 void Toptions::buildList()
 {
-    // The white box around the list.
+    // The box around the list, in the list's own colour: white on a light
+    // palette, dark on a dark one.
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("listbox"));
     box->setGeometry(8, 16, 145, 137);
     box->setAutoFillBackground(true);
-    QPalette white = box->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    box->setPalette(white);
+    QPalette base = box->palette();
+    base.setColor(QPalette::Window, base.color(QPalette::Base));
+    box->setPalette(base);
 
     oplist = new QTreeWidget(box);
     oplist->setObjectName(QStringLiteral("oplist"));
@@ -137,6 +138,7 @@ void Toptions::buildList()
     oplist->setEditTriggers(QAbstractItemView::NoEditTriggers);
     oplist->setSelectionMode(QAbstractItemView::SingleSelection);
     oplist->setFrameShape(QFrame::NoFrame);
+    oplist->setAccessibleName(QStringLiteral("Страницы настроек"));
     // The selection stays drawn when the list loses the focus.
     QPalette palette = oplist->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -181,6 +183,8 @@ void Toptions::buildFontsPage()
         buttons[i]->setObjectName(QString::fromLatin1(names[i]));
         buttons[i]->placeAt(177, 26 + i * 40);
         registerPanel(buttons[i]);
+        // Three panels read «Изменить»: a reader hears which one this is.
+        buttons[i]->setAccessibleName(QStringLiteral("Изменить: ") + rows[i]);
     }
     editbtn = buttons[0];
     edit2btn = buttons[1];

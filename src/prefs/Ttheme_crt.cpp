@@ -38,6 +38,8 @@ Ttheme_crt::Ttheme_crt(AppState& state, MainWindowAccess& main)
         buttons[i]->setObjectName(QString::fromLatin1(names[i]));
         buttons[i]->placeAt(164, 28 + i * 40);
         registerPanel(buttons[i]);
+        // Three panels read «Изменить»: a reader hears which one this is.
+        buttons[i]->setAccessibleName(QStringLiteral("Изменить: ") + rows[i]);
     }
     editbtn = buttons[0];
     edit2btn = buttons[1];

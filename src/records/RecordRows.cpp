@@ -35,10 +35,13 @@ void moveToLastRow(Query& query)
         moveToRow(query, query.rowCount());
 }
 
-void reopen(Query& query)
+bool listHolds(const QComboBox* box, const QString& value)
 {
-    query.close();
-    query.open();
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i) == value)
+            return true;
+    }
+    return false;
 }
 
 void refillValueList(Query& query, QComboBox* box, const QString& table, const QString& column)

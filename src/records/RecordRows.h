@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "store/CatalogueSchema.h"
+
 class QComboBox;
 
 namespace korvel {
@@ -23,9 +25,16 @@ int currentRow(const Query& query);
 void moveToRow(Query& query, int row);
 void moveToLastRow(Query& query);
 
-// Closes and opens the main data set again with the same statement, so the
-// current filter and sort stay in force.
-void reopen(Query& query);
+// A value list of a dialog and the column it lists.
+struct ValueList
+{
+    QComboBox* box;
+    schema::Field field;
+};
+
+// Whether the list offers value exactly (letter case included), as
+// "select distinct" keeps each exact value once.
+bool listHolds(const QComboBox* box, const QString& value);
 
 // Refills a value list from "select distinct <column> from T", keeping the
 // text typed in the box.

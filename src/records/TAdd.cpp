@@ -14,6 +14,7 @@
 #include "records/RecordRows.h"
 #include "store/CatalogueSchema.h"
 #include "store/CatalogueStatements.h"
+#include "store/CatalogueView.h"
 #include "store/Clock.h"
 #include "store/DiscCommands.h"
 #include "store/Prompter.h"
@@ -144,13 +145,19 @@ void TAdd::FormActivate()
     name1->setFocus();
 }
 
+std::array<records::ValueList, 4> TAdd::valueLists() const
+{
+    return {{{type1, schema::Field::Typ},
+             {gen1, schema::Field::Gen},
+             {own, schema::Field::Own},
+             {whr, schema::Field::Wher}}};
+}
+
 void TAdd::refreshValueLists()
 {
-    const QString& table = state_.BaseFile;
-    records::refillValueList(*listQuery_, type1, table, schema::sqlName(schema::Field::Typ));
-    records::refillValueList(*listQuery_, gen1, table, schema::sqlName(schema::Field::Gen));
-    records::refillValueList(*listQuery_, own, table, schema::sqlName(schema::Field::Own));
-    records::refillValueList(*listQuery_, whr, table, schema::sqlName(schema::Field::Wher));
+    for (const records::ValueList& list : valueLists())
+        records::refillValueList(*listQuery_, list.box, state_.BaseFile,
+                                 schema::sqlName(list.field));
 }
 
 void TAdd::disdateClick()
@@ -214,7 +221,7 @@ bool TAdd::addDisc()
                                  MessageIcon::Warning, MessageButtons::Ok);
         return false;
     }
-    records::reopen(main_.mainQuery());
+    main_.catalogueView().refresh();
 
     date1->setDate(today);
     name1->clear();
@@ -230,7 +237,15 @@ bool TAdd::addDisc()
         whr->setEditText(QString());
     }
     Memo1->clear();
-    refreshValueLists();
+    // A list learns of a value only when the new disc brought one it lacks:
+    // the other lists already hold what the table holds.
+    const QString added[] = {disc.type, disc.genre, disc.owner, disc.user};
+    const auto lists = valueLists();
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (!records::listHolds(lists[i].box, added[i]))
+            records::refillValueList(*listQuery_, lists[i].box, state_.BaseFile,
+                                     schema::sqlName(lists[i].field));
+    }
     name1->setFocus();
     return true;
 }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 
 #include "records/DiscForm.h"
+#include "records/RecordRows.h"
 #include "ui/ChromeDialog.h"
 
 class QCheckBox;
@@ -55,6 +57,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::array<records::ValueList, 4> valueLists() const;
     void refreshValueLists();
     bool addDisc(); // false when a check refused it
     // Remembers values in base.ini; a refusal is reported once per opening and

@@ -10,6 +10,7 @@
 #include "records/RecordRows.h"
 #include "store/CatalogueSchema.h"
 #include "store/CatalogueStatements.h"
+#include "store/CatalogueView.h"
 #include "store/Clock.h"
 #include "store/DiscCommands.h"
 #include "store/Prompter.h"
@@ -123,7 +124,7 @@ void Tgiver::give()
     const loans::HistoryFailure history = records::give(
         *query_, state_.BaseFile, title, whr->currentText(), state_.clock->today(), returnBy);
     // The grid shows the change before anything else can fail.
-    records::reopen(main_.mainQuery());
+    main_.catalogueView().refresh();
     // Only a give that was carried out keeps the box's state.
     state_.settings().writeSwitch(settings::NoDateOnGive, noDate);
     accept();

@@ -14,6 +14,7 @@
 #include "records/RecordRows.h"
 #include "store/CatalogueSchema.h"
 #include "store/CatalogueStatements.h"
+#include "store/CatalogueView.h"
 #include "store/Clock.h"
 #include "store/DiscCommands.h"
 #include "store/Prompter.h"
@@ -192,7 +193,7 @@ void Tredact::apply()
                                  MessageIcon::Warning, MessageButtons::Ok);
         return;
     }
-    records::reopen(main_.mainQuery());
+    main_.catalogueView().refresh();
     accept();
     if (history)
         state_.prompter->showError(history->text());

@@ -4,12 +4,20 @@
 #include <QAction>
 #include <QMenu>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "info/Tstats.h"
 #include "records/RecordRows.h"
 #include "records/Thistory.h"
 #include "shell/Tmain.h"
+#include "store/CalendarExport.h"
+#include "store/CatalogueExport.h"
 #include "store/CatalogueSchema.h"
+#include "store/Clock.h"
 #include "store/LoanHistory.h"
 #include "store/Prompter.h"
+#include "store/engine/StoreError.h"
 
 namespace korvel {
 
@@ -22,13 +30,29 @@ LoanCommands::LoanCommands(Tmain& main) : QObject(&main), main_(main)
     main.discMenu->addSeparator();
     main.discMenu->addAction(historyItem);
 
-    N80 = new QAction(QStringLiteral("История выдачи диска"), main.PopupMenu1);
+    N80 = new QAction(QStringLiteral("История выдачи диска"), main.gridMenu);
     N80->setObjectName(QStringLiteral("N80"));
     N80->setStatusTip(QStringLiteral("Показать, кому и когда отдавали выбранный диск"));
-    main.PopupMenu1->insertAction(
-        main.PopupMenu1->actions().value(main.PopupMenu1->actions().indexOf(main.N53) + 1), N80);
+    main.gridMenu->insertAction(
+        main.gridMenu->actions().value(main.gridMenu->actions().indexOf(main.returnPopupItem) + 1),
+        N80);
+
+    // «Статистика...» and «Экспорт в календарь...» join «Экспорт...» and «Печать...».
+    statsItem = new QAction(QStringLiteral("Статистика..."), main.fileMenu);
+    statsItem->setObjectName(QStringLiteral("statsItem"));
+    statsItem->setStatusTip(QStringLiteral("Показать каталог и выдачи в картинках"));
+    calendarItem = new QAction(QStringLiteral("Экспорт в календарь..."), main.fileMenu);
+    calendarItem->setObjectName(QStringLiteral("calendarItem"));
+    calendarItem->setStatusTip(
+        QStringLiteral("Сохранить сроки возврата отданных дисков в файл календаря"));
+    QAction* before =
+        main.fileMenu->actions().value(main.fileMenu->actions().indexOf(main.printItem) + 1);
+    main.fileMenu->insertAction(before, statsItem);
+    main.fileMenu->insertAction(before, calendarItem);
 
     connect(historyItem, &QAction::triggered, this, &LoanCommands::historyItemClick);
+    connect(statsItem, &QAction::triggered, this, &LoanCommands::statsItemClick);
+    connect(calendarItem, &QAction::triggered, this, &LoanCommands::calendarItemClick);
     connect(N80, &QAction::triggered, this, &LoanCommands::N80Click);
 }
 
@@ -36,7 +60,7 @@ LoanCommands::~LoanCommands() = default;
 
 void LoanCommands::setEnabled(bool enabled)
 {
-    for (QAction* action : {historyItem, N80})
+    for (QAction* action : {historyItem, N80, statsItem, calendarItem})
         action->setEnabled(enabled);
 }
 
@@ -59,6 +83,69 @@ Thistory* LoanCommands::historyWindow()
     if (!history_)
         history_ = std::make_unique<Thistory>(main_.state(), main_);
     return history_.get();
+}
+
+Tstats* LoanCommands::statsWindow()
+{
+    if (!stats_)
+        stats_ = std::make_unique<Tstats>(main_.state(), main_);
+    return stats_.get();
+}
+
+void LoanCommands::statsItemClick()
+{
+    if (!statsItem->isEnabled())
+        return;
+    Tstats* window = statsWindow();
+    if (window->refresh())
+        window->exec();
+}
+
+void LoanCommands::calendarItemClick()
+{
+    AppState& st = main_.state();
+    if (!calendarItem->isEnabled())
+        return;
+    const QString caption = QStringLiteral("Экспорт в календарь");
+    std::vector<calendar_export::DueLoan> due;
+    try {
+        due = calendar_export::dueLoans(main_.connection(), st.BaseFile);
+    } catch (const StoreError& error) {
+        st.prompter->showError(error.text());
+        return;
+    }
+    if (due.empty()) {
+        st.prompter->message(caption,
+                             QStringLiteral("Нет отданных дисков с датой возврата: в календарь "
+                                            "записывать нечего."),
+                             MessageIcon::Information, MessageButtons::Ok);
+        return;
+    }
+    FileDialogRequest request;
+    request.title = caption;
+    request.filterText = QStringLiteral("Календарь iCalendar ( *.ics )");
+    request.pattern = QStringLiteral("*.ics");
+    request.defaultSuffix = QStringLiteral("ics");
+    request.directory =
+        st.BaseDir + QFileInfo(st.BaseFile).completeBaseName() + QStringLiteral("_loans.ics");
+    const QString chosen = st.prompter->saveFileName(request);
+    if (chosen.isEmpty())
+        return;
+    if (QFileInfo::exists(chosen) &&
+        st.prompter->message(caption,
+                             QStringLiteral("Файл %1 уже существует.\rЗаменить его?")
+                                 .arg(QFileInfo(chosen).fileName()),
+                             MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)
+        return;
+    try {
+        catalogue_export::writeFile(
+            chosen, calendar_export::calendar(st.BaseDir + st.BaseFile, due, st.clock->now()));
+    } catch (const StoreError& error) {
+        st.prompter->showError(error.text());
+        return;
+    }
+    main_.setPanelText(0, QStringLiteral("Сроки возврата сохранены в файл ") +
+                              QDir::toNativeSeparators(chosen));
 }
 
 void LoanCommands::historyItemClick()

@@ -16,7 +16,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
-#include <type_traits>
 
 #include "shell/LoanCommands.h"
 #include "shell/Texit_prog.h"
@@ -33,11 +32,8 @@
 #include "store/Prompter.h"
 #include "store/QueryStatement.h"
 #include "store/SettingsKeys.h"
-#include "store/engine/ResultSet.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
-#include "store/engine/TableData.h"
-#include "store/engine/TableSnapshots.h"
 #include "ui/PanelButton.h"
 #include "ui/ProgramEnd.h"
 #include "view/CatalogueGrid.h"
@@ -71,29 +67,11 @@ QAction* checkItem(QMenu* menu, const char* name, const QString& text, const QSt
     return action;
 }
 
-// The members that name the items of "Упорядочить" and "Отбор", its sub-menus
-// and the pop-up's filter items, in the order of their tables.
-constexpr QAction* Tmain::*SortItemMembers[] = {&Tmain::N21, &Tmain::N22, &Tmain::N50, &Tmain::N34,
-                                                &Tmain::N70, &Tmain::N35, &Tmain::N71};
-static_assert(std::extent_v<decltype(SortItemMembers)> == SortItemCount);
-
-constexpr QAction* Tmain::*FilterItemMembers[] = {
-    &Tmain::N9,  &Tmain::N11, &Tmain::N12, &Tmain::J1,  &Tmain::N37,
-    &Tmain::N15, &Tmain::N14, &Tmain::N16, &Tmain::N17, &Tmain::CD1,
-    &Tmain::N33, &Tmain::N48, &Tmain::N68, &Tmain::N19, &Tmain::N60};
-static_assert(std::extent_v<decltype(FilterItemMembers)> == FilterItemCount);
-
-constexpr QMenu* Tmain::*FilterMenuMembers[] = {&Tmain::N10, &Tmain::N36, &Tmain::N13, &Tmain::N18};
-static_assert(std::extent_v<decltype(FilterMenuMembers)> == FilterMenuCount);
-
-constexpr QAction* Tmain::*PopupFilterMembers[] = {&Tmain::N47, &Tmain::N46};
-static_assert(std::extent_v<decltype(PopupFilterMembers)> == PopupFilterCount);
-
 } // namespace
 
 Tmain::Tmain(AppState& state, QWidget* parent)
-    : QMainWindow(parent), state_(state), connection_(state.catalogueFiles),
-      mainQuery_(connection_), secondQuery_(connection_)
+    : QMainWindow(parent), state_(state), connection_(state.catalogueFiles), view_(connection_),
+      secondQuery_(connection_)
 {
     setObjectName(QStringLiteral("Tmain"));
     setWindowTitle(caption());
@@ -108,7 +86,11 @@ Tmain::Tmain(AppState& state, QWidget* parent)
     buildStatusBar();
     connectCommands();
 
-    mainQuery_.setObserver([this](Query::Event event) { onMainQueryEvent(event); });
+    view_.rows().setObserver([this](Query::Event event) { onMainQueryEvent(event); });
+    // The view's rows are read on a thread of their own while the window stays painted.
+    view_.setLongWorkCall([this](const QString& label, const std::function<void()>& work) {
+        LongWork::run(this, caption(), label, work);
+    });
     setMouseTracking(true);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -117,7 +99,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
 
 Tmain::~Tmain()
 {
-    mainQuery_.setObserver({});
+    view_.rows().setObserver({});
 }
 
 Windows& Tmain::windows()
@@ -165,181 +147,175 @@ void Tmain::buildMenus()
     buildSortMenu();
     buildFilterMenu();
 
-    N69 = bar->addAction(QStringLiteral("Поиск"));
-    N69->setObjectName(QStringLiteral("N69"));
-    N69->setShortcut(QKeySequence(Qt::Key_F3));
-    N49 = bar->addAction(QStringLiteral("Настройки"));
-    N49->setObjectName(QStringLiteral("N49"));
-    N49->setShortcut(QKeySequence(Qt::Key_F2));
+    searchItem = bar->addAction(QStringLiteral("Поиск"));
+    searchItem->setObjectName(QStringLiteral("N69"));
+    searchItem->setShortcut(QKeySequence(Qt::Key_F3));
+    optionsItem = bar->addAction(QStringLiteral("Настройки"));
+    optionsItem->setObjectName(QStringLiteral("N49"));
+    optionsItem->setShortcut(QKeySequence(Qt::Key_F2));
     // Shortcuts of top-level menu-bar items work only when the window holds the actions too.
-    addAction(N69);
-    addAction(N49);
+    addAction(searchItem);
+    addAction(optionsItem);
 
     helpMenu = bar->addMenu(QStringLiteral("?"));
     const QString host = QUrl(build::siteAddress()).host();
-    N73 = menuItem(helpMenu, "N73", QStringLiteral("Справка"),
-                   QStringLiteral("Открыть страницу [ПОМОЩЬ] с сайта ") + host,
-                   QKeySequence(Qt::Key_F1));
-    Korvel1 = menuItem(helpMenu, "Korvel1", QStringLiteral("Сайт Korvel"),
-                       QStringLiteral("Открыть сайт программы Korvel - ") + host);
-    N45 = menuItem(helpMenu, "N45", QStringLiteral("Поиск обновлений"),
-                   QStringLiteral("Поиск новой версии Korvel в интернете"));
-    N3 = menuItem(helpMenu, "N3", QStringLiteral("Горячие клавиши"),
-                  QStringLiteral("Просмотр Горячих Клавиш"));
+    helpPageItem = menuItem(helpMenu, "N73", QStringLiteral("Справка"),
+                            QStringLiteral("Открыть страницу [ПОМОЩЬ] с сайта ") + host,
+                            QKeySequence(Qt::Key_F1));
+    siteItem = menuItem(helpMenu, "Korvel1", QStringLiteral("Сайт Korvel"),
+                        QStringLiteral("Открыть сайт программы Korvel - ") + host);
+    updatesItem = menuItem(helpMenu, "N45", QStringLiteral("Поиск обновлений"),
+                           QStringLiteral("Поиск новой версии Korvel в интернете"));
+    hotkeysItem = menuItem(helpMenu, "N3", QStringLiteral("Горячие клавиши"),
+                           QStringLiteral("Просмотр Горячих Клавиш"));
     helpMenu->addSeparator();
-    N28 = menuItem(helpMenu, "N28", QStringLiteral("О программе"),
-                   QStringLiteral("Информация о программе"));
+    aboutItem = menuItem(helpMenu, "N28", QStringLiteral("О программе"),
+                         QStringLiteral("Информация о программе"));
 }
 
 void Tmain::buildSortMenu()
 {
-    N20 = menuBar()->addMenu(QStringLiteral("Упорядочить"));
-    N20->setObjectName(QStringLiteral("N20"));
+    sortMenu = menuBar()->addMenu(QStringLiteral("Упорядочить"));
+    sortMenu->setObjectName(QStringLiteral("N20"));
     for (const SortItemInfo& row : sortItems())
-        this->*SortItemMembers[static_cast<int>(row.item)] =
-            checkItem(N20, row.designerName, row.caption, row.hint);
-    N20->addSeparator();
-    N44 = menuItem(N20, "N44", QStringLiteral("Отменить"), cancelSortHint());
+        sortActions[static_cast<std::size_t>(row.item)] =
+            checkItem(sortMenu, row.designerName, row.caption, row.hint);
+    sortMenu->addSeparator();
+    cancelSortItem = menuItem(sortMenu, "N44", QStringLiteral("Отменить"), cancelSortHint());
 }
 
 void Tmain::buildFilterMenu()
 {
-    N5 = menuBar()->addMenu(QStringLiteral("Отбор"));
-    N5->setObjectName(QStringLiteral("N5"));
+    filterMenu = menuBar()->addMenu(QStringLiteral("Отбор"));
+    filterMenu->setObjectName(QStringLiteral("N5"));
     for (const FilterMenuInfo& row : filterMenus()) {
-        QMenu* menu = N5->addMenu(row.caption);
+        QMenu* menu = filterMenu->addMenu(row.caption);
         menu->setObjectName(QString::fromLatin1(row.designerName));
-        this->*FilterMenuMembers[static_cast<int>(row.menu)] = menu;
+        filterSubmenus[static_cast<std::size_t>(row.menu)] = menu;
     }
     for (const FilterItemInfo& row : filterItems()) {
-        QMenu* menu = this->*FilterMenuMembers[static_cast<int>(row.menu)];
+        QMenu* menu = filterSubmenus[static_cast<std::size_t>(row.menu)];
         if (row.separatorBefore)
             menu->addSeparator();
-        this->*FilterItemMembers[static_cast<int>(row.item)] =
+        filterActions[static_cast<std::size_t>(row.item)] =
             checkItem(menu, row.designerName, row.caption, row.hint,
                       row.shortcut ? QKeySequence(row.shortcut) : QKeySequence());
     }
-    N5->addSeparator();
-    N23 = menuItem(N5, "N23", QStringLiteral("Отменить"), cancelFilterHint(),
-                   QKeySequence(Qt::Key_F4));
+    filterMenu->addSeparator();
+    cancelFilterItem = menuItem(filterMenu, "N23", QStringLiteral("Отменить"), cancelFilterHint(),
+                                QKeySequence(Qt::Key_F4));
 }
 
-QAction* filterAction(Tmain& main, FilterItem item)
+QAction* Tmain::addCommand(QMenu* menu, const char* objectName, const QString& text,
+                           const QString& hint, const QKeySequence& key,
+                           std::function<void()> handler, bool needsCatalogue)
 {
-    return main.*FilterItemMembers[static_cast<int>(item)];
-}
-
-QAction* sortAction(Tmain& main, SortItem item)
-{
-    return main.*SortItemMembers[static_cast<int>(item)];
-}
-
-QAction* Tmain::popupFilterAction(const PopupFilterInfo& row)
-{
-    const auto index = &row - popupFilters().data();
-    Q_ASSERT(index >= 0 && index < PopupFilterCount);
-    return this->*PopupFilterMembers[index];
+    QAction* action = menuItem(menu, objectName, text, hint, key);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    if (needsCatalogue) {
+        catalogueCommands_.push_back(action);
+        action->setEnabled(state_.Loaded);
+    }
+    return action;
 }
 
 void Tmain::buildToolBar()
 {
-    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setFixedHeight(24);
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    toolBar = addToolBar(QStringLiteral("ToolBar1"));
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setFixedHeight(24);
+    toolBar->setIconSize(QSize(16, 16));
+    toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
 
     auto button = [this](const char* name, const QString& hint) {
-        auto* action = ToolBar1->addAction(toolIcon(QString::fromLatin1(name)), hint);
+        auto* action = toolBar->addAction(toolIcon(QString::fromLatin1(name)), hint);
         action->setObjectName(QString::fromLatin1(name));
         action->setToolTip(hint);
         action->setStatusTip(hint);
-        if (QWidget* widget = ToolBar1->widgetForAction(action)) {
+        if (QWidget* widget = toolBar->widgetForAction(action)) {
             widget->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
             widget->setFixedWidth(50);
         }
         return action;
     };
-    load = button("load", QStringLiteral("Открыть базу"));
-    save = button("save", QStringLiteral("Сохранить базу как"));
-    ToolBar1->addSeparator();
-    addcd = button("addcd", QStringLiteral("Добавить диск"));
-    delcd = button("delcd", QStringLiteral("Удалить диск"));
-    ToolBar1->addSeparator();
-    givecd = button("givecd", QStringLiteral("Отдать диск"));
-    returncd = button("returncd", QStringLiteral("Вернуть диск"));
-    ToolBar1->addSeparator();
-    showall = button("showall", showAllHint());
-    ToolBar1->addSeparator();
-    editcd = button("editcd", QStringLiteral("Редактировать запись"));
-    ToolBar1->addSeparator();
-    search = button("search", QStringLiteral("Поиск записей в базе данных [F3]"));
-    finder = new QLineEdit(ToolBar1);
-    finder->setObjectName(QStringLiteral("finder"));
-    finder->setFixedSize(1, 22);
-    finder->setFrame(false);   // hidden, nothing of it shows
-    finder->setMaxLength(100); // no title is longer
+    loadButton = button("load", QStringLiteral("Открыть базу"));
+    saveButton = button("save", QStringLiteral("Сохранить базу как"));
+    toolBar->addSeparator();
+    addButton = button("addcd", QStringLiteral("Добавить диск"));
+    deleteButton = button("delcd", QStringLiteral("Удалить диск"));
+    toolBar->addSeparator();
+    giveButton = button("givecd", QStringLiteral("Отдать диск"));
+    returnButton = button("returncd", QStringLiteral("Вернуть диск"));
+    toolBar->addSeparator();
+    showAllButton = button("showall", showAllHint());
+    toolBar->addSeparator();
+    editButton = button("editcd", QStringLiteral("Редактировать запись"));
+    toolBar->addSeparator();
+    searchButton = button("search", QStringLiteral("Поиск записей в базе данных [F3]"));
+    searchField = new QLineEdit(toolBar);
+    searchField->setObjectName(QStringLiteral("finder"));
+    searchField->setFixedSize(1, 22);
+    searchField->setFrame(false);   // hidden, nothing of it shows
+    searchField->setMaxLength(100); // no title is longer
     // Hidden, it takes no keys: the grid, not an invisible field, has the focus.
-    finder->setFocusPolicy(Qt::NoFocus);
+    searchField->setFocusPolicy(Qt::NoFocus);
     // Hidden at design: one pixel of the face colour.
     {
-        QPalette colours = finder->palette();
+        QPalette colours = searchField->palette();
         colours.setColor(QPalette::Base, chrome::faceColor());
-        finder->setPalette(colours);
+        searchField->setPalette(colours);
     }
-    finder->setAccessibleName(QStringLiteral("Поиск записей в базе данных"));
-    finderAction = ToolBar1->addWidget(finder);
-    ToolBar1->addSeparator();
-    opt = button("opt", QStringLiteral("Настройки [F2]"));
-    ToolBar1->addSeparator();
-    quitcd = button("quitcd", QStringLiteral("Выход"));
+    searchField->setAccessibleName(QStringLiteral("Поиск записей в базе данных"));
+    searchFieldAction = toolBar->addWidget(searchField);
+    toolBar->addSeparator();
+    optionsButton = button("opt", QStringLiteral("Настройки [F2]"));
+    toolBar->addSeparator();
+    exitButton = button("quitcd", QStringLiteral("Выход"));
 }
 
 void Tmain::buildGrid()
 {
-    t1 = new CatalogueGrid(mainQuery_, state_, this);
-    t1->setObjectName(QStringLiteral("t1"));
-    t1->setAccessibleName(QStringLiteral("Каталог дисков"));
-    t1->setContextMenuPolicy(Qt::CustomContextMenu);
-    setCentralWidget(t1);
+    grid = new CatalogueGrid(view_.rows(), state_, this);
+    grid->setObjectName(QStringLiteral("t1"));
+    grid->setAccessibleName(QStringLiteral("Каталог дисков"));
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    setCentralWidget(grid);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N65 = menuItem(PopupMenu1, "N65", QStringLiteral("Комментарий"),
-                   QStringLiteral("Просмотр комментария к выбранной записи"));
-    PopupMenu1->addSeparator();
-    N56 = menuItem(PopupMenu1, "N56", QStringLiteral("Редактировать"),
-                   QStringLiteral("Редактировать запись"));
-    PopupMenu1->addSeparator();
-    N29 = menuItem(PopupMenu1, "N29", QStringLiteral("Отдать диск"),
-                   QStringLiteral("Отдать диск на временное пользование"));
-    N53 = menuItem(PopupMenu1, "N53", QStringLiteral("Вернуть диск"),
-                   QStringLiteral("Вернуть диск владельцу"));
-    PopupMenu1->addSeparator();
-    for (std::size_t i = 0; i < popupFilters().size(); ++i) {
-        const PopupFilterInfo& row = popupFilters()[i];
-        this->*PopupFilterMembers[i] =
-            menuItem(PopupMenu1, row.designerName, row.caption, row.hint);
-    }
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    commentPopupItem = menuItem(gridMenu, "N65", QStringLiteral("Комментарий"),
+                                QStringLiteral("Просмотр комментария к выбранной записи"));
+    gridMenu->addSeparator();
+    editPopupItem = menuItem(gridMenu, "N56", QStringLiteral("Редактировать"),
+                             QStringLiteral("Редактировать запись"));
+    gridMenu->addSeparator();
+    givePopupItem = menuItem(gridMenu, "N29", QStringLiteral("Отдать диск"),
+                             QStringLiteral("Отдать диск на временное пользование"));
+    returnPopupItem = menuItem(gridMenu, "N53", QStringLiteral("Вернуть диск"),
+                               QStringLiteral("Вернуть диск владельцу"));
+    gridMenu->addSeparator();
+    for (const PopupFilterInfo& row : popupFilters())
+        popupFilterActions[static_cast<std::size_t>(row.filter)] =
+            menuItem(gridMenu, row.designerName, row.caption, row.hint);
 
     // The pop-up is a window of its own, where the hints of its items stop;
     // they are passed on to panel 0 like those of the main menu.
-    PopupMenu1->installEventFilter(this);
+    gridMenu->installEventFilter(this);
 
-    DBMemo1 = new QPlainTextEdit(this);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setReadOnly(true);
-    DBMemo1->hide();
+    commentView = new QPlainTextEdit(this);
+    commentView->setObjectName(QStringLiteral("DBMemo1"));
+    commentView->setReadOnly(true);
+    commentView->hide();
 }
 
 void Tmain::buildStatusBar()
 {
-    bar1 = statusBar();
-    bar1->setObjectName(QStringLiteral("bar1"));
-    bar1->setSizeGripEnabled(false);
-    statusRow_ = new StatusPanels(bar1);
+    panelBar = statusBar();
+    panelBar->setObjectName(QStringLiteral("bar1"));
+    panelBar->setSizeGripEnabled(false);
+    statusRow_ = new StatusPanels(panelBar);
     statusRow_->setDesignHeight(19);
     statusRow_->setDesignWidths(550, 200);
     for (int i = 0; i < 3; ++i)
@@ -353,60 +329,61 @@ void Tmain::connectCommands()
     };
     on(createItem, &Tmain::createItemClick);
     on(loadItem, &Tmain::loadItemClick);
-    on(load, &Tmain::loadItemClick);
+    on(loadButton, &Tmain::loadItemClick);
     on(saveAsItem, &Tmain::saveAsItemClick);
-    on(save, &Tmain::saveAsItemClick);
+    on(saveButton, &Tmain::saveAsItemClick);
     on(nameItem, &Tmain::nameItemClick);
     on(clearItem, &Tmain::clearItemClick);
     on(exitItem, &Tmain::exitItemClick);
-    on(quitcd, &Tmain::exitItemClick);
+    on(exitButton, &Tmain::exitItemClick);
 
     on(addItem, &Tmain::addItemClick);
-    on(addcd, &Tmain::addItemClick);
+    on(addButton, &Tmain::addItemClick);
     on(deleteItem, &Tmain::deleteItemClick);
-    on(delcd, &Tmain::deleteItemClick);
+    on(deleteButton, &Tmain::deleteItemClick);
     on(editItem, &Tmain::editItemClick);
-    on(editcd, &Tmain::editItemClick);
-    on(N56, &Tmain::editItemClick);
+    on(editButton, &Tmain::editItemClick);
+    on(editPopupItem, &Tmain::editItemClick);
     on(giveItem, &Tmain::giveItemClick);
-    on(givecd, &Tmain::giveItemClick);
-    on(N29, &Tmain::giveItemClick);
+    on(giveButton, &Tmain::giveItemClick);
+    on(givePopupItem, &Tmain::giveItemClick);
     on(returnItem, &Tmain::returnItemClick);
-    on(returncd, &Tmain::returnItemClick);
-    on(N53, &Tmain::returnItemClick);
-    on(N65, &Tmain::N65Click);
+    on(returnButton, &Tmain::returnItemClick);
+    on(returnPopupItem, &Tmain::returnItemClick);
+    on(commentPopupItem, &Tmain::commentClick);
 
     for (const SortItemInfo& row : sortItems())
         connect(sortAction(*this, row.item), &QAction::triggered, this,
                 [this, item = row.item] { sortClick(item); });
-    on(N44, &Tmain::N44Click);
+    on(cancelSortItem, &Tmain::cancelSortClick);
     for (const FilterItemInfo& row : filterItems())
         connect(filterAction(*this, row.item), &QAction::triggered, this,
                 [this, item = row.item] { filterClick(item); });
-    on(N23, &Tmain::N23Click);
-    on(showall, &Tmain::N23Click);
+    on(cancelFilterItem, &Tmain::cancelFilterClick);
+    on(showAllButton, &Tmain::cancelFilterClick);
     for (const PopupFilterInfo& row : popupFilters())
-        connect(popupFilterAction(row), &QAction::triggered, this,
-                [this, &row] { popupFilterClick(row); });
-    on(N69, &Tmain::searchClick);
-    on(search, &Tmain::searchClick);
-    connect(finder, &QLineEdit::textChanged, this, [this] { finderChange(); });
+        connect(popupFilterActions[static_cast<std::size_t>(row.filter)], &QAction::triggered, this,
+                [this, filter = row.filter] { popupFilterClick(filter); });
+    on(searchItem, &Tmain::searchClick);
+    on(searchButton, &Tmain::searchClick);
+    connect(searchField, &QLineEdit::textChanged, this, [this] { searchFieldChange(); });
 
-    on(N49, &Tmain::N49Click);
-    on(opt, &Tmain::N49Click);
-    on(N73, &Tmain::N73Click);
-    on(Korvel1, &Tmain::Korvel1Click);
-    on(N45, &Tmain::N45Click);
-    on(N3, &Tmain::N3Click);
-    on(N28, &Tmain::N28Click);
+    on(optionsItem, &Tmain::optionsClick);
+    on(optionsButton, &Tmain::optionsClick);
+    on(helpPageItem, &Tmain::helpPageClick);
+    on(siteItem, &Tmain::siteClick);
+    on(updatesItem, &Tmain::updatesClick);
+    on(hotkeysItem, &Tmain::hotkeysClick);
+    on(aboutItem, &Tmain::aboutClick);
 
-    connect(t1, &CatalogueGrid::titleClicked, this, [this](int column) { t1TitleClick(column); });
-    connect(t1, &CatalogueGrid::cellClicked, this, [this](int column) { t1CellClick(column); });
-    connect(t1, &CatalogueGrid::pointerMoved, this, [this] { t1MouseMove(); });
-    connect(t1, &CatalogueGrid::doubleClicked, this, [this] { t1DblClick(); });
-    connect(t1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu1Popup();
-        PopupMenu1->popup(t1->viewport()->mapToGlobal(pos));
+    connect(grid, &CatalogueGrid::titleClicked, this,
+            [this](int column) { gridTitleClick(column); });
+    connect(grid, &CatalogueGrid::cellClicked, this, [this](int column) { gridCellClick(column); });
+    connect(grid, &CatalogueGrid::pointerMoved, this, [this] { gridPointerMove(); });
+    connect(grid, &CatalogueGrid::doubleClicked, this, [this] { gridDoubleClick(); });
+    connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        gridMenuPopup();
+        gridMenu->popup(grid->viewport()->mapToGlobal(pos));
     });
 }
 
@@ -437,7 +414,7 @@ void Tmain::MM()
 
     if (!state_.BaseFile.isEmpty())
         setPanelText(2, QStringLiteral("Количество дисков: ") +
-                            QString::number(mainQuery_.rowCount()));
+                            QString::number(view_.rows().rowCount()));
     switch (state_.StatusNote) {
     case 0:
         setPanelText(0, QStringLiteral("Загружена база данных: ") + state_.BaseDir +
@@ -481,7 +458,7 @@ bool Tmain::event(QEvent* event)
 
 bool Tmain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == PopupMenu1 && event->type() == QEvent::StatusTip)
+    if (watched == gridMenu && event->type() == QEvent::StatusTip)
         return Tmain::event(event);
     return QMainWindow::eventFilter(watched, event);
 }
@@ -491,18 +468,20 @@ bool Tmain::eventFilter(QObject* watched, QEvent* event)
 void Tmain::setCatalogueCommandsEnabled(bool enabled)
 {
     for (QAction* action :
-         {saveAsItem, nameItem, clearItem, addItem, deleteItem, editItem, giveItem,
-          returnItem, N44,      N23,       N69,     N49,        N65,      N56,
-          N29,        N53,      save,      addcd,   delcd,      givecd,   returncd,
-          editcd,     search,   showall,   opt})
+         {saveAsItem,      nameItem,    clearItem,        addItem,        deleteItem,
+          editItem,        giveItem,    returnItem,       cancelSortItem, cancelFilterItem,
+          searchItem,      optionsItem, commentPopupItem, editPopupItem,  givePopupItem,
+          returnPopupItem, saveButton,  addButton,        deleteButton,   giveButton,
+          returnButton,    editButton,  searchButton,     showAllButton,  optionsButton,
+          exportItem,      printItem})
         action->setEnabled(enabled);
-    for (const SortItemInfo& row : sortItems())
-        sortAction(*this, row.item)->setEnabled(enabled);
-    for (const FilterItemInfo& row : filterItems())
-        filterAction(*this, row.item)->setEnabled(enabled);
-    for (const PopupFilterInfo& row : popupFilters())
-        popupFilterAction(row)->setEnabled(enabled);
-    for (QAction* action : {exportItem, printItem})
+    for (QAction* action : sortActions)
+        action->setEnabled(enabled);
+    for (QAction* action : filterActions)
+        action->setEnabled(enabled);
+    for (QAction* action : popupFilterActions)
+        action->setEnabled(enabled);
+    for (QAction* action : catalogueCommands_)
         action->setEnabled(enabled);
     loanCommands_->setEnabled(enabled);
 }
@@ -522,61 +501,34 @@ void Tmain::MenuDisable()
 
 void Tmain::onMainQueryEvent(Query::Event event)
 {
-    t1->catalogue()->queryEvent(event);
-    t1->queryEvent(event);
+    grid->catalogue()->queryEvent(event);
+    grid->queryEvent(event);
     emit mainQueryEvent(event);
     refreshComment();
     if (event != Query::Event::Closed)
         MM();
 }
 
-void Tmain::openMainQuery(const QString& progressLabel, const QString& viewKey)
+void Tmain::showAllDiscs(const QString& progressLabel)
 {
-    // Views of a table version that is no longer the current one go, so an
-    // old version is not kept in memory for them.
-    std::erase_if(recentViews_, [this](const auto& view) {
-        const auto& table = view.second->table();
-        return !table || connection_.snapshots().kept(table->path()) != table;
-    });
-    if (viewKey.isEmpty())
-        recentViews_.clear();
-    std::shared_ptr<const ResultSet> rows;
-    for (const auto& [key, kept] : recentViews_) {
-        if (!viewKey.isEmpty() && key == viewKey)
-            rows = kept;
-    }
-    if (!rows) {
-        // The grid goes on showing the old rows while the new ones are read.
-        try {
-            LongWork::run(this, caption(), progressLabel, [&] { rows = mainQuery_.select(); });
-        } catch (...) {
-            mainQuery_.close();
-            throw;
-        }
-        if (!viewKey.isEmpty()) {
-            constexpr size_t KeptViews = 4;
-            if (recentViews_.size() == KeptViews)
-                recentViews_.erase(recentViews_.begin());
-            recentViews_.emplace_back(viewKey, rows);
-        }
-    }
-    mainQuery_.close();
-    mainQuery_.open(std::move(rows));
+    view_.forgetKeptViews();
+    view_.show({{QStringLiteral("select * from ") + state_.BaseFile}, std::nullopt}, progressLabel);
 }
 
 void Tmain::refreshComment()
 {
     QString text;
-    if (commentBound_ && mainQuery_.isOpen() && !mainQuery_.eof() &&
-        mainQuery_.columnIndex(schema::fieldName(schema::Field::Comm)) >= 0)
-        text = mainQuery_.field(schema::fieldName(schema::Field::Comm));
-    if (DBMemo1->toPlainText() != text)
-        DBMemo1->setPlainText(text);
+    const Query& rows = view_.rows();
+    if (commentBound_ && rows.isOpen() && !rows.eof() &&
+        rows.columnIndex(schema::fieldName(schema::Field::Comm)) >= 0)
+        text = rows.field(schema::fieldName(schema::Field::Comm));
+    if (commentView->toPlainText() != text)
+        commentView->setPlainText(text);
 }
 
 QString Tmain::commentText() const
 {
-    return DBMemo1->toPlainText();
+    return commentView->toPlainText();
 }
 
 void Tmain::bindComment(bool bound)
@@ -611,15 +563,15 @@ void Tmain::ColResize()
 {
     state_.ColumnWidths = readColumnFractions(state_.settings());
     storedFractions_ = state_.ColumnWidths;
-    const int barWidth = bar1->width();
+    const int barWidth = panelBar->width();
     statusRow_->setDesignWidths(statusPanel0Width(barWidth), statusPanel1Width(barWidth));
-    t1->setColumnWidths(columnWidthsFor(t1->width(), state_.ColumnWidths));
+    grid->setColumnWidths(columnWidthsFor(grid->width(), state_.ColumnWidths));
 }
 
 void Tmain::mouseMoveEvent(QMouseEvent* event)
 {
     QMainWindow::mouseMoveEvent(event);
-    t1MouseMove();
+    gridPointerMove();
 }
 
 // --- Activation ------------------------------------------------------------------
@@ -710,8 +662,7 @@ void Tmain::activationSteps()
         BaseUpgrade();
     }
 
-    setStatement(mainQuery_, {QStringLiteral("select * from ") + state_.BaseFile});
-    openMainQuery(QStringLiteral("Загрузка базы данных..."));
+    showAllDiscs(QStringLiteral("Загрузка базы данных..."));
 
     MenuEnable();
     MenuSel();
@@ -754,7 +705,7 @@ void Tmain::notFoundPath()
         numbered_errors::show(3215, *state_.prompter, *state_.urls);
     state_.StatusNote = 2;
     try {
-        mainQuery_.close();
+        view_.close();
         connection_.disconnect();
         MenuDisable();
     } catch (const StoreError&) {
@@ -781,7 +732,7 @@ void Tmain::firstRunPath()
         return;
     try {
         connection_.disconnect();
-        mainQuery_.close();
+        view_.close();
         MenuDisable();
         state_.Loaded = false;
         state_.StatusNote = 1;

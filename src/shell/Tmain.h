@@ -5,11 +5,13 @@
 #include <QSet>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "shell/StatusPanels.h"
+#include "store/CatalogueView.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
 #include "ui/AppState.h"
@@ -31,7 +33,7 @@ struct Windows;
 class CatalogueGrid;
 class LoanCommands;
 
-// The main window: menus, tool bar, the grid t1, the status bar bar1, the one
+// The main window: menus, tool bar, the grid, the status bar, the one
 // connection to the catalogue folder and the main data set the grid shows.
 //
 // Command handlers are declared here and defined by command group beside this
@@ -51,9 +53,10 @@ public:
     AppState& state() { return state_; }
     QWidget& widget() override { return *this; }
     Connection& connection() override { return connection_; }
-    Query& mainQuery() override { return mainQuery_; } // the main data set, shown by t1
-    Query& secondQuery() { return secondQuery_; }      // the overdue reminder and the clear command
-    Windows& windows();                                // every window of the program
+    Query& mainQuery() override { return view_.rows(); } // the main data set, shown by the grid
+    CatalogueView& catalogueView() override { return view_; }
+    Query& secondQuery() { return secondQuery_; } // the overdue reminder and the clear command
+    Windows& windows();                           // every window of the program
     void setWindows(Windows* windows) { windows_ = windows; }
 
     // --- Operations shared by the whole program -------------------------------
@@ -63,11 +66,9 @@ public:
     // Build and run the view query (view layer); a view that takes long shows
     // progressLabel (or a general one) in a progress dialog meanwhile.
     void MenuSel(const QString& progressLabel = {});
-    // Opens the main data set with the statement it holds, its rows read on a
-    // thread of their own behind a progress dialog when that takes long. A
-    // view named by viewKey (its statement and parameter) that ran on the
-    // same version of the table takes the rows it had again.
-    void openMainQuery(const QString& progressLabel, const QString& viewKey = {});
+    // Shows every disc of the catalogue, the views kept from before
+    // forgotten: after the connection reached a catalogue anew.
+    void showAllDiscs(const QString& progressLabel);
     void MenuUnChk();   // clear the check marks of the filter items
     void SortUnChk();   // clear the check marks of the sort items
     void TableClr();    // the plain column titles
@@ -95,8 +96,8 @@ public:
     ViewSelection& viewSelection() { return selection_; }
     void applyChosenFilter(FilterItem item, const QString& storedValue) override;
 
-    CatalogueGrid* catalogueGrid() override { return t1; }
-    QStatusBar* statusPanels() override { return bar1; }
+    CatalogueGrid* catalogueGrid() override { return grid; }
+    QStatusBar* statusPanels() override { return panelBar; }
 
     // Runs the double-click command chosen by "On Dbl Click" ("edit" or "comment").
     bool doubleClickEdits() const { return dblClickEdits_; }
@@ -106,7 +107,9 @@ public:
     // Exit: the F10 item and quitcd (with "Confirm Exit"); the close box never asks.
     void quitCommand();
 
-    // --- Controls (designer names) ---------------------------------------------
+    // --- Controls ----------------------------------------------------------------
+    // Each keeps the design's name as its objectName (tests and accessibility
+    // find it by that name); the members say what the control is.
     // Файл
     QMenu* fileMenu = nullptr;
     QAction* createItem = nullptr; // "Создать"
@@ -124,42 +127,60 @@ public:
     QAction* editItem = nullptr;   // "Редактировать" Ctrl+E
     QAction* giveItem = nullptr;   // "Отдать" Ctrl+G
     QAction* returnItem = nullptr; // "Вернуть" Ctrl+B
-    // Упорядочить
-    QMenu* N20 = nullptr;
-    QAction *N21 = nullptr, *N22 = nullptr, *N50 = nullptr, *N34 = nullptr, *N70 = nullptr,
-            *N35 = nullptr, *N71 = nullptr, *N44 = nullptr;
-    // Отбор
-    QMenu *N5 = nullptr, *N10 = nullptr, *N36 = nullptr, *N13 = nullptr, *N18 = nullptr;
-    QAction *N9 = nullptr, *N11 = nullptr, *N12 = nullptr;                  // by owner
-    QAction *J1 = nullptr, *N37 = nullptr;                                  // by holder
-    QAction *N15 = nullptr, *N14 = nullptr, *N16 = nullptr, *N17 = nullptr, // by type
-                                                                *CD1 = nullptr, *N33 = nullptr,
-            *N48 = nullptr;
-    QAction *N68 = nullptr, *N19 = nullptr, *N60 = nullptr; // by date
-    QAction* N23 = nullptr;                                 // "Отменить" F4
+    // Упорядочить: one item per row of the sort table, then "Отменить".
+    QMenu* sortMenu = nullptr;
+    std::array<QAction*, SortItemCount> sortActions{};
+    QAction* cancelSortItem = nullptr;
+    // Отбор: its sub-menus and one item per row of the filter table, then "Отменить" F4.
+    QMenu* filterMenu = nullptr;
+    std::array<QMenu*, FilterMenuCount> filterSubmenus{};
+    std::array<QAction*, FilterItemCount> filterActions{};
+    QAction* cancelFilterItem = nullptr;
     // Top-level items
-    QAction* N69 = nullptr; // "Поиск" F3
-    QAction* N49 = nullptr; // "Настройки" F2
+    QAction* searchItem = nullptr;  // "Поиск" F3
+    QAction* optionsItem = nullptr; // "Настройки" F2
     // ?
     QMenu* helpMenu = nullptr;
-    QAction *N73 = nullptr, *Korvel1 = nullptr, *N45 = nullptr, *N3 = nullptr, *N28 = nullptr;
+    QAction* helpPageItem = nullptr; // "Справка" F1
+    QAction* siteItem = nullptr;     // "Сайт Korvel"
+    QAction* updatesItem = nullptr;  // "Поиск обновлений"
+    QAction* hotkeysItem = nullptr;  // "Горячие клавиши"
+    QAction* aboutItem = nullptr;    // "О программе"
 
     // Tool bar, left to right.
-    QToolBar* ToolBar1 = nullptr;
-    QAction *load = nullptr, *save = nullptr, *addcd = nullptr, *delcd = nullptr, *givecd = nullptr,
-            *returncd = nullptr, *showall = nullptr, *editcd = nullptr, *search = nullptr,
-            *opt = nullptr, *quitcd = nullptr;
-    QLineEdit* finder = nullptr;
-    QAction* finderAction = nullptr; // the tool bar's slot holding finder
+    QToolBar* toolBar = nullptr;
+    QAction* loadButton = nullptr;
+    QAction* saveButton = nullptr;
+    QAction* addButton = nullptr;
+    QAction* deleteButton = nullptr;
+    QAction* giveButton = nullptr;
+    QAction* returnButton = nullptr;
+    QAction* showAllButton = nullptr;
+    QAction* editButton = nullptr;
+    QAction* searchButton = nullptr;
+    QLineEdit* searchField = nullptr;     // quick search by the start of a title
+    QAction* searchFieldAction = nullptr; // the tool bar's slot holding it
+    QAction* optionsButton = nullptr;
+    QAction* exitButton = nullptr;
 
-    // Grid, its pop-up menu and the hidden comment control.
-    CatalogueGrid* t1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction *N65 = nullptr, *N56 = nullptr, *N29 = nullptr, *N53 = nullptr, *N47 = nullptr,
-            *N46 = nullptr;
-    QPlainTextEdit* DBMemo1 = nullptr;
+    // The grid, its pop-up menu and the hidden comment control.
+    CatalogueGrid* grid = nullptr;
+    QMenu* gridMenu = nullptr;
+    QAction* commentPopupItem = nullptr;                         // "Комментарий"
+    QAction* editPopupItem = nullptr;                            // "Редактировать"
+    QAction* givePopupItem = nullptr;                            // "Отдать диск"
+    QAction* returnPopupItem = nullptr;                          // "Вернуть диск"
+    std::array<QAction*, PopupFilterCount> popupFilterActions{}; // "Диски ...", "Диски у ..."
+    QPlainTextEdit* commentView = nullptr;
 
-    QStatusBar* bar1 = nullptr;
+    QStatusBar* panelBar = nullptr;
+
+    // A command of its own menu item, built as every item of the window is:
+    // caption, hint for panel 0, shortcut, and the handler it runs. An item
+    // that needsCatalogue is on only while a catalogue is loaded.
+    QAction* addCommand(QMenu* menu, const char* objectName, const QString& text,
+                        const QString& hint, const QKeySequence& key, std::function<void()> handler,
+                        bool needsCatalogue = true);
 
     // --- Handlers, by command group -------------------------------------------
     // Shell (Tmain.cpp)
@@ -188,28 +209,28 @@ public:
     // Every item of "Упорядочить" and "Отбор" and the pop-up's filter items
     // run one of these with their row of the sort or filter table.
     void sortClick(SortItem item);
-    void N44Click(); // cancel the sort
+    void cancelSortClick();
     void filterClick(FilterItem item);
-    void N23Click(); // cancel the filter (F4, showall)
-    void popupFilterClick(const PopupFilterInfo& row);
-    void t1TitleClick(int column);
-    void t1CellClick(int column);
-    void t1MouseMove();
-    void PopupMenu1Popup();
-    void searchClick(); // search, N69
-    void finderChange();
+    void cancelFilterClick(); // F4, the show-all button
+    void popupFilterClick(PopupFilter filter);
+    void gridTitleClick(int column);
+    void gridCellClick(int column);
+    void gridPointerMove();
+    void gridMenuPopup();
+    void searchClick(); // the search item and button
+    void searchFieldChange();
 
     // Records (src/shell/TmainRecordCommands.cpp)
-    void addItemClick();    // "Добавить", addcd
-    void deleteItemClick(); // "Удалить", delcd
-    void editItemClick();   // "Редактировать", editcd, N56
-    void giveItemClick();   // "Отдать", givecd, N29
-    void returnItemClick(); // "Вернуть", returncd, N53
-    void N65Click();        // pop-up "Комментарий"
-    void t1DblClick();
+    void addItemClick();    // "Добавить", its button
+    void deleteItemClick(); // "Удалить", its button
+    void editItemClick();   // "Редактировать", its button and pop-up item
+    void giveItemClick();   // "Отдать", its button and pop-up item
+    void returnItemClick(); // "Вернуть", its button and pop-up item
+    void commentClick();    // pop-up "Комментарий"
+    void gridDoubleClick();
 
     // Preferences (src/shell/TmainPrefsCommands.cpp)
-    void N49Click(); // "Настройки", opt
+    void optionsClick(); // "Настройки", its button
     // The stored fonts and the colour scheme, put on the grid and the status bar
     // by every activation.
     void applyFontsAndColours();
@@ -220,12 +241,12 @@ public:
     void editColourScheme() override; // the colour scheme editor
 
     // Information (src/shell/TmainInfoCommands.cpp)
-    void N73Click();     // "Справка"
-    void Korvel1Click(); // "Сайт Korvel"
-    void N45Click();     // "Поиск обновлений"
-    void checkForUpdates() override { N45Click(); }
-    void N3Click();  // "Горячие клавиши"
-    void N28Click(); // "О программе"
+    void helpPageClick(); // "Справка"
+    void siteClick();     // "Сайт Korvel"
+    void updatesClick();  // "Поиск обновлений"
+    void checkForUpdates() override { updatesClick(); }
+    void hotkeysClick(); // "Горячие клавиши"
+    void aboutClick();   // "О программе"
 
 signals:
     // Every event of the main data set, after the grid has seen it.
@@ -243,7 +264,6 @@ private:
     void buildMenus();
     void buildSortMenu();
     void buildFilterMenu();
-    QAction* popupFilterAction(const PopupFilterInfo& row);
     void buildToolBar();
     void buildGrid();
     void buildStatusBar();
@@ -263,7 +283,7 @@ private:
     AppState& state_;
     QSet<QString> reportedLook_; // bad appearance values already told this run
     Connection connection_;
-    Query mainQuery_;
+    CatalogueView view_; // the main data set the grid shows
     Query secondQuery_;
     Windows* windows_ = nullptr;
     LoanCommands* loanCommands_ = nullptr; // history, statistics, calendar (LoanCommands.cpp)
@@ -281,13 +301,22 @@ private:
     // The column fractions base.ini holds as far as this window last read or
     // wrote them; a pointer move that finds the same widths writes nothing.
     std::optional<ColumnFractions> storedFractions_;
-    // The last few views that ran, by their key; each keeps the table version
-    // its rows come from, so only views of the version still current are kept.
-    std::vector<std::pair<QString, std::shared_ptr<const ResultSet>>> recentViews_;
+    // The commands that need a loaded catalogue, switched on and off together.
+    std::vector<QAction*> catalogueCommands_;
 };
 
 // The menu item that carries each filter and sort choice.
-QAction* filterAction(Tmain& main, FilterItem item);
-QAction* sortAction(Tmain& main, SortItem item);
+inline QAction* filterAction(Tmain& main, FilterItem item)
+{
+    return main.filterActions[static_cast<std::size_t>(item)];
+}
+inline QAction* sortAction(Tmain& main, SortItem item)
+{
+    return main.sortActions[static_cast<std::size_t>(item)];
+}
+inline QAction* popupFilterAction(Tmain& main, PopupFilter filter)
+{
+    return main.popupFilterActions[static_cast<std::size_t>(filter)];
+}
 
 } // namespace korvel

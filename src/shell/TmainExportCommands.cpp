@@ -83,7 +83,7 @@ ExportHeading headingOf(const AppState& st, const QString& filterCaption, const 
 void Tmain::exportItemClick()
 {
     AppState& st = state_;
-    if (!mainQuery_.isOpen())
+    if (!view_.rows().isOpen())
         return;
     QString proposed = st.BaseDir + catalogueName(st) + QStringLiteral(".csv");
     QString chosen;
@@ -101,7 +101,7 @@ void Tmain::exportItemClick()
         proposed = chosen;
     }
 
-    const ShownDiscs discs = shownDiscs(*t1->catalogue());
+    const ShownDiscs discs = shownDiscs(*grid->catalogue());
     const TextTable table = discs.withComments();
     const QByteArray bytes =
         catalogue_export::formatFor(chosen) == catalogue_export::Format::Html
@@ -121,9 +121,9 @@ void Tmain::exportItemClick()
 void Tmain::printItemClick()
 {
     AppState& st = state_;
-    if (!mainQuery_.isOpen() || !st.printing)
+    if (!view_.rows().isOpen() || !st.printing)
         return;
-    const ShownDiscs discs = shownDiscs(*t1->catalogue());
+    const ShownDiscs discs = shownDiscs(*grid->catalogue());
     const CataloguePrint layout(discs.withComments(),
                                 catalogue_export::titleLine(headingOf(st, panelText(1), discs)));
 

@@ -8,6 +8,7 @@
 #include "store/CatalogueFiles.h"
 #include "store/CatalogueSchema.h"
 #include "store/CopyPlace.h"
+#include "store/LoanHistory.h"
 #include "store/NumberedErrors.h"
 #include "store/Prompter.h"
 #include "store/QueryStatement.h"
@@ -15,7 +16,6 @@
 #include "store/TableUpgrade.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/StoreError.h"
-#include "store/engine/TableFiles.h"
 #include "ui/ProgramEnd.h"
 #include "view/LongWork.h"
 
@@ -35,24 +35,26 @@ FileDialogRequest catalogueDialog(const QString& title, bool addsSuffix)
     return request;
 }
 
-// Names the catalogue in base.ini and reads the user's name as the file commands do.
+// Names the catalogue in base.ini and in the program's state, and reads the
+// user's name as the file commands do.
 void rememberCatalogue(AppState& st, const QString& folder, const QString& table)
 {
     SettingsFile settings = st.settings();
     st.Owner = catalogue_files::remember(settings, folder, table);
+    st.BaseDir = folder;
+    st.BaseFile = table;
 }
 
-// Points the main connection at folder and shows every disc of table, its
-// rows read behind a progress dialog when that takes long.
-void reopenMainDataSet(Tmain& window, const QString& folder, const QString& table)
+// Points the main connection at folder and shows every disc of the catalogue
+// named in BaseFile, its rows read behind a progress dialog when that takes long.
+void reopenMainDataSet(Tmain& window, const QString& folder)
 {
     Connection& connection = window.connection();
     connection.disconnect();
-    window.mainQuery().close();
+    window.catalogueView().close();
     connection.setFolder(folder);
     connection.connect();
-    setStatement(window.mainQuery(), {QStringLiteral("select * from ") + table});
-    window.openMainQuery(QStringLiteral("Загрузка базы данных..."));
+    window.showAllDiscs(QStringLiteral("Загрузка базы данных..."));
 }
 
 // A file named outside the open dialog (the command line, a later copy of the
@@ -89,7 +91,8 @@ bool namedCatalogueUsable(Prompter& prompter, const QString& path)
 // again. Blanks are judged as the command's rename will leave them.
 bool tableNameUsable(Prompter& prompter, const QString& caption, const QString& fileName)
 {
-    const QString reason = TableFiles::unusableNameReason(catalogue_names::underscored(fileName));
+    const QString reason =
+        catalogue_names::unusableTableNameReason(catalogue_names::underscored(fileName));
     if (reason.isEmpty())
         return true;
     prompter.message(caption, reason + QStringLiteral("\rВыберите другое имя файла."),
@@ -142,7 +145,7 @@ void Tmain::createItemClick()
 
         try {
             catalogue_files::create(connection_, st.BaseDir, st.BaseFile);
-            reopenMainDataSet(*this, st.BaseDir, st.BaseFile);
+            reopenMainDataSet(*this, st.BaseDir);
             bindComment(true);
             MenuEnable();
             st.Loaded = true;
@@ -208,9 +211,9 @@ void Tmain::loadCatalogueFile(const QString& named)
             rememberCatalogue(st, st.BaseDir, st.BaseFile);
             connection_.setFolder(st.BaseDir);
             BaseUpgrade();
-            setStatement(mainQuery_, {QStringLiteral("select * from ") + st.BaseFile});
+            view_.close();
             connection_.connect();
-            openMainQuery(QStringLiteral("Загрузка базы данных..."));
+            showAllDiscs(QStringLiteral("Загрузка базы данных..."));
             MenuEnable();
             st.Loaded = true;
             st.StatusNote = 0;
@@ -281,7 +284,7 @@ void Tmain::saveAsItemClick()
         }
 
         try {
-            reopenMainDataSet(*this, newDir, newName);
+            reopenMainDataSet(*this, newDir);
             st.StatusNote = 0;
             st.FilterCode = 0;
         } catch (const StoreError&) {
@@ -306,14 +309,28 @@ void Tmain::clearItemClick()
         st.StatusNote = 0;
         return;
     }
+    loans::HistoryFailure historyFailure;
+    // The loans' part of the clear's step back, for the step the undo keeps.
+    std::optional<undo::UndoAction> recallLoans;
     try {
-        LongWork::run(this, caption, QStringLiteral("Очистка базы данных..."),
-                      [&] { catalogue_files::clear(secondQuery_, st.BaseFile); });
+        LongWork::run(this, caption, QStringLiteral("Очистка базы данных..."), [&] {
+            catalogue_files::clear(secondQuery_, st.BaseFile);
+            // The loans go with the discs; a history that refuses leaves the
+            // catalogue cleared all the same.
+            try {
+                recallLoans = loans::clearLoans(connection_, st.BaseFile);
+            } catch (const StoreError& error) {
+                historyFailure = StoreError(
+                    error.kind(), QStringLiteral("История выдачи не очищена: ") + error.text());
+            }
+        });
         MenuSel();
     } catch (const StoreError& error) {
         st.prompter->showError(error.text());
         return;
     }
+    if (historyFailure)
+        st.prompter->showError(historyFailure->text());
     st.StatusNote = 0;
     st.FilterCode = 0;
     st.prompter->message(caption, QStringLiteral("Теперь база данных девственно чиста..."),
@@ -327,7 +344,7 @@ void Tmain::BaseUpgrade()
     const QString table = state_.BaseFile;
     try {
         // The rebuild runs on a query of its own, away from the grid's.
-        mainQuery_.close();
+        view_.close();
         table_upgrade::Outcome outcome;
         LongWork::run(this, QStringLiteral("Загрузка базы данных"),
                       QStringLiteral("Загрузка базы данных..."), [this, &table, &outcome] {

@@ -15,31 +15,31 @@
 namespace korvel {
 
 // Help and the site need no catalogue, so these run whatever is loaded.
-void Tmain::N73Click()
+void Tmain::helpPageClick()
 {
     state_.urls->open(QUrl(build::siteAddress() + QStringLiteral("/reference.htm")));
 }
 
-void Tmain::Korvel1Click()
+void Tmain::siteClick()
 {
     state_.urls->open(QUrl(build::siteAddress()));
 }
 
-void Tmain::N45Click()
+void Tmain::updatesClick()
 {
     setPanelText(0, QStringLiteral("Поиск обновлений Korvel в интернете"));
     windows().updater->exec();
     state_.StatusNote = 0;
 }
 
-void Tmain::N3Click()
+void Tmain::hotkeysClick()
 {
     setPanelText(0, QStringLiteral("Просмотр Горячих Клавиш"));
     windows().hotkeys->exec();
     state_.StatusNote = 0;
 }
 
-void Tmain::N28Click()
+void Tmain::aboutClick()
 {
     setPanelText(0, QStringLiteral("Информация о программе"));
     windows().about->exec();

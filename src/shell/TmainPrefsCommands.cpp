@@ -13,7 +13,7 @@
 
 namespace korvel {
 
-void Tmain::N49Click()
+void Tmain::optionsClick()
 {
     if (Toptions* options = windows().options.get())
         options->exec();
@@ -44,10 +44,10 @@ void Tmain::setDoubleClickAction(const QString& action)
 {
     if (action == QLatin1String("edit")) {
         dblClickEdits_ = true;
-        PopupMenu1->setDefaultAction(N56);
+        gridMenu->setDefaultAction(editPopupItem);
     } else if (action == QLatin1String("comment")) {
         dblClickEdits_ = false;
-        PopupMenu1->setDefaultAction(N65);
+        gridMenu->setDefaultAction(commentPopupItem);
     }
 }
 

@@ -57,31 +57,31 @@ void Tmain::giveItemClick()
     state_.StatusNote = 0;
 }
 
-void Tmain::N65Click()
+void Tmain::commentClick()
 {
     windows().comment->exec();
 }
 
-void Tmain::t1DblClick()
+void Tmain::gridDoubleClick()
 {
     if (dblClickEdits_)
         editItemClick();
     else
-        N65Click();
+        commentClick();
 }
 
 void Tmain::deleteItemClick()
 {
     try {
         const QString title =
-            records::currentField(mainQuery_, schema::fieldName(schema::Field::Nam));
+            records::currentField(view_.rows(), schema::fieldName(schema::Field::Nam));
         if (state_.settings().read(settings::ConfirmDelete) &&
             state_.prompter->message(QStringLiteral("Удаление диска"),
                                      QStringLiteral("Удалить выделенный диск?"),
                                      MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)
             return;
         executeOnOwnQuery(connection_, records::deleteDisc(state_.BaseFile, title));
-        records::reopen(mainQuery_);
+        view_.refresh();
     } catch (const StoreError& error) {
         state_.prompter->showError(error.text());
     }
@@ -89,14 +89,14 @@ void Tmain::deleteItemClick()
 
 void Tmain::returnItemClick()
 {
-    const int row = records::currentRow(mainQuery_);
+    const int row = records::currentRow(view_.rows());
     try {
         const QString owner =
-            records::currentField(mainQuery_, schema::fieldName(schema::Field::Own));
+            records::currentField(view_.rows(), schema::fieldName(schema::Field::Own));
         const QString holder =
-            records::currentField(mainQuery_, schema::fieldName(schema::Field::Wher));
+            records::currentField(view_.rows(), schema::fieldName(schema::Field::Wher));
         const QString title =
-            records::currentField(mainQuery_, schema::fieldName(schema::Field::Nam));
+            records::currentField(view_.rows(), schema::fieldName(schema::Field::Nam));
         const QString user = state_.settings().readText(settings::Owner, settings::OwnerOnReturn);
         const QString& table = state_.BaseFile;
 
@@ -130,14 +130,14 @@ void Tmain::returnItemClick()
         const records::ReturnResult result = records::carryOutReturn(
             query, returnCase, answer, table, title, owner, state_.clock->today());
         if (result.changed)
-            MenuSel();
+            view_.refresh();
         if (result.history)
             state_.prompter->showError(result.history->text());
     } catch (const StoreError& error) {
         state_.prompter->showError(error.text());
     }
     try {
-        records::moveToRow(mainQuery_, row);
+        records::moveToRow(view_.rows(), row);
     } catch (const StoreError&) {
         // The view shrank: the failure is ignored.
     }

@@ -9,7 +9,6 @@
 #include "store/CatalogueSchema.h"
 #include "store/Clock.h"
 #include "store/Prompter.h"
-#include "store/SqlText.h"
 #include "store/engine/StoreError.h"
 #include "ui/PanelButton.h"
 #include "view/CatalogueGrid.h"
@@ -23,7 +22,7 @@ namespace korvel {
 
 namespace {
 
-constexpr int FinderShownWidth = 250;
+constexpr int SearchFieldShownWidth = 250;
 const QString SearchHint = QStringLiteral("Поиск записей в базе данных [F3]");
 const QString HideSearchHint = QStringLiteral("Убрать поле поиска");
 
@@ -102,16 +101,16 @@ void sortCommand(Tmain& main, SortItem item)
     if (!wasChecked) {
         selection.sort = item;
         sortAction(main, item)->setChecked(true);
-        main.t1->catalogue()->setTitle(sortInfo(item).column, sortInfo(item).markedTitle);
+        main.grid->catalogue()->setTitle(sortInfo(item).column, sortInfo(item).markedTitle);
     }
     runCommand(main.state(), [&] { main.MenuSel(QStringLiteral("Упорядочивание дисков...")); });
 }
 
 } // namespace
 
-void Tmain::applyChosenFilter(FilterItem item, const QString& storedValue)
+void Tmain::applyChosenFilter(FilterItem item, const QString& value)
 {
-    setFilterValue(selection_, item, storedValue);
+    setFilterValue(selection_, item, value);
     state_.FilterCode = filterInfo(item).filterCode;
     MenuUnChk();
     checkFilter(*this, item);
@@ -123,35 +122,15 @@ void Tmain::applyChosenFilter(FilterItem item, const QString& storedValue)
 
 void Tmain::MenuSel(const QString& progressLabel)
 {
-    // The current user's name, read afresh so a changed name counts at once. The
-    // plain name stays in Owner; only the statement gets the quoted form.
-    const QString owner =
-        state_.settings().readText(settings::Owner, settings::OwnerInViewStatement);
-    state_.Owner = owner;
+    // The current user's name, read afresh so a changed name counts at once.
+    state_.Owner = state_.settings().readText(settings::Owner, settings::OwnerInViewStatement);
     const QDate today = state_.clock ? state_.clock->today() : QDate::currentDate();
-    // Built before the grid's data set closes: a selection that cannot be turned
+    // Built before the grid's rows change: a selection that cannot be turned
     // into a statement leaves the current view as it is.
-    const ViewQuery view = buildViewQuery(selection_, state_.BaseFile, sql::quote(owner), today);
-
-    mainQuery_.clearLines();
-    for (const QString& line : view.lines)
-        mainQuery_.addLine(line);
-    // Not setStatement(): the grid shows the old rows until the new ones are read.
-    mainQuery_.clearParameters();
-    if (view.pd)
-        mainQuery_.addParameter(QStringLiteral("pd"), *view.pd);
+    const ViewQuery view = buildViewQuery(selection_, state_.BaseFile, state_.Owner, today);
     if (selection_.filter == FilterItem::Overdue)
         state_.TodayText = view.todayText;
-    QString key = view.lines.join(u'\n');
-    if (view.pd) {
-        key += u'\n';
-        key += std::holds_alternative<QDate>(*view.pd)
-                   ? std::get<QDate>(*view.pd).toString(Qt::ISODate)
-                   : QStringLiteral("'") + std::get<QString>(*view.pd);
-    }
-    openMainQuery(progressLabel.isEmpty() ? QStringLiteral("Подготовка списка дисков...")
-                                          : progressLabel,
-                  key);
+    view_.show(view.statement, progressLabel);
 }
 
 void Tmain::MenuUnChk()
@@ -170,7 +149,7 @@ void Tmain::SortUnChk()
 
 void Tmain::TableClr()
 {
-    t1->catalogue()->setTitles(plainTitles());
+    grid->catalogue()->setTitles(plainTitles());
 }
 
 // --- Sort commands ---------------------------------------------------------------
@@ -180,7 +159,7 @@ void Tmain::sortClick(SortItem item)
     sortCommand(*this, item);
 }
 
-void Tmain::N44Click()
+void Tmain::cancelSortClick()
 {
     SortUnChk();
     TableClr();
@@ -198,9 +177,9 @@ void Tmain::filterClick(FilterItem item)
         fixedFilter(*this, item);
 }
 
-void Tmain::N23Click()
+void Tmain::cancelFilterClick()
 {
-    if (!N23->isEnabled())
+    if (!cancelFilterItem->isEnabled())
         return;
     MenuUnChk();
     state_.FilterCode = 0;
@@ -208,11 +187,12 @@ void Tmain::N23Click()
 }
 
 // The pop-up commands: the selected disc's owner or holder as the chosen value.
-void Tmain::popupFilterClick(const PopupFilterInfo& row)
+void Tmain::popupFilterClick(PopupFilter filter)
 {
+    const PopupFilterInfo& row = popupFilterInfo(filter);
     MenuUnChk();
     checkFilter(*this, row.item);
-    setFilterValue(selection_, row.item, sql::quote(mainQuery_.field(row.field)));
+    setFilterValue(selection_, row.item, view_.rows().field(row.field));
     state_.FilterCode = filterInfo(row.item).filterCode;
     state_.StatusNote = 0;
     runCommand(state_, [this] { MenuSel(); });
@@ -220,7 +200,7 @@ void Tmain::popupFilterClick(const PopupFilterInfo& row)
 
 // --- The grid ------------------------------------------------------------------
 
-void Tmain::t1TitleClick(int column)
+void Tmain::gridTitleClick(int column)
 {
     if (!state_.Loaded)
         return;
@@ -228,20 +208,20 @@ void Tmain::t1TitleClick(int column)
         sortCommand(*this, *item);
 }
 
-void Tmain::t1CellClick(int column)
+void Tmain::gridCellClick(int column)
 {
     Q_UNUSED(column);
-    t1->setToolTip(commentText());
+    grid->setToolTip(commentText());
 }
 
-void Tmain::t1MouseMove()
+void Tmain::gridPointerMove()
 {
     if (!state_.Loaded)
         return;
-    const int gridWidth = t1->width();
+    const int gridWidth = grid->width();
     if (gridWidth <= 0)
         return;
-    state_.ColumnWidths = fractionsOf(t1->columnWidths(), gridWidth);
+    state_.ColumnWidths = fractionsOf(grid->columnWidths(), gridWidth);
     // This runs on every pointer move: only widths that changed go to base.ini.
     // A refused write is reported once for those widths, not at every move.
     if (storedFractions_ != state_.ColumnWidths) {
@@ -257,55 +237,53 @@ void Tmain::t1MouseMove()
     MM();
 }
 
-void Tmain::PopupMenu1Popup()
+void Tmain::gridMenuPopup()
 {
-    if (!N46->isEnabled())
+    if (!popupFilterActions[static_cast<std::size_t>(PopupFilter::HoldersDiscs)]->isEnabled())
         return;
     for (const PopupFilterInfo& row : popupFilters()) {
-        const QString value = mainQuery_.field(row.field);
-        QAction* action = popupFilterAction(row);
+        const QString value = view_.rows().field(row.field);
+        QAction* action = popupFilterActions[static_cast<std::size_t>(row.filter)];
         action->setText(row.shownCaption + value);
         action->setStatusTip(row.shownHint + value);
     }
 }
 
-// --- Quick search ------------------------------------------------------------------
+// --- Quick searchButton ------------------------------------------------------------------
 
 void Tmain::searchClick()
 {
-    if (!search->isEnabled())
+    if (!searchButton->isEnabled())
         return;
-    QPalette colours = finder->palette();
-    if (finder->width() == 1) {
-        mainQuery_.prepareTitleSearch();
-        finder->setFocusPolicy(Qt::StrongFocus);
-        finder->setFrame(true);
-        for (int width = 1; width <= FinderShownWidth; ++width) {
-            colours.setColor(QPalette::Base, palette().color(QPalette::Base));
-            finder->setPalette(colours);
-            finder->setFixedWidth(width);
-            search->setToolTip(HideSearchHint);
-            search->setStatusTip(HideSearchHint);
-            finder->setFocus();
-        }
+    // The field opens and closes at once: a step-by-step widening would run
+    // without a paint between the steps and only cost time.
+    QPalette colours = searchField->palette();
+    if (searchField->width() == 1) {
+        view_.rows().prepareTitleSearch();
+        searchField->setFocusPolicy(Qt::StrongFocus);
+        searchField->setFrame(true);
+        colours.setColor(QPalette::Base, palette().color(QPalette::Base));
+        searchField->setPalette(colours);
+        searchField->setFixedWidth(SearchFieldShownWidth);
+        searchButton->setToolTip(HideSearchHint);
+        searchButton->setStatusTip(HideSearchHint);
+        searchField->setFocus();
     } else {
-        for (int width = FinderShownWidth; width >= 1; --width) {
-            finder->setFixedWidth(width);
-            search->setToolTip(SearchHint);
-            search->setStatusTip(SearchHint);
-            t1->setFocus();
-        }
+        searchField->setFixedWidth(1);
+        searchButton->setToolTip(SearchHint);
+        searchButton->setStatusTip(SearchHint);
+        grid->setFocus();
         colours.setColor(QPalette::Base, chrome::faceColor());
-        finder->setPalette(colours);
-        finder->setFocusPolicy(Qt::NoFocus);
-        finder->setFrame(false); // one pixel of frame would show as a dark line
+        searchField->setPalette(colours);
+        searchField->setFocusPolicy(Qt::NoFocus);
+        searchField->setFrame(false); // one pixel of frame would show as a dark line
     }
 }
 
-void Tmain::finderChange()
+void Tmain::searchFieldChange()
 {
     // Only the current row moves; an unmatched text leaves it where it was.
-    mainQuery_.locateTitlePrefix(finder->text());
+    view_.rows().locateTitlePrefix(searchField->text());
 }
 
 } // namespace korvel

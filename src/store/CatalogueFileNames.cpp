@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "store/engine/FileSystem.h"
+#include "store/engine/TableFiles.h"
 
 namespace korvel::catalogue_names {
 namespace {
@@ -69,6 +70,11 @@ QString existingMemo(const FileSystem& files, const QString& folder, const QStri
             return name;
     }
     return QString();
+}
+
+QString unusableTableNameReason(const QString& fileName)
+{
+    return TableFiles::unusableNameReason(fileName);
 }
 
 } // namespace korvel::catalogue_names

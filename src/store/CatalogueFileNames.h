@@ -23,6 +23,11 @@ SplitPath split(const QString& path);
 bool hasBlank(const QString& fileName);
 QString underscored(const QString& fileName); // every blank replaced by "_"
 
+// Why a file name cannot be a table name in a statement (a path separator,
+// "..", white space, a name empty or too long); "" when it can. The file
+// commands ask before creating, copying or renaming anything under the name.
+QString unusableTableNameReason(const QString& fileName);
+
 // The memo file name Korvel gives a table's memo when it creates, renames or
 // copies it: ".dbt" in the letter case of the table's extension (discs.dbf
 // with discs.dbt, DISCS.DBF with DISCS.DBT). LibreOffice finds only a

@@ -7,10 +7,12 @@
 
 #include "store/CatalogueFileNames.h"
 #include "store/CatalogueSchema.h"
+#include "store/LoanStatements.h"
 #include "store/QueryStatement.h"
 #include "store/SettingsFile.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FileSystem.h"
+#include "store/engine/MemoFile.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 
@@ -101,8 +103,20 @@ void renameQuietly(FileSystem& files, const QString& folder, const QString& from
     if (!fromMemo.isEmpty()) {
         try {
             files.rename(folder + fromMemo, folder + memoNameFor(toTable));
+            MemoFile::nameTable(files, folder + memoNameFor(toTable), folder + toTable);
         } catch (const StoreError&) {
         }
+    }
+    // The loan history follows too, in place of one the replaced pair had.
+    try {
+        const QString fromHistory = folder + loans::historyTableFor(fromTable);
+        const QString toHistory = folder + loans::historyTableFor(toTable);
+        if (files.exists(fromHistory)) {
+            if (replace && files.exists(toHistory))
+                files.remove(toHistory);
+            files.rename(fromHistory, toHistory);
+        }
+    } catch (const StoreError&) {
     }
 }
 
@@ -120,8 +134,18 @@ void copy(FileSystem& files, const QString& fromFolder, const QString& fromTable
     const QString targetMemo = existingMemo(files, toFolder, toTable);
     if (!targetMemo.isEmpty() && (sourceMemo.isEmpty() || targetMemo != memoNameFor(toTable)))
         files.remove(toFolder + targetMemo);
-    if (!sourceMemo.isEmpty())
+    if (!sourceMemo.isEmpty()) {
         files.copy(fromFolder + sourceMemo, toFolder + memoNameFor(toTable));
+        MemoFile::nameTable(files, toFolder + memoNameFor(toTable), target);
+    }
+    // The loan history goes with its catalogue; the replaced catalogue's own
+    // history would otherwise pass for the copy's.
+    const QString sourceHistory = fromFolder + loans::historyTableFor(fromTable);
+    const QString targetHistory = toFolder + loans::historyTableFor(toTable);
+    if (files.exists(sourceHistory))
+        files.copy(sourceHistory, targetHistory);
+    else if (files.exists(targetHistory))
+        files.remove(targetHistory);
 }
 
 void clear(Query& query, const QString& table)

@@ -52,6 +52,16 @@ QStringList typeChoices(const QStringList& tableTypes)
     return choices;
 }
 
+QString whereValue(const QString& whereStart, const QString& value)
+{
+    return whereStart + quote(value);
+}
+
+QString quotedValue(const QString& value)
+{
+    return quote(value);
+}
+
 QString distinctValues(const QString& table, const QString& column)
 {
     return QStringLiteral("select distinct ") + column + QStringLiteral(" from ") + table;

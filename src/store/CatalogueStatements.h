@@ -14,6 +14,14 @@ namespace korvel::records {
 // its title alone, so every changing statement ends in " where nam=" and the
 // quoted title and acts on every row that bears it.
 
+// A view filter's where line ("where own=", "where wher <> ") completed by a
+// text value, quoted.
+QString whereValue(const QString& whereStart, const QString& value);
+
+// A text value as the statements write it, quotes included: the status bar
+// names a chosen filter value in this form.
+QString quotedValue(const QString& value);
+
 // "select distinct <column> from T": the value list of one column.
 QString distinctValues(const QString& table, const QString& column);
 

@@ -5,6 +5,7 @@
 #include "store/CatalogueStatements.h"
 #include "store/QueryStatement.h"
 #include "store/SqlText.h"
+#include "store/UndoSteps.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/Query.h"
@@ -216,12 +217,16 @@ QSet<QString> catalogueTitles(Connection& connection, const QString& table)
     return titles;
 }
 
-void clearLoans(Connection& connection, const QString& table)
+std::optional<undo::UndoAction> clearLoans(Connection& connection, const QString& table)
 {
     if (!historyExists(connection, table))
-        return;
+        return std::nullopt;
     Query query(connection);
-    executeStatement(query, clearHistory(historyTableFor(table)));
+    const QString history = historyTableFor(table);
+    const undo::SeenRows before = undo::allRows(query, history);
+    executeStatement(query, clearHistory(history));
+    undo::UndoStep step = undo::deleted(query, before, undo::clearWhat());
+    return std::move(step.actions.front());
 }
 
 HistoryFailure checkHistory(Connection& connection, const QString& table)

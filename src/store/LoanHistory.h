@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/LoanStatements.h"
+#include "store/Undo.h"
 #include "store/engine/StoreError.h"
 
 namespace korvel {
@@ -64,8 +65,10 @@ std::vector<Loan> readLoans(Connection& connection, const QString& table, const 
 // Throws StoreError.
 QSet<QString> catalogueTitles(Connection& connection, const QString& table);
 
-// Empties the history, when there is one. Throws StoreError.
-void clearLoans(Connection& connection, const QString& table);
+// Empties the history, when there is one, and returns the action that
+// recalls its loans: the clear's step back holds it beside the catalogue's.
+// Throws StoreError.
+std::optional<undo::UndoAction> clearLoans(Connection& connection, const QString& table);
 
 // What keeps the history from being read, checked when a catalogue opens; a
 // missing history is no problem (it starts at the first loan).

@@ -71,6 +71,10 @@ inline const SettingValue<QString> LastGenre{{MainSection, "Last Genre"}, QStrin
 inline const SettingValue<QString> LastOwner{{MainSection, "Last Owner"}, QString()};
 inline const SettingValue<QString> LastUser{{MainSection, "Last User"}, QString()};
 
+// How many kept copies of each catalogue stay in the user's data folder.
+inline constexpr SettingsKey BackupCount{MainSection, "Backup Count"};
+inline constexpr int BackupCountDefault = 10;
+
 // Written as a date and time at exit, read back as text for the about box.
 inline const SettingValue<QString> LastUse{{MainSection, "Last Use"},
                                            QStringLiteral("Не известно")};

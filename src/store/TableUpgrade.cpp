@@ -9,6 +9,7 @@
 #include "store/engine/Connection.h"
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
+#include "store/engine/MemoFile.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
@@ -161,7 +162,7 @@ void swapIn(FileSystem& files, const QString& folder, const QString& table)
 // True when a rebuild would change the table: another layout (a missing COMM
 // column, other types or lengths, another version byte), rows marked deleted,
 // a record count the header does not state, or no memo file yet.
-bool rebuildChangesSomething(const TableData& table)
+bool rebuildChangesSomething(const TableData& table, const PackRule& rule)
 {
     const DbfHeader& header = table.header();
     if (header.version != dbf::VersionDbase4Memo ||
@@ -188,7 +189,20 @@ bool rebuildChangesSomething(const TableData& table)
         }
     }
     return table.memoPath().isEmpty() || header.storedCount != table.recordCount() ||
-           qint64(table.liveRecords().size()) != table.recordCount();
+           rule.due(table.recordCount(), table.recordCount() - qint64(table.liveRecords().size()),
+                    header.recordLength);
+}
+
+// Why the files replaced by a rebuild are kept.
+kept_copies::Reason reasonFor(const TableData& table, const PackRule& rule)
+{
+    const std::uint8_t version = table.header().version;
+    if (version == dbf::VersionDbase3 || version == dbf::VersionDbase3Memo)
+        return kept_copies::Reason::Conversion;
+    const qint64 deleted = table.recordCount() - qint64(table.liveRecords().size());
+    if (rule.due(table.recordCount(), deleted, table.header().recordLength))
+        return kept_copies::Reason::Pack;
+    return kept_copies::Reason::Upgrade;
 }
 
 QString readOnlyNote(const QString& table, const QString& cause)
@@ -291,6 +305,10 @@ void build(Query& query, FileSystem& files, const TableData* old, const QString&
     copyRows(files, *old, folder + TempTable);
     if (writeDriver != oldDriver)
         setLanguageDriver(files, folder + TempTable, oldDriver);
+    // The memo file is made for the temporary table; it is put in place for table.
+    const QString builtMemo = catalogue_names::existingMemo(files, folder, TempTable);
+    if (!builtMemo.isEmpty())
+        MemoFile::nameTable(files, folder + builtMemo, folder + table);
 
     const qint64 expected = qint64(old->liveRecords().size());
     const int copied = liveRows(query, TempTable);
@@ -312,7 +330,8 @@ void recover(Query& query)
     recoverIn(connection.files(), connection.folder());
 }
 
-Outcome run(Query& query, const QString& table)
+Outcome run(Query& query, const QString& table, const kept_copies::Place& place,
+            const QDateTime& now, const PackRule& rule)
 {
     Connection& connection = query.connection();
     if (!connection.connected())
@@ -351,7 +370,7 @@ Outcome run(Query& query, const QString& table)
                                    "на место и откройте базу данных снова.")
                         .arg(memo, table)};
         }
-        const bool rebuilding = rebuildChangesSomething(*old);
+        const bool rebuilding = rebuildChangesSomething(*old, rule);
         const QString refusal = writeRefusal(files, *old, rebuilding);
         if (!refusal.isEmpty())
             return {Outcome::Kind::ReadOnly, readOnlyNote(table, refusal)};
@@ -359,10 +378,15 @@ Outcome run(Query& query, const QString& table)
             return {Outcome::Kind::Unchanged, {}};
     }
 
+    kept_copies::KeptCopy kept;
     try {
         build(query, files, old.get(), folder, table);
+        kept = kept_copies::keep(place, folder, table, reasonFor(*old, rule),
+                                 qint64(old->liveRecords().size()), now);
         swapIn(files, folder, table);
     } catch (const StoreError& error) {
+        // A copy linked to files that stay in place would change with them.
+        kept_copies::discard(kept);
         query.close();
         try {
             recoverIn(files, folder);
@@ -374,6 +398,7 @@ Outcome run(Query& query, const QString& table)
             return {Outcome::Kind::ReadOnly, readOnlyNote(table, error.text())};
         throw;
     } catch (...) {
+        kept_copies::discard(kept);
         query.close();
         try {
             recoverIn(files, folder);
@@ -382,6 +407,57 @@ Outcome run(Query& query, const QString& table)
         throw;
     }
     return {Outcome::Kind::Rebuilt, {}};
+}
+
+void restore(Query& query, const QString& table, const kept_copies::KeptCopy& copy,
+             const kept_copies::Place& place, const QDateTime& now)
+{
+    if (!copy.sound) {
+        throw StoreError(StoreError::Kind::Damaged,
+                         QStringLiteral("Копию базы данных %1 восстановить нельзя: %2.")
+                             .arg(QDir::toNativeSeparators(copy.folder), copy.problem));
+    }
+    Connection& connection = query.connection();
+    if (!connection.connected())
+        connection.connect();
+    FileSystem& files = connection.files();
+    const QString folder = connection.folder();
+    query.close();
+    recoverIn(files, folder);
+
+    kept_copies::KeptCopy present;
+    try {
+        // The copy's files beside the table under the rebuild's names, whole and
+        // synced before anything of the catalogue is touched.
+        RealFileSystem real;
+        real.copy(copy.folder + copy.table, folder + TempTable);
+        files.sync(folder + TempTable);
+        if (!copy.memo.isEmpty()) {
+            real.copy(copy.folder + copy.memo, folder + TempMemo);
+            files.sync(folder + TempMemo);
+        }
+        present = kept_copies::keep(place, folder, table, kept_copies::Reason::Restore,
+                                    liveRows(query, table), now);
+        if (copy.memo.isEmpty()) {
+            // A table of the old layout, without comments: the present memo
+            // file, kept with the present copy, would belong to nothing.
+            const QString oldMemo = catalogue_names::existingMemo(files, folder, table);
+            files.rename(folder + TempTable, folder + table);
+            if (!oldMemo.isEmpty())
+                removeIfThere(files, folder + oldMemo);
+            return;
+        }
+        swapIn(files, folder, table);
+    } catch (...) {
+        kept_copies::discard(present);
+        query.close();
+        try {
+            recoverIn(files, folder);
+        } catch (...) {
+            // The present table is in place; leftovers wait for the next rebuild.
+        }
+        throw;
+    }
 }
 
 } // namespace korvel::table_upgrade

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+
+#include "store/KeptCopies.h"
 
 namespace korvel {
 
@@ -27,10 +30,16 @@ class Query;
 // The rebuilt table keeps the old table's text encoding and language driver
 // byte, so other programs read it as before.
 //
-// A table already in the current layout, without deleted rows, is not
-// rebuilt: an ordinary start writes nothing. Neither is a table whose memo
-// file is missing (a rebuild would drop every comment's pointer) nor one the
-// user may read but not write; both open for reading, and the outcome says why.
+// A table already in the current layout is not rebuilt for a few deleted
+// rows: they stay marked (other dBase tools skip them, and Korvel can recall
+// them) until they are more than a quarter of the table's records and take
+// more than PackBytes of it. An ordinary start writes nothing.
+//
+// Before the new table takes the old one's place, the old files are kept as a
+// copy in place.root (see KeptCopies.h): why is told from the table, a dBase
+// III table becoming dBase IV, a layout changing, or deleted rows going. Neither is a table whose
+// memo file is missing (a rebuild would drop every comment's pointer) nor one the user may read but
+// not write; both open for reading, and the outcome says why.
 namespace table_upgrade {
 
 struct Outcome
@@ -53,7 +62,33 @@ inline const QString TempMemo = QStringLiteral("tmprry.dbt");
 // the connection is connected if it is not. Throws StoreError on any failure,
 // with the old table in place; a table that bears the temporary table's name
 // is refused before anything is touched.
-Outcome run(Query& query, const QString& table);
+// Deleted rows that take more than this, and more than a quarter of the
+// records, are packed away at the start.
+inline constexpr qint64 PackBytes = qint64(16) << 20;
+
+// When deleted rows are many enough to pack: more than share of the records
+// and more than bytes of the file. {0, 0} packs for any deleted row.
+struct PackRule
+{
+    double share = 0.25;
+    qint64 bytes = PackBytes;
+    bool due(qint64 records, qint64 deleted, int recordLength) const
+    {
+        return deleted > 0 && double(deleted) > share * double(records) &&
+               deleted * recordLength > bytes;
+    }
+};
+
+Outcome run(Query& query, const QString& table, const kept_copies::Place& place = {},
+            const QDateTime& now = QDateTime::currentDateTime(), const PackRule& rule = {});
+
+// Puts a kept copy in the place of table (in the folder of query's
+// connection), after keeping the present files as a copy too: the copy's
+// files are copied beside the table as tmprry files and swapped in as a
+// rebuild is. Throws StoreError, the present table in place, when the copy
+// is damaged or a step fails.
+void restore(Query& query, const QString& table, const kept_copies::KeptCopy& copy,
+             const kept_copies::Place& place, const QDateTime& now);
 
 // Finishes or rolls back a swap that a killed rebuild left in folder, then
 // removes leftover tmprry files. run() does this first; exposed for tests.

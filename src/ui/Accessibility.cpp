@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Accessibility.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <functional>
@@ -90,8 +97,32 @@ private:
     PanelButton* panel_;
 };
 
+// The hidden keyboard button inside a panel, when it has one.
+QPushButton* keyboardButtonOf(PanelButton* panel)
+{
+    for (auto* button : panel->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        if (button->text().isEmpty())
+            return button;
+    return nullptr;
+}
+
+// A panel that holds a hidden keyboard button is only the place of that button
+// for a reader: the button, which takes the focus and the keys, is the one
+// push button it hears, so the panel is not heard a second time.
+class KeyboardPanelAccessible : public QAccessibleWidget
+{
+public:
+    explicit KeyboardPanelAccessible(PanelButton* panel)
+        : QAccessibleWidget(panel, QAccessible::Pane)
+    {
+    }
+
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
 // A 0 x 0 push button inside a panel (the add and edit dialogs' Enter and
-// Escape buttons): it has no text of its own, so it speaks for its panel.
+// Escape buttons): it has no text of its own, so it speaks for its panel, and
+// it is where its panel is, so a magnifier follows the focus there.
 class KeyboardButtonAccessible : public PressableAccessible
 {
 public:
@@ -107,7 +138,14 @@ public:
     {
         QAccessible::State st = PressableAccessible::state();
         st.defaultButton = button_->isDefault();
+        st.invisible = !host()->isVisible();
         return st;
+    }
+
+    QRect rect() const override
+    {
+        PanelButton* panel = host();
+        return QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size());
     }
 
     QStringList keyBindingsForAction(const QString& actionName) const override
@@ -122,8 +160,52 @@ public:
     }
 
 private:
+    PanelButton* host() const { return static_cast<PanelButton*>(button_->parentWidget()); }
+
     QPushButton* button_;
 };
+
+QString withoutMnemonic(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+// The visible text that names an input: a label that is its buddy, else the
+// title of the group box it sits in. An editable combo box's own text field
+// is named as the box.
+QString labelOf(QWidget* input)
+{
+    // An editable combo box's own field (asked for while the box makes it,
+    // before the box's lineEdit() returns it).
+    if (auto* box = qobject_cast<QComboBox*>(input->parentWidget()))
+        return box->accessibleName().isEmpty() ? labelOf(box) : box->accessibleName();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(input->parentWidget()))
+        return spin->accessibleName().isEmpty() ? labelOf(spin) : spin->accessibleName();
+    if (QWidget* window = input->window()) {
+        for (auto* label : window->findChildren<QLabel*>())
+            if (label->buddy() == input && !label->text().isEmpty())
+                return withoutMnemonic(label->text());
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(input->parentWidget());
+        group && !group->title().isEmpty())
+        return withoutMnemonic(group->title());
+    return {};
+}
+
+// Qt names a combo box by its current value, and a text field by nothing, so a
+// reader would hear «Видео» and never what the box is for. An input that the
+// program has not named is named by its label when a reader first asks.
+void nameByLabel(QWidget* widget)
+{
+    const bool input = qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                       qobject_cast<QAbstractSpinBox*>(widget) ||
+                       qobject_cast<QPlainTextEdit*>(widget);
+    if (!input || !widget->accessibleName().isEmpty())
+        return;
+    const QString label = labelOf(widget);
+    if (!label.isEmpty())
+        widget->setAccessibleName(label);
+}
 
 // The about box's credits: the lines as one text, top to bottom. Pressing
 // stops or restarts the scrolling, as a click does.
@@ -282,6 +364,81 @@ private:
     QPointer<QWidget> owner_;
 };
 
+// A combo box as Qt presents it, but named by its label: on Linux Qt's own
+// interface gives the box's value as its name, so a reader announces «Видео,
+// combo box» and never what the box is for. The value stays its value.
+class ComboBoxAccessible : public QAccessibleWidget
+{
+public:
+    explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+        addControllingSignal(QStringLiteral("activated(int)"));
+    }
+
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    int childCount() const override { return box()->isEditable() && box()->lineEdit() ? 2 : 1; }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(box()->view());
+        if (index == 1 && box()->isEditable())
+            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        return nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child)
+            return -1;
+        if (child->object() == box()->view())
+            return 0;
+        if (box()->isEditable() && child->object() == box()->lineEdit())
+            return 1;
+        return -1;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        return box()->isEditable() ? child(1) : nullptr;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State st = QAccessibleWidget::state();
+        st.expandable = true;
+        st.expanded = box()->view()->isVisible();
+        st.editable = box()->isEditable();
+        return st;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName != showMenuAction() && actionName != pressAction())
+            return;
+        QComboBox* target = box();
+        QMetaObject::invokeMethod(
+            target,
+            [target] {
+                if (target->view()->isVisible())
+                    target->hidePopup();
+                else
+                    target->showPopup();
+            },
+            Qt::QueuedConnection);
+    }
+};
+
 // The menu or menu bar an action is an item of; a window that holds the action
 // only for its shortcut does not count.
 QWidget* menuOwnerOf(QAction* action)
@@ -303,8 +460,11 @@ QAccessibleInterface* korvelAccessible(const QString&, QObject* object)
     }
     if (!object || !object->isWidgetType())
         return nullptr;
-    if (auto* panel = qobject_cast<PanelButton*>(object))
+    if (auto* panel = qobject_cast<PanelButton*>(object)) {
+        if (keyboardButtonOf(panel))
+            return new KeyboardPanelAccessible(panel);
         return new PanelButtonAccessible(panel);
+    }
     if (auto* button = qobject_cast<QPushButton*>(object)) {
         if (auto* host = qobject_cast<PanelButton*>(button->parent());
             host && button->text().isEmpty())
@@ -313,12 +473,25 @@ QAccessibleInterface* korvelAccessible(const QString&, QObject* object)
     }
     if (auto* credits = qobject_cast<ScrollingCredits*>(object))
         return creditsAccessible(credits);
+    // Qt's own interface serves the other inputs; they only get the name of their label.
+    nameByLabel(static_cast<QWidget*>(object));
+    if (auto* box = qobject_cast<QComboBox*>(object))
+        return new ComboBoxAccessible(box);
     if (auto* picture = qobject_cast<PictureButton*>(object))
         return pictureAccessible(picture);
     return nullptr;
 }
 
 } // namespace
+
+void nameInputsByLabels(QWidget* window)
+{
+    // Boxes first, so that their fields take the boxes' names.
+    for (auto* box : window->findChildren<QComboBox*>())
+        nameByLabel(box);
+    for (auto* widget : window->findChildren<QWidget*>())
+        nameByLabel(widget);
+}
 
 void installAccessibility()
 {

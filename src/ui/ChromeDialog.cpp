@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include "ui/Accessibility.h"
 #include "ui/PanelButton.h"
 
 namespace korvel {
@@ -252,9 +253,20 @@ QWidget* ChromeDialog::firstInput() const
 void ChromeDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    nameInputsByLabels(this);
     fitScreen();
     if (QWidget* input = firstInput())
         input->setFocus(Qt::OtherFocusReason);
+}
+
+void ChromeDialog::hideEvent(QHideEvent* event)
+{
+    // Qt centres a dialog over its main window only until it has once been
+    // moved, and fitting it to the screen moves it: without this a dialog
+    // shown again opens where the window manager last reported it, at times
+    // the screen's corner. A dialog that places itself still does so.
+    setAttribute(Qt::WA_Moved, false);
+    QDialog::hideEvent(event);
 }
 
 void ChromeDialog::resetPanels()

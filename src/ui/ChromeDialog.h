@@ -90,6 +90,7 @@ protected:
     // and starts with the focus in the first input: a reused dialog would
     // otherwise keep it where it was left the time before.
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

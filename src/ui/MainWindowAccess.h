@@ -9,6 +9,7 @@ class QWidget;
 namespace korvel {
 
 class CatalogueGrid;
+class CatalogueView;
 class Connection;
 class Query;
 enum class FilterItem;
@@ -25,8 +26,11 @@ public:
     // The one connection to the catalogue folder, and the main data set the grid shows.
     virtual Connection& connection() = 0;
     virtual Query& mainQuery() = 0;
+    // The view service that owns the main data set: a command that changed
+    // the catalogue asks it to refresh().
+    virtual CatalogueView& catalogueView() = 0;
 
-    // The grid t1 and the status bar bar1, whose fonts and colours the
+    // The grid and the status bar, whose fonts and colours the
     // preferences set. The grid may be absent while the window is built.
     virtual CatalogueGrid* catalogueGrid() = 0;
     virtual QStatusBar* statusPanels() = 0;
@@ -37,11 +41,11 @@ public:
     // The hidden comment control: the current row's comment once bound, else "".
     virtual QString commentText() const = 0;
 
-    // The end of a picker's OK: stores the chosen value (already quoted where the
-    // filter keeps it quoted), sets the filter code, moves the check mark to the
-    // filter's item, resets the status note and re-runs the view. A StoreError
-    // from the view query goes to the caller; the selection keeps the new choice.
-    virtual void applyChosenFilter(FilterItem item, const QString& storedValue) = 0;
+    // The end of a picker's OK: stores the chosen value as the user chose it
+    // (the statement builder quotes it), moves the check mark to the filter's
+    // item, resets the status note and re-runs the view. A StoreError from the
+    // view query goes to the caller; the selection keeps the new choice.
+    virtual void applyChosenFilter(FilterItem item, const QString& value) = 0;
 
     // The activation sequence again: the settings, the catalogue, the view.
     virtual void ActivationSequence() = 0;

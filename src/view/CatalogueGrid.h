@@ -11,7 +11,7 @@ namespace korvel {
 class CatalogueModel;
 struct AppState;
 
-// The grid t1: a read-only, whole-row table over CatalogueModel whose current
+// The catalogue grid: a read-only, whole-row table over CatalogueModel whose current
 // row is the main data set's current row in both directions. The main window
 // connects its handlers to the signals.
 class CatalogueGrid : public QTableView

@@ -8,7 +8,6 @@
 #include "store/CatalogueSchema.h"
 #include "store/Prompter.h"
 #include "store/QueryStatement.h"
-#include "store/SqlText.h"
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
@@ -30,7 +29,6 @@ const std::array<PickerConfig, 6>& pickerTable()
          S("Выберите владельца:"),
          schema::sqlName(schema::Field::Own),
          FilterItem::ChooseOwner,
-         true,
          S("Выберите владельца."),
          S("Отбор по владельцу")},
         {S("Выбор пользователя"),
@@ -38,7 +36,6 @@ const std::array<PickerConfig, 6>& pickerTable()
          S("Выберите пользователя:"),
          schema::sqlName(schema::Field::Wher),
          FilterItem::ChooseUser,
-         true,
          S("Выберите пользователя."),
          S("Отбор по пользователю")},
         {S("Выбор типа дисков"),
@@ -46,7 +43,6 @@ const std::array<PickerConfig, 6>& pickerTable()
          S("Выберите тип:"),
          schema::sqlName(schema::Field::Typ),
          FilterItem::ChooseType,
-         true,
          S("Выберите тип дисков."),
          S("Отбор по типу")},
         {S("Выбор жанра дисков"),
@@ -54,7 +50,6 @@ const std::array<PickerConfig, 6>& pickerTable()
          S("Выберите жанр:"),
          schema::sqlName(schema::Field::Gen),
          FilterItem::ChooseGenre,
-         true,
          S("Выберите жанр дисков."),
          S("Отбор по жанру")},
         {S("Выбор даты"),
@@ -62,7 +57,6 @@ const std::array<PickerConfig, 6>& pickerTable()
          S("Выберите дату записи:"),
          schema::sqlName(schema::Field::Dat),
          FilterItem::ChooseRecordDate,
-         false,
          S("Выберите дату."),
          S("Отбор по дате")},
         {S("Выбор даты"),
@@ -70,7 +64,6 @@ const std::array<PickerConfig, 6>& pickerTable()
          S("Выберите дату возврата:"),
          schema::sqlName(schema::Field::Dat2),
          FilterItem::ChooseReturnDate,
-         false,
          S("Выберите дату."),
          S("Отбор по дате")},
     }};
@@ -162,7 +155,7 @@ void ValuePicker::okbtnClick()
     }
     // A date picker takes only a date the view query can compare with; the
     // previous view stays as it was.
-    if (!config_.quoted && !ShortDate::parse(text)) {
+    if (filterInfo(config_.item).value == FilterValue::ChosenDate && !ShortDate::parse(text)) {
         state_.prompter->message(
             config_.messageTitle,
             S("\"%1\" не является датой.\rВведите дату в формате %2 или выберите её из списка.")
@@ -170,9 +163,8 @@ void ValuePicker::okbtnClick()
             MessageIcon::Warning, MessageButtons::Ok);
         return;
     }
-    const QString stored = config_.quoted ? sql::quote(text) : text;
     try {
-        apply_(config_.item, stored);
+        apply_(config_.item, text);
     } catch (const StoreError& error) {
         state_.prompter->showError(error.text());
         return;

@@ -26,7 +26,6 @@ struct PickerConfig
     QString label;
     QString column; // the column listed, also the field read
     FilterItem item;
-    bool quoted; // text values are kept quoted, dates as picked
     QString emptyMessage;
     QString messageTitle;
 };
@@ -34,13 +33,13 @@ struct PickerConfig
 const PickerConfig& pickerConfig(FilterItem item); // only the six value filters
 
 // One picker window: lists the distinct values of its column at every showing,
-// and on OK hands the chosen value (quoted or as typed) to apply, which sets the
+// and on OK hands the chosen value as typed to apply, which sets the
 // filter and re-runs the view. "Назад" closes without change.
 class ValuePicker : public ChromeDialog
 {
     Q_OBJECT
 public:
-    // apply(item, storedValue) applies the filter; a StoreError from it is shown
+    // apply(item, value) applies the filter; a StoreError from it is shown
     // and the picker stays open.
     using Apply = std::function<void(FilterItem, const QString&)>;
 

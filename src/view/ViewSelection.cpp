@@ -3,6 +3,7 @@
 
 #include <type_traits>
 
+#include "store/CatalogueStatements.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
 
@@ -180,9 +181,11 @@ std::span<const FilterMenuInfo, FilterMenuCount> filterMenuTable()
 std::span<const PopupFilterInfo, PopupFilterCount> popupFilterTable()
 {
     static const PopupFilterInfo table[] = {
-        {"N47", FilterItem::ChooseOwner, schema::fieldName(schema::Field::Own), S("Диски"),
+        {PopupFilter::OwnersDiscs, "N47", FilterItem::ChooseOwner,
+         schema::fieldName(schema::Field::Own), S("Диски"),
          S("Показать все диски владельца данного диска"), S("Диски "), S("Показать все диски ")},
-        {"N46", FilterItem::ChooseUser, schema::fieldName(schema::Field::Wher), S("Диски у"),
+        {PopupFilter::HoldersDiscs, "N46", FilterItem::ChooseUser,
+         schema::fieldName(schema::Field::Wher), S("Диски у"),
          S("Показать все диски находящиеся у пользователя данного диска"), S("Диски у "),
          S("Показать все диски находящиеся у ")},
     };
@@ -226,12 +229,27 @@ QDate chosenDate(const QString& text)
         S("Дата \"%1\" не является датой в формате %2.").arg(text, ShortDate::readerPattern()));
 }
 
+// A chosen value as status panel 1 shows it: a text as the statement writes
+// it, quotes included; a date as picked.
+QString shownValue(const FilterItemInfo& info, const ViewSelection& selection)
+{
+    const QString& value = selection.*info.chosen;
+    return info.value == FilterValue::Chosen ? records::quotedValue(value) : value;
+}
+
 } // namespace
 
 const FilterItemInfo& filterInfo(FilterItem item)
 {
     const FilterItemInfo& info = filterTable()[static_cast<int>(item)];
     Q_ASSERT(info.item == item);
+    return info;
+}
+
+const PopupFilterInfo& popupFilterInfo(PopupFilter filter)
+{
+    const PopupFilterInfo& info = popupFilterTable()[static_cast<int>(filter)];
+    Q_ASSERT(info.filter == filter);
     return info;
 }
 
@@ -298,37 +316,38 @@ QString showAllHint()
 }
 
 ViewQuery buildViewQuery(const ViewSelection& selection, const QString& baseFile,
-                         const QString& quotedOwner, const QDate& today)
+                         const QString& owner, const QDate& today)
 {
     ViewQuery query;
-    query.lines << S("select * from ") + baseFile;
+    QStringList& lines = query.statement.lines;
+    lines << S("select * from ") + baseFile;
 
     if (selection.filter) {
         const FilterItemInfo& info = filterInfo(*selection.filter);
         switch (info.value) {
         case FilterValue::None:
-            query.lines << info.where;
+            lines << info.where;
             break;
         case FilterValue::CurrentUser:
-            query.lines << info.where + quotedOwner;
+            lines << records::whereValue(info.where, owner);
             break;
         case FilterValue::Chosen:
-            query.lines << info.where + selection.*info.chosen;
+            lines << records::whereValue(info.where, selection.*info.chosen);
             break;
         case FilterValue::Today:
-            query.lines << info.where;
+            lines << info.where;
             query.todayText = ShortDate::toText(today);
-            query.pd = query.todayText;
+            query.statement.pd = query.todayText;
             break;
         case FilterValue::ChosenDate:
-            query.lines << info.where;
-            query.pd = chosenDate(selection.*info.chosen);
+            lines << info.where;
+            query.statement.pd = chosenDate(selection.*info.chosen);
             break;
         }
     }
 
     if (selection.sort)
-        query.lines << sortInfo(*selection.sort).orderLine;
+        lines << sortInfo(*selection.sort).orderLine;
     return query;
 }
 
@@ -338,7 +357,8 @@ std::optional<QString> filterCaption(int filterCode, const ViewSelection& select
         return S("Все диски");
     for (const auto& info : filterTable()) {
         if (info.filterCode == filterCode)
-            return info.chosen ? info.statusCaption + selection.*info.chosen : info.statusCaption;
+            return info.chosen ? info.statusCaption + shownValue(info, selection)
+                               : info.statusCaption;
     }
     return std::nullopt;
 }

@@ -9,45 +9,49 @@
 #include <span>
 
 #include "store/CatalogueSchema.h"
+#include "store/CatalogueView.h"
 #include "store/engine/Query.h"
 
 namespace korvel {
 
-// The fifteen filter items of the "Отбор" menu, in menu order.
+// The filter items of the "Отбор" menu, in menu order. Count is no item: it
+// closes the list, so the tables sized by it learn of a new item at once.
 enum class FilterItem {
-    OwnDiscs,         // N9
-    OthersDiscs,      // N11
-    ChooseOwner,      // N12
-    LentDiscs,        // J1
-    ChooseUser,       // N37
-    Games,            // N15
-    Software,         // N14
-    Video,            // N16
-    Music,            // N17
-    AudioCd,          // CD1
-    ChooseType,       // N33
-    ChooseGenre,      // N48
-    Overdue,          // N68
-    ChooseRecordDate, // N19
-    ChooseReturnDate, // N60
+    OwnDiscs,
+    OthersDiscs,
+    ChooseOwner,
+    LentDiscs,
+    ChooseUser,
+    Games,
+    Software,
+    Video,
+    Music,
+    AudioCd,
+    ChooseType,
+    ChooseGenre,
+    Overdue,
+    ChooseRecordDate,
+    ChooseReturnDate,
+    Count
 };
-inline constexpr int FilterItemCount = 15;
+inline constexpr int FilterItemCount = static_cast<int>(FilterItem::Count);
 
-// The seven sort items of the "Упорядочить" menu, in menu order.
+// The sort items of the "Упорядочить" menu, in menu order, one per shown column.
 enum class SortItem {
-    ByTitle,      // N21
-    ByType,       // N22
-    ByGenre,      // N50
-    ByOwner,      // N34
-    ByUser,       // N70
-    ByRecordDate, // N35
-    ByReturnDate, // N71
+    ByTitle,
+    ByType,
+    ByGenre,
+    ByOwner,
+    ByUser,
+    ByRecordDate,
+    ByReturnDate,
+    Count
 };
-inline constexpr int SortItemCount = 7;
+inline constexpr int SortItemCount = static_cast<int>(SortItem::Count);
 
 // What the grid shows: at most one filter, at most one sort, and the values the
-// pickers and pop-up commands chose. The text values (owner, user, type, genre)
-// are kept already quoted, the dates as picked. Nothing of it is saved.
+// pickers and pop-up commands chose, as the user sees them (the statement
+// builder quotes them). Nothing of it is saved.
 struct ViewSelection
 {
     std::optional<FilterItem> filter;
@@ -61,14 +65,9 @@ struct ViewSelection
     QString ReturnDateValue;
 };
 
-// The four sub-menus of "Отбор", in menu order.
-enum class FilterMenu {
-    ByOwner,        // N10
-    ByUser,         // N36
-    ByTypeAndGenre, // N13
-    ByDate,         // N18
-};
-inline constexpr int FilterMenuCount = 4;
+// The sub-menus of "Отбор", in menu order.
+enum class FilterMenu { ByOwner, ByUser, ByTypeAndGenre, ByDate, Count };
+inline constexpr int FilterMenuCount = static_cast<int>(FilterMenu::Count);
 
 struct FilterMenuInfo
 {
@@ -81,7 +80,7 @@ struct FilterMenuInfo
 enum class FilterValue {
     None,        // the line is complete as written
     CurrentUser, // followed by the current user's name, quoted
-    Chosen,      // followed by the chosen value as the selection keeps it
+    Chosen,      // followed by the chosen value, quoted
     Today,       // parameter pd: today's date text
     ChosenDate,  // parameter pd: the chosen date
 };
@@ -119,10 +118,14 @@ struct SortItemInfo
     QString markedTitle; // the column's title while the sort is on
 };
 
-// The two filter items of the grid's pop-up menu: the selected disc's owner or
+// The filter items of the grid's pop-up menu: the selected disc's owner or
 // holder as the chosen value. Their captions and hints name that value.
+enum class PopupFilter { OwnersDiscs, HoldersDiscs, Count };
+inline constexpr int PopupFilterCount = static_cast<int>(PopupFilter::Count);
+
 struct PopupFilterInfo
 {
+    PopupFilter filter;
     const char* designerName;
     FilterItem item;
     QString field; // the column whose value of the current row is chosen
@@ -131,10 +134,10 @@ struct PopupFilterInfo
     QString shownCaption; // followed by the value when the pop-up opens
     QString shownHint;    // likewise
 };
-inline constexpr int PopupFilterCount = 2;
 
 const FilterItemInfo& filterInfo(FilterItem item);
 const SortItemInfo& sortInfo(SortItem item);
+const PopupFilterInfo& popupFilterInfo(PopupFilter filter);
 std::span<const FilterItemInfo> filterItems();         // menu order
 std::span<const SortItemInfo> sortItems();             // menu order
 std::span<const FilterMenuInfo> filterMenus();         // menu order
@@ -149,19 +152,18 @@ QString cancelFilterHint();
 QString cancelSortHint();
 QString showAllHint();
 
-// The view query: its lines, its one parameter "pd" when a date filter is
-// active, and the overdue filter's reference date text.
+// The view query: its statement (lines and the parameter "pd" when a date
+// filter is active) and the overdue filter's reference date text.
 struct ViewQuery
 {
-    QStringList lines;
-    std::optional<Query::ParameterValue> pd;
+    ViewStatement statement;
     QString todayText; // set only by the overdue filter
 };
 
-// Builds the statement for the selection. quotedOwner is the current user's name
-// already quoted. Throws StoreError when a chosen date text is not a date.
+// Builds the statement for the selection; owner is the current user's name.
+// Throws StoreError when a chosen date text is not a date.
 ViewQuery buildViewQuery(const ViewSelection& selection, const QString& baseFile,
-                         const QString& quotedOwner, const QDate& today);
+                         const QString& owner, const QDate& today);
 
 // Status panel 1 for a filter code: "Все диски" for 0; nullopt for a code that
 // is not a filter's (the panel then keeps its text).

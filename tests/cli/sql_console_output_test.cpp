@@ -4,10 +4,12 @@
 
 #include "SqlConsole.h"
 
+#include "store/CatalogueExport.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,6 +48,40 @@ QString printed(Connection& connection, const QString& statement)
     EXPECT_TRUE(console.run(statement)) << errors.toStdString();
     outStream.flush();
     return out;
+}
+
+// The CSV Korvel's export writes of the engine's cells.
+QByteArray expectedCsv(Connection& connection, const QString& statement, bool byteOrderMark)
+{
+    Query query(connection);
+    query.addLine(statement);
+    query.open();
+    TextTable table;
+    for (int c = 0; c < query.columnCount(); ++c)
+        table.titles << query.columnName(c);
+    for (int r = 0; r < query.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < query.columnCount(); ++c)
+            cells << query.value(r, c);
+        table.rows << cells;
+    }
+    catalogue_export::CsvOptions options;
+    options.byteOrderMark = byteOrderMark;
+    options.guardFormulas = false;
+    return catalogue_export::csv(table, options);
+}
+
+QByteArray printedCsv(Connection& connection, const QString& statement, bool byteOrderMark)
+{
+    QString errors;
+    QString out;
+    QTextStream outStream(&out);
+    QTextStream errorStream(&errors);
+    SqlConsole console(connection, outStream, errorStream);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(console.runCsv(statement, buffer, byteOrderMark)) << errors.toStdString();
+    return buffer.data();
 }
 
 class SqlConsoleOutput : public ::testing::Test
@@ -90,6 +126,8 @@ TEST_F(SqlConsoleOutput, EveryFixtureTablePrintsAsItsCellsRead)
         const QString statement = QStringLiteral("select * from %1").arg(name);
         const QString want = expected(connection_, statement);
         EXPECT_EQ(printed(connection_, statement), want);
+        EXPECT_EQ(printedCsv(connection_, statement, true),
+                  expectedCsv(connection_, statement, true));
         ++compared;
     }
     EXPECT_GE(compared, 6);
@@ -112,6 +150,23 @@ TEST_F(SqlConsoleOutput, EscapesDatesMemosAndEveryCodePageLetterAsBefore)
           QStringLiteral("select count (1) from d.dbf")}) {
         SCOPED_TRACE(statement.toStdString());
         EXPECT_EQ(printed(connection_, statement), expected(connection_, statement));
+    }
+    // Commas, quotes, line breaks (a lone CR too), white space at either end:
+    // quoted in CSV as the export quotes them.
+    run(QStringLiteral("insert into d.dbf (nam, comm) values('Брат, 2', 'line\r\nnext\rlone')"));
+    run(QStringLiteral("insert into d.dbf (nam, comm) values('\"Брат\" 2', '\"')"));
+    run(QStringLiteral("insert into d.dbf (nam, comm) values('%1тонкий', 'end%1')")
+            .arg(QChar(0x00A0)));
+    run(QStringLiteral("insert into d.dbf (nam, comm) values('=1+2', ' ')"));
+    for (const QString& statement :
+         {QStringLiteral("select * from d.dbf"), QStringLiteral("select * from d.dbf order by nam"),
+          QStringLiteral("select distinct nam from d.dbf"),
+          QStringLiteral("select count (1) from d.dbf")}) {
+        for (const bool mark : {false, true}) {
+            SCOPED_TRACE(statement.toStdString());
+            EXPECT_EQ(printedCsv(connection_, statement, mark),
+                      expectedCsv(connection_, statement, mark));
+        }
     }
     // The comment is stored with CR LF and read back, as the program reads
     // it, with one line break.

@@ -209,7 +209,7 @@ int main(int argc, char** argv)
     program.start();
     Tmain& main = program.main();
     settle(800);
-    main.t1MouseMove();
+    main.gridPointerMove();
     save(main, QStringLiteral("main"));
 
     Windows& w = *program.windows;

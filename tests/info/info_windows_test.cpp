@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QAction>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -268,7 +269,7 @@ void whileModal(const std::function<void()>& action, const std::function<void()>
 
 TEST_F(InfoWindowsTest, aboutBoxShowsLastUseOrNotKnown)
 {
-    whileModal([&] { main().N28Click(); },
+    whileModal([&] { main().aboutClick(); },
                [&] {
                    EXPECT_EQ(about().last_use->text(), "Не известно");
                    EXPECT_EQ(about().Label1->text(), "Последний раз программа запускалась:");
@@ -278,7 +279,7 @@ TEST_F(InfoWindowsTest, aboutBoxShowsLastUseOrNotKnown)
     EXPECT_FALSE(about().isVisible());
 
     program.folder.settings().writeText(settings::LastUse, "01.03.2024 18:30:00");
-    whileModal([&] { main().N28Click(); },
+    whileModal([&] { main().aboutClick(); },
                [&] { EXPECT_EQ(about().last_use->text(), "01.03.2024 18:30:00"); },
                [&] { about().closebtn->click(); });
 }
@@ -286,7 +287,7 @@ TEST_F(InfoWindowsTest, aboutBoxShowsLastUseOrNotKnown)
 TEST_F(InfoWindowsTest, closingTheAboutBoxGivesTheStatusBarBackToTheSummary)
 {
     state.StatusNote = 1;
-    whileModal([&] { main().N28Click(); }, [] {}, [&] { about().closebtn->click(); });
+    whileModal([&] { main().aboutClick(); }, [] {}, [&] { about().closebtn->click(); });
     EXPECT_EQ(state.StatusNote, 0);
     main().MM();
     EXPECT_TRUE(main().panelText(0).startsWith("Загружена база данных: "));
@@ -308,7 +309,7 @@ TEST_F(InfoWindowsTest, creditsScrollWhileShownAndAClickToggles)
     EXPECT_EQ(lines[19], "&b" + build::supportMail());
     EXPECT_EQ(lines[20], "&bWeb: " + build::siteAddress());
 
-    whileModal([&] { main().N28Click(); },
+    whileModal([&] { main().aboutClick(); },
                [&] {
                    EXPECT_TRUE(credits.animate());
                    EXPECT_EQ(credits.stepInterval(), 50);
@@ -360,10 +361,10 @@ TEST(ScrollingCredits, boldMarkerIsDrawnAsBoldWithoutTheMarker)
 
 TEST_F(InfoWindowsTest, settingsItemOpensTheOptionsDialog)
 {
-    EXPECT_EQ(main().N49->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(main().optionsItem->shortcut(), QKeySequence(Qt::Key_F2));
     Toptions& options = *program.windows->options;
     bool shown = false;
-    whileModal([&] { main().N49->trigger(); }, [&] { shown = options.isVisible(); },
+    whileModal([&] { main().optionsItem->trigger(); }, [&] { shown = options.isVisible(); },
                [&] { options.reject(); });
     EXPECT_TRUE(shown);
     EXPECT_FALSE(options.isVisible());
@@ -403,11 +404,11 @@ TEST_F(InfoWindowsTest, updatePictureRunsTheUpdateCommandAboveTheAboutBox)
 TEST_F(InfoWindowsTest, helpAndSiteOpenWithoutACatalogue)
 {
     ASSERT_FALSE(state.Loaded);
-    EXPECT_TRUE(main().N73->isEnabled());
-    EXPECT_TRUE(main().Korvel1->isEnabled());
-    EXPECT_EQ(main().N73->shortcut(), QKeySequence(Qt::Key_F1));
-    main().N73->trigger();
-    main().Korvel1->trigger();
+    EXPECT_TRUE(main().helpPageItem->isEnabled());
+    EXPECT_TRUE(main().siteItem->isEnabled());
+    EXPECT_EQ(main().helpPageItem->shortcut(), QKeySequence(Qt::Key_F1));
+    main().helpPageItem->trigger();
+    main().siteItem->trigger();
     EXPECT_EQ(opened(),
               QStringList({build::siteAddress() + "/reference.htm", build::siteAddress()}));
 }
@@ -425,17 +426,32 @@ TEST(InfoCommands, f1OpensHelpWhenTheCatalogueIsMissing)
     EXPECT_EQ(program.urls.urls[0].toString(), build::siteAddress() + "/reference.htm");
 }
 
-TEST_F(InfoWindowsTest, hotkeysListTheFourteenShortcuts)
+TEST_F(InfoWindowsTest, hotkeysListEveryShortcutOfTheMainWindow)
 {
     Thotkeys& hotkeys = *program.windows->hotkeys;
     const QList<QLabel*> labels = hotkeys.GroupBox1->findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 14);
+    QStringList keys;
+    for (QLabel* label : labels)
+        keys << label->text().section(QStringLiteral(" - "), 0, 0);
+    for (QAction* action : main().findChildren<QAction*>()) {
+        const QString key = action->shortcut().toString(QKeySequence::PortableText);
+        if (!key.isEmpty() && !action->text().isEmpty()) {
+            EXPECT_TRUE(keys.contains(key))
+                << key.toStdString() << " " << action->text().toStdString();
+        }
+    }
+    // Every line inside the box, the panel below it.
+    for (QLabel* label : labels)
+        EXPECT_TRUE(hotkeys.GroupBox1->rect().contains(label->geometry()))
+            << label->text().toStdString();
+    EXPECT_GT(hotkeys.closebtn->y(), hotkeys.GroupBox1->geometry().bottom());
+    EXPECT_TRUE(hotkeys.rect().contains(hotkeys.closebtn->geometry()));
     EXPECT_EQ(labels.first()->text(), "Ctrl+A - Добавить диск");
     EXPECT_EQ(labels.last()->text(), "F10 - Выход из программы");
     EXPECT_EQ(hotkeys.GroupBox1->title(), "Горячие клавиши");
 
     state.StatusNote = 1;
-    whileModal([&] { main().N3Click(); },
+    whileModal([&] { main().hotkeysClick(); },
                [&] {
                    EXPECT_TRUE(hotkeys.isVisible());
                    EXPECT_EQ(main().panelText(0), "Просмотр Горячих Клавиш");

@@ -17,20 +17,20 @@ namespace {
 class ColourSchemes : public PrefsFixture
 {
 protected:
-    QColor tableColour() { return main().t1->palette().color(QPalette::Base); }
+    QColor tableColour() { return main().grid->palette().color(QPalette::Base); }
     QColor titleColour()
     {
-        return main().t1->horizontalHeader()->palette().color(QPalette::Button);
+        return main().grid->horizontalHeader()->palette().color(QPalette::Button);
     }
-    QColor statusColour() { return main().bar1->palette().color(QPalette::Window); }
+    QColor statusColour() { return main().panelBar->palette().color(QPalette::Window); }
     QColor titleTextColour()
     {
-        return main().t1->horizontalHeader()->palette().color(QPalette::ButtonText);
+        return main().grid->horizontalHeader()->palette().color(QPalette::ButtonText);
     }
     QColor cellTextColour()
     {
-        const QModelIndex cell = main().t1->model()->index(0, 1);
-        return main().t1->model()->data(cell, Qt::ForegroundRole).value<QColor>();
+        const QModelIndex cell = main().grid->model()->index(0, 1);
+        return main().grid->model()->data(cell, Qt::ForegroundRole).value<QColor>();
     }
     QColor paletteColour(QPalette::ColorRole role)
     {
@@ -66,16 +66,16 @@ TEST_F(ColourSchemes, VelmoraWritesItsColourAndFontsReappliesAndKeepsTheCurrentR
     EXPECT_EQ(tableColour(), QColor(255, 204, 116));
     EXPECT_EQ(titleColour(), QColor(255, 184, 88));
     EXPECT_EQ(statusColour(), QColor(255, 184, 88));
-    const QFont cells = main().t1->catalogue()->cellFont(1);
+    const QFont cells = main().grid->catalogue()->cellFont(1);
     EXPECT_EQ(cells.family(), QStringLiteral("Verdana"));
     EXPECT_EQ(cells.pixelSize(), 11);
     EXPECT_EQ(cellTextColour(), QColor(Qt::black));
-    const QFont titles = main().t1->catalogue()->titleFont();
+    const QFont titles = main().grid->catalogue()->titleFont();
     EXPECT_TRUE(titles.bold());
     EXPECT_TRUE(titles.italic());
     EXPECT_EQ(titleTextColour(), QColor(Qt::black));
     // The status bar keeps the font stored before.
-    EXPECT_EQ(main().bar1->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(main().panelBar->font().family(), QStringLiteral("Arial"));
 
     EXPECT_EQ(main().mainQuery().position(), 2);
     options().close();
@@ -94,7 +94,7 @@ TEST_F(ColourSchemes, KorvelGivesWhiteTitlesOnGreyAndANavyStatusBarFont)
     EXPECT_EQ(titleColour(), QColor(149, 162, 168));
     EXPECT_EQ(statusColour(), QColor(149, 162, 168));
     EXPECT_EQ(titleTextColour(), QColor(Qt::white));
-    EXPECT_EQ(main().bar1->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    EXPECT_EQ(main().panelBar->palette().color(QPalette::WindowText), QColor(0, 0, 128));
     EXPECT_EQ(cellTextColour(), QColor(0, 0, 128));
     EXPECT_EQ(main().mainQuery().position(), 1);
     EXPECT_EQ(main().panelText(0), Toptions::statusText());

@@ -55,7 +55,7 @@ TEST_F(OptionsDialog, OpeningLeavesTheSettingsFileByteForByteUnchanged)
 
     for (int showing = 0; showing < 2; ++showing) {
         whenModal([](QWidget* dialog) { dialog->close(); });
-        main().N49Click();
+        main().optionsClick();
         EXPECT_EQ(settingsBytes(), before) << "showing " << showing;
     }
     EXPECT_EQ(main().activationCount(), activations);
@@ -158,10 +158,10 @@ TEST_F(OptionsDialog, TheDoubleClickChoiceChangesTheGridAndThePopupAtOnce)
     ASSERT_TRUE(main().doubleClickEdits());
     options().com->click();
     EXPECT_FALSE(main().doubleClickEdits());
-    EXPECT_EQ(main().PopupMenu1->defaultAction(), main().N65);
+    EXPECT_EQ(main().gridMenu->defaultAction(), main().commentPopupItem);
     options().red->click();
     EXPECT_TRUE(main().doubleClickEdits());
-    EXPECT_EQ(main().PopupMenu1->defaultAction(), main().N56);
+    EXPECT_EQ(main().gridMenu->defaultAction(), main().editPopupItem);
     options().close();
 }
 
@@ -184,8 +184,8 @@ TEST_F(OptionsDialog, TheThreeFontButtonsShareOneDialogThatRemembersItsLastFont)
     const QString tableFont = setting(settings::TableFont);
     EXPECT_EQ(tableFont, QStringLiteral("-16777208|-16|DejaVu Sans|0|96|12|nynnn"));
     EXPECT_EQ(program.state.TableFont, tableFont);
-    EXPECT_EQ(main().t1->catalogue()->cellFont(3).family(), QStringLiteral("DejaVu Sans"));
-    EXPECT_TRUE(main().t1->catalogue()->cellFont(0).bold());
+    EXPECT_EQ(main().grid->catalogue()->cellFont(3).family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(main().grid->catalogue()->cellFont(0).bold());
 
     // The status bar button opens with the table font just chosen.
     QFont second(QStringLiteral("DejaVu Serif"));
@@ -198,25 +198,25 @@ TEST_F(OptionsDialog, TheThreeFontButtonsShareOneDialogThatRemembersItsLastFont)
     EXPECT_TRUE(prompter.fontStarts[1].bold());
     EXPECT_EQ(setting(settings::StatusBarFont),
               QStringLiteral("-16777208|-12|DejaVu Serif|0|96|9|nnynn"));
-    EXPECT_EQ(main().bar1->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(main().panelBar->font().family(), QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(main().panel(0)->font().family(), QStringLiteral("DejaVu Serif"));
 
     // Cancelling the title font dialog changes nothing, and it still offers
     // the last confirmed font.
     const QByteArray before = settingsBytes();
-    const QFont titleBefore = main().t1->catalogue()->titleFont();
+    const QFont titleBefore = main().grid->catalogue()->titleFont();
     prompter.font(std::nullopt);
     options().editbtn->click();
     ASSERT_EQ(prompter.fontStarts.size(), 3u);
     EXPECT_EQ(prompter.fontStarts[2].family(), QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(settingsBytes(), before);
-    EXPECT_EQ(main().t1->catalogue()->titleFont(), titleBefore);
+    EXPECT_EQ(main().grid->catalogue()->titleFont(), titleBefore);
     EXPECT_EQ(setting(settings::TableTitleFont), QStringLiteral("<none>"));
 
     prompter.font(chosen);
     options().editbtn->click();
     EXPECT_EQ(setting(settings::TableTitleFont), tableFont);
-    EXPECT_EQ(main().t1->catalogue()->titleFont().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(main().grid->catalogue()->titleFont().family(), QStringLiteral("DejaVu Sans"));
     options().close();
 }
 
@@ -270,8 +270,8 @@ TEST_F(OptionsDialog, AChosenStyleComesBackWhenTheFontDialogReopens)
         EXPECT_EQ(QFontDatabase::styleString(dialog.fontStarts.back()).toStdString(),
                   c.style.toStdString());
         EXPECT_EQ(setting(settings::TableFont).toStdString(), stored.toStdString());
-        EXPECT_EQ(main().t1->catalogue()->cellFont(0).bold(), picked.bold());
-        EXPECT_EQ(main().t1->catalogue()->cellFont(0).italic(), picked.italic());
+        EXPECT_EQ(main().grid->catalogue()->cellFont(0).bold(), picked.bold());
+        EXPECT_EQ(main().grid->catalogue()->cellFont(0).italic(), picked.italic());
     }
     options().close();
 }
@@ -279,13 +279,13 @@ TEST_F(OptionsDialog, AChosenStyleComesBackWhenTheFontDialogReopens)
 TEST_F(OptionsDialog, ResettingTheColumnWidthsGivesTheDesignProportionsWithoutWriting)
 {
     start();
-    main().t1->setFixedWidth(917);
-    main().t1->setColumnWidths({10, 10, 10, 10, 10, 10, 10, 10});
+    main().grid->setFixedWidth(917);
+    main().grid->setColumnWidths({10, 10, 10, 10, 10, 10, 10, 10});
     showOptions();
     const QByteArray before = settingsBytes();
     options().colrst->click();
     const std::array<int, 8> expected{30, 231, 91, 91, 122, 122, 100, 100};
-    EXPECT_EQ(main().t1->columnWidths(), expected);
+    EXPECT_EQ(main().grid->columnWidths(), expected);
     EXPECT_EQ(settingsBytes(), before);
     EXPECT_FALSE(options().colrst->isLit());
     options().close();

@@ -32,7 +32,7 @@ TEST_F(StoredLook, StoredFontsAndCustomColoursAreAppliedAtStartUp)
     writeSetting(settings::ColorStatusBar, QStringLiteral("clnavy"));
     start();
 
-    CatalogueModel* model = main().t1->catalogue();
+    CatalogueModel* model = main().grid->catalogue();
     for (int column = 0; column < CatalogueModel::ColumnCount; ++column)
         EXPECT_EQ(model->cellFont(column).family(), QStringLiteral("DejaVu Serif")) << column;
     EXPECT_TRUE(model->cellFont(1).italic());
@@ -40,13 +40,13 @@ TEST_F(StoredLook, StoredFontsAndCustomColoursAreAppliedAtStartUp)
               QColor(255, 0, 0));
     EXPECT_EQ(model->titleFont().family(), QStringLiteral("DejaVu Sans"));
     EXPECT_TRUE(model->titleFont().bold());
-    EXPECT_EQ(main().bar1->font().family(), QStringLiteral("DejaVu Sans Mono"));
-    EXPECT_EQ(main().bar1->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    EXPECT_EQ(main().panelBar->font().family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(main().panelBar->palette().color(QPalette::WindowText), QColor(0, 0, 128));
 
-    EXPECT_EQ(main().t1->palette().color(QPalette::Base), QColor(Qt::white));
-    EXPECT_EQ(main().t1->horizontalHeader()->palette().color(QPalette::Button),
+    EXPECT_EQ(main().grid->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(main().grid->horizontalHeader()->palette().color(QPalette::Button),
               QColor(200, 208, 210));
-    EXPECT_EQ(main().bar1->palette().color(QPalette::Window), QColor(0, 0, 128));
+    EXPECT_EQ(main().panelBar->palette().color(QPalette::Window), QColor(0, 0, 128));
     EXPECT_EQ(program.state.ColorStatusBar, QStringLiteral("clnavy"));
     EXPECT_TRUE(prompter.asked().empty());
 }
@@ -109,8 +109,8 @@ TEST_F(StoredLook, AStatusBarFontChosenInTheDialogIsShownAfterARestart)
     ASSERT_TRUE(QFile::copy(program.folder.settingsPath(), next.folder.settingsPath()));
     next.start();
     ASSERT_FALSE(next.ended());
-    const QFont shown = next.main().bar1->font();
+    const QFont shown = next.main().panelBar->font();
     EXPECT_EQ(shown.family(), QStringLiteral("DejaVu Sans Mono"));
     EXPECT_TRUE(shown.underline());
-    EXPECT_EQ(shown.pixelSize(), main().bar1->font().pixelSize());
+    EXPECT_EQ(shown.pixelSize(), main().panelBar->font().pixelSize());
 }

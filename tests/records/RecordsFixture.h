@@ -52,7 +52,6 @@ protected:
         Tmain& m = main();
         m.connection().setConnectionText(Connection::connectionTextFor(state.BaseDir));
         m.connection().connect();
-        m.mainQuery().addLine(QStringLiteral("select * from ") + Table);
         m.bindComment(true);
         state.Loaded = true;
     }
@@ -108,7 +107,12 @@ protected:
     }
 
     // Opens the main data set as the activation does.
-    void openGrid() { records::reopen(grid()); }
+    // Opens the main data set as the activation does, or on the view the
+    // test chose with viewLines().
+    void openGrid() { main().catalogueView().show({shownLines, std::nullopt}, {}); }
+    void viewLines(const QStringList& lines) { shownLines = lines; }
+
+    QStringList shownLines{QStringLiteral("select * from ") + Table};
 
     // Every row on disk, in file order.
     std::vector<Row> rowsOnDisk() const

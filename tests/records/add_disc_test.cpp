@@ -263,10 +263,8 @@ TEST_F(AddDisc, FilterAndSortStayAfterAnAddAndTheGridMovesToTheLastRow)
 {
     insert(QStringLiteral("Б"), QStringLiteral("Анна"), QStringLiteral("Анна"));
     insert(QStringLiteral("Я"), QStringLiteral("Борис"), QStringLiteral("Борис"));
-    grid().clearLines();
-    grid().addLine(QStringLiteral("select * from ") + Table);
-    grid().addLine(QStringLiteral("where own='Анна'"));
-    grid().addLine(QStringLiteral("order by nam"));
+    viewLines({QStringLiteral("select * from ") + Table, QStringLiteral("where own='Анна'"),
+               QStringLiteral("order by nam")});
     open();
 
     fill(QStringLiteral("А"), QStringLiteral("Игры"), QStringLiteral("Анна"),

@@ -216,9 +216,7 @@ TEST_F(EditRecord, ReturnsToTheRememberedRowAndIgnoresAViewThatShrank)
     edit().addbtn->click();
     EXPECT_EQ(grid().position(), 2);
 
-    grid().clearLines();
-    grid().addLine(QStringLiteral("select * from ") + Table);
-    grid().addLine(QStringLiteral("where own='Анна'"));
+    viewLines({QStringLiteral("select * from ") + Table, QStringLiteral("where own='Анна'")});
     openOn(3);
     edit().own->setEditText(QStringLiteral("Борис"));
     edit().addbtn->click();
@@ -262,9 +260,7 @@ TEST_F(EditRecord, StoreRefusalKeepsTheDialogAndTheKey)
 TEST_F(EditRecord, EmptyViewOpensEmptyAndTouchesOnlyUntitledRows)
 {
     insert(QStringLiteral("A"), QStringLiteral("Анна"), QStringLiteral("Анна"));
-    grid().clearLines();
-    grid().addLine(QStringLiteral("select * from ") + Table);
-    grid().addLine(QStringLiteral("where own='Никто'"));
+    viewLines({QStringLiteral("select * from ") + Table, QStringLiteral("where own='Никто'")});
     openOn(1);
     EXPECT_TRUE(edit().name1->text().isEmpty());
     EXPECT_TRUE(edit().own->currentText().isEmpty());
@@ -297,7 +293,7 @@ TEST_F(EditRecord, CommandAndDoubleClickOpenTheDialog)
     shown = false;
     whileShown(&edit(), [&] { shown = edit().isVisible(); });
     ASSERT_TRUE(main().doubleClickEdits()); // "edit" is the default action
-    main().t1DblClick();
+    main().gridDoubleClick();
     EXPECT_TRUE(shown);
 }
 
@@ -316,7 +312,7 @@ TEST_F(EditRecord, CommentViewerShowsTheCurrentRowsComment)
         readOnly = viewer.Memo1->isReadOnly();
         viewer.closebtn->click();
     });
-    main().N65Click();
+    main().commentClick();
     EXPECT_EQ(shownText, QStringLiteral("первая строка"));
     EXPECT_TRUE(readOnly);
     EXPECT_FALSE(viewer.isVisible());

@@ -5,10 +5,13 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 #include "RecordsFixture.h"
 #include "records/Tgiver.h"
 #include "ui/PanelButton.h"
+#include "view/CatalogueGrid.h"
+#include "view/CatalogueModel.h"
 
 namespace korvel::test {
 namespace {
@@ -109,9 +112,7 @@ TEST_F(Lending, GiveCommandShowsItsHintAndIgnoresAViewThatShrank)
 {
     insert(QStringLiteral("A"), QStringLiteral("Анна"), QStringLiteral("Анна"));
     insert(QStringLiteral("B"), QStringLiteral("Анна"), QStringLiteral("Анна"));
-    grid().clearLines();
-    grid().addLine(QStringLiteral("select * from ") + Table);
-    grid().addLine(QStringLiteral("where wher='Анна'"));
+    viewLines({QStringLiteral("select * from ") + Table, QStringLiteral("where wher='Анна'")});
     openGrid();
     grid().moveTo(2);
     QString hint;
@@ -218,9 +219,7 @@ TEST_F(Lending, ReturnDecidesByOwnerHolderAndUser)
 TEST_F(Lending, ReturnOnAnEmptyViewTouchesOnlyUntitledRows)
 {
     insert(QStringLiteral("A"), QStringLiteral("Борис"), QStringLiteral("Борис"));
-    grid().clearLines();
-    grid().addLine(QStringLiteral("select * from ") + Table);
-    grid().addLine(QStringLiteral("where own='Никто'"));
+    viewLines({QStringLiteral("select * from ") + Table, QStringLiteral("where own='Никто'")});
     openGrid();
     prompter.answer(Answer::Yes);
     main().returnItemClick();
@@ -288,6 +287,26 @@ TEST_F(DeleteDisc, RowsSharingATitleGoTogether)
     const auto rows = rowsOnDisk();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][QStringLiteral("NAM")], QStringLiteral("B"));
+}
+
+// The grid shows the old rows until the new ones replace them: a command that
+// changed the catalogue never shows an empty grid in between.
+TEST_F(Lending, TheGridIsNeverEmptiedWhileAChangeIsShown)
+{
+    insert(QStringLiteral("A"), QStringLiteral("Анна"), QStringLiteral("Анна"));
+    insert(QStringLiteral("B"), QStringLiteral("Анна"), QStringLiteral("Анна"));
+    openGiverOn(2);
+    std::vector<Query::Event> events;
+    QObject::connect(&main(), &Tmain::mainQueryEvent,
+                     [&events](Query::Event event) { events.push_back(event); });
+    giver().whr->setEditText(QStringLiteral("Борис"));
+    giver().okbtn->click();
+
+    EXPECT_EQ(std::count(events.begin(), events.end(), Query::Event::Closed), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), Query::Event::Opened), 1);
+    EXPECT_EQ(grid().position(), 2);
+    EXPECT_EQ(grid().field(QStringLiteral("WHER")), QStringLiteral("Борис"));
+    EXPECT_EQ(main().grid->catalogue()->rowCount(), 2);
 }
 
 } // namespace

@@ -213,7 +213,7 @@ TEST_F(LoanHistoryWindow, TheItemsSitInTheDiscMenuAndThePopUp)
     EXPECT_TRUE(main().discMenu->actions().contains(item));
     QAction* popup = main().findChild<QAction*>(QStringLiteral("N80"));
     ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(main().PopupMenu1->actions().contains(popup));
+    EXPECT_TRUE(main().gridMenu->actions().contains(popup));
     main().MenuDisable();
     EXPECT_FALSE(item->isEnabled());
     EXPECT_FALSE(popup->isEnabled());

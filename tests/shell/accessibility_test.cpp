@@ -346,7 +346,10 @@ TEST(ProgramAccessibility, EveryControlOfTheDialogsHasAName)
             // Qt's own helpers (the overflow buttons, the grid's corner) are left out.
             const bool qtsOwn = control->objectName().startsWith(QLatin1String("qt_")) ||
                                 control->inherits("QTableCornerButton");
-            if (!reached || inner || qtsOwn || !control->isVisibleTo(window))
+            // A panel that holds a hidden keyboard button is heard through that button.
+            const bool keyboardHost = qobject_cast<PanelButton*>(control) &&
+                                      control->findChild<QPushButton*>() != nullptr;
+            if (!reached || inner || qtsOwn || keyboardHost || !control->isVisibleTo(window))
                 continue;
             ++controls;
             EXPECT_FALSE(nameOf(control).isEmpty())
@@ -354,7 +357,7 @@ TEST(ProgramAccessibility, EveryControlOfTheDialogsHasAName)
                 << " " << control->metaObject()->className();
         }
     }
-    EXPECT_GT(controls, 70);
+    EXPECT_GT(controls, 65); // the four panels of the hidden buttons are heard through them
 
     // A picker's field is named by the label above it; a picture by its hint.
     EXPECT_EQ(nameOf(w.selOwn->findChild<QComboBox*>(QStringLiteral("name"))),
@@ -373,7 +376,7 @@ class GridAccessibility : public ViewFixture
 
 TEST_F(GridAccessibility, TheStatusBarReadsItsThreePanelsAfterAFilter)
 {
-    main().N15->trigger(); // games
+    filterAction(main(), FilterItem::Games)->trigger(); // games
     ASSERT_EQ(main().panelText(1), QStringLiteral("Игровые диски"));
     ASSERT_EQ(main().panelText(2), QStringLiteral("Количество дисков: 2"));
 
@@ -393,10 +396,10 @@ TEST_F(GridAccessibility, TheStatusBarReadsItsThreePanelsAfterAFilter)
 
 TEST_F(GridAccessibility, TheGridReadsTitlesMarksIncludedAndCellsWithRowNumbers)
 {
-    main().N15->trigger(); // games
-    main().N50->trigger(); // sorted by genre: "Жанр *"
+    filterAction(main(), FilterItem::Games)->trigger(); // games
+    sortAction(main(), SortItem::ByGenre)->trigger();   // sorted by genre: "Жанр *"
 
-    QAccessibleInterface* grid = accessibleOf(main().t1);
+    QAccessibleInterface* grid = accessibleOf(main().grid);
     ASSERT_NE(grid, nullptr);
     QAccessibleTableInterface* table = grid->tableInterface();
     ASSERT_NE(table, nullptr);

@@ -76,7 +76,7 @@ TEST(Exit, NoKeepsTheProgramRunningButTheWidthsAreAlreadyWritten)
     ProgramFixture program;
     openCatalogue(program);
     program.prompter.answer(Answer::No);
-    program.main().quitcd->trigger();
+    program.main().exitButton->trigger();
 
     EXPECT_FALSE(program.ended());
     EXPECT_TRUE(program.main().isVisible());
@@ -89,7 +89,7 @@ TEST(Exit, WithoutConfirmExitNothingIsAsked)
     ProgramFixture program;
     openCatalogue(program);
     program.folder.settings().writeSwitch(settings::ConfirmExit, false);
-    program.main().quitcd->trigger(); // an unexpected question would fail the test
+    program.main().exitButton->trigger(); // an unexpected question would fail the test
 
     EXPECT_TRUE(program.prompter.asked().empty());
     EXPECT_TRUE(program.ended());

@@ -196,7 +196,7 @@ protected:
     }
 
     Tmain& main() { return program.main(); }
-    const CatalogueModel& model() { return *main().t1->catalogue(); }
+    const CatalogueModel& model() { return *main().grid->catalogue(); }
 
     // What the grid shows, each row followed by its disc's comment, under the
     // grid's titles without the sort mark and «Комментарий».
@@ -405,6 +405,9 @@ TEST(ExportMenu, TheFileMenuKeepsItsItemsWithTheTwoAboveExit)
             QStringLiteral("-"),
             QStringLiteral("Экспорт...|Сохранить показанные диски в файл CSV или HTML|"),
             QStringLiteral("Печать...|Напечатать список показанных дисков|Ctrl+P"),
+            QStringLiteral("Статистика...|Показать каталог и выдачи в картинках|"),
+            QStringLiteral("Экспорт в календарь...|Сохранить сроки возврата отданных дисков в "
+                           "файл календаря|"),
             QStringLiteral("-"),
             QStringLiteral("Выход|Выйти из программы|F10"),
         }));

@@ -15,6 +15,15 @@ using namespace korvel::test;
 
 namespace {
 
+// A memo file copied for another table: the same bytes, but its header
+// (bytes 8 to 15) names the table it now belongs to.
+QByteArray renamedMemo(QByteArray memo, const char* table)
+{
+    QByteArray name(table);
+    name.append(8 - name.size(), '\0');
+    return memo.replace(8, 8, name);
+}
+
 const std::vector<DiscRow> Discs = {
     {QStringLiteral("Doom"),
      QStringLiteral("Игры"),
@@ -225,7 +234,7 @@ TEST_F(FileCommands, SaveAsWithAFilterActiveCopiesEveryDiscAndOpensTheCopy)
     EXPECT_EQ(bytesOf(dir() + QStringLiteral("copy.dbf")),
               bytesOf(dir() + QStringLiteral("discs.dbf")));
     EXPECT_EQ(bytesOf(dir() + QStringLiteral("copy.dbt")),
-              bytesOf(dir() + QStringLiteral("discs.dbt")));
+              renamedMemo(bytesOf(dir() + QStringLiteral("discs.dbt")), "COPY"));
     EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("copy.dbf"));
     EXPECT_EQ(program.main().mainQuery().rowCount(), 3);
     program.main().MM();
@@ -279,7 +288,7 @@ TEST_F(FileCommands, SaveOverAnExistingPairAsksAndYesOverwritesBoth)
     EXPECT_EQ(bytesOf(dir() + QStringLiteral("other.dbf")),
               bytesOf(dir() + QStringLiteral("discs.dbf")));
     EXPECT_EQ(bytesOf(dir() + QStringLiteral("other.dbt")),
-              bytesOf(dir() + QStringLiteral("discs.dbt")));
+              renamedMemo(bytesOf(dir() + QStringLiteral("discs.dbt")), "OTHER"));
     EXPECT_FALSE(QFile::exists(dir() + QStringLiteral("other.DBT")));
     EXPECT_EQ(names().size(), 3);
 }

@@ -19,7 +19,7 @@ namespace {
 struct OpeningCase
 {
     const char* name;
-    QAction* Tmain::*item;
+    const char* item;       // objectName of the menu item that opens the dialog
     const char* firstInput; // objectName of the control that must hold the focus
 };
 
@@ -54,18 +54,20 @@ TEST_P(DialogFocus, OpensWithTheFocusInItsFirstInput)
         focused = focus ? focus->objectName() : QString();
         qobject_cast<QDialog*>(dialog)->reject();
     });
-    (program.main().*(GetParam().item))->trigger();
+    auto* item = program.main().findChild<QAction*>(QString::fromLatin1(GetParam().item));
+    ASSERT_NE(item, nullptr) << GetParam().item;
+    item->trigger();
 
     EXPECT_FALSE(onAPanel);
     EXPECT_EQ(focused, QString::fromLatin1(GetParam().firstInput));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogFocus,
-                         ::testing::Values(OpeningCase{"OwnerPicker", &Tmain::N12, "name"},
-                                           OpeningCase{"RecordDatePicker", &Tmain::N19, "name"},
-                                           OpeningCase{"UserName", &Tmain::nameItem, "Edit1"},
-                                           OpeningCase{"AddDiscs", &Tmain::addItem, "name1"},
-                                           OpeningCase{"EditRecord", &Tmain::editItem, "name1"}),
+                         ::testing::Values(OpeningCase{"OwnerPicker", "N12", "name"},
+                                           OpeningCase{"RecordDatePicker", "N19", "name"},
+                                           OpeningCase{"UserName", "nameItem", "Edit1"},
+                                           OpeningCase{"AddDiscs", "addItem", "name1"},
+                                           OpeningCase{"EditRecord", "editItem", "name1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

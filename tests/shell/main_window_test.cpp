@@ -30,19 +30,19 @@ TEST(MainWindow, CaptionSizeAndToolBarOrder)
     EXPECT_EQ(m.windowTitle(), QStringLiteral("Korvel - Каталог дисков"));
     EXPECT_EQ(m.width(), 917);
     EXPECT_EQ(m.height() - m.menuBar()->height(), 460);
-    EXPECT_EQ(m.ToolBar1->height(), 24);
-    EXPECT_EQ(m.bar1->height(), 19);
+    EXPECT_EQ(m.toolBar->height(), 24);
+    EXPECT_EQ(m.panelBar->height(), 19);
 
     QStringList order;
-    for (QAction* action : m.ToolBar1->actions())
-        order << (action->isSeparator()      ? QStringLiteral("-")
-                  : action == m.finderAction ? QStringLiteral("finder")
-                                             : action->objectName());
+    for (QAction* action : m.toolBar->actions())
+        order << (action->isSeparator()           ? QStringLiteral("-")
+                  : action == m.searchFieldAction ? QStringLiteral("finder")
+                                                  : action->objectName());
     EXPECT_EQ(order.join(QLatin1Char(' ')),
               QStringLiteral("load save - addcd delcd - givecd returncd - showall - editcd - "
                              "search finder - opt - quitcd"));
-    EXPECT_EQ(m.ToolBar1->widgetForAction(m.addcd)->width(), 50);
-    EXPECT_EQ(m.finder->width(), 1);
+    EXPECT_EQ(m.toolBar->widgetForAction(m.addButton)->width(), 50);
+    EXPECT_EQ(m.searchField->width(), 1);
 
     QStringList menus;
     for (QAction* action : m.menuBar()->actions())
@@ -63,19 +63,20 @@ TEST(MainWindow, Shortcuts)
         {m.editItem, QKeySequence(QStringLiteral("Ctrl+E"))},
         {m.giveItem, QKeySequence(QStringLiteral("Ctrl+G"))},
         {m.returnItem, QKeySequence(QStringLiteral("Ctrl+B"))},
-        {m.N9, QKeySequence(Qt::Key_F5)},
-        {m.N11, QKeySequence(Qt::Key_F6)},
-        {m.J1, QKeySequence(Qt::Key_F7)},
-        {m.N68, QKeySequence(Qt::Key_F8)},
-        {m.N23, QKeySequence(Qt::Key_F4)},
-        {m.N69, QKeySequence(Qt::Key_F3)},
-        {m.N49, QKeySequence(Qt::Key_F2)},
-        {m.N73, QKeySequence(Qt::Key_F1)},
+        {filterAction(m, FilterItem::OwnDiscs), QKeySequence(Qt::Key_F5)},
+        {filterAction(m, FilterItem::OthersDiscs), QKeySequence(Qt::Key_F6)},
+        {filterAction(m, FilterItem::LentDiscs), QKeySequence(Qt::Key_F7)},
+        {filterAction(m, FilterItem::Overdue), QKeySequence(Qt::Key_F8)},
+        {m.cancelFilterItem, QKeySequence(Qt::Key_F4)},
+        {m.searchItem, QKeySequence(Qt::Key_F3)},
+        {m.optionsItem, QKeySequence(Qt::Key_F2)},
+        {m.helpPageItem, QKeySequence(Qt::Key_F1)},
     };
     for (const auto& [action, key] : keys)
         EXPECT_EQ(action->shortcut(), key) << action->objectName().toStdString();
-    EXPECT_EQ(m.N9->text(), QStringLiteral("Cвои диски"));
-    EXPECT_EQ(m.N9->text().at(0), QLatin1Char('C')); // the Latin capital C
+    EXPECT_EQ(filterAction(m, FilterItem::OwnDiscs)->text(), QStringLiteral("Cвои диски"));
+    EXPECT_EQ(filterAction(m, FilterItem::OwnDiscs)->text().at(0),
+              QLatin1Char('C')); // the Latin capital C
 }
 
 TEST(MainWindow, ColResizeGivesTheDesignProportionsWithoutStoredWidths)
@@ -85,12 +86,12 @@ TEST(MainWindow, ColResizeGivesTheDesignProportionsWithoutStoredWidths)
                                         QStringLiteral("Я"));
     program.start();
     Tmain& m = program.main();
-    ASSERT_EQ(m.bar1->width(), 917);
-    ASSERT_EQ(m.t1->width(), 917);
+    ASSERT_EQ(m.panelBar->width(), 917);
+    ASSERT_EQ(m.grid->width(), 917);
     m.ColResize();
     EXPECT_EQ(m.panel(0)->width(), 524);
     EXPECT_EQ(m.panel(1)->width(), 244);
-    EXPECT_EQ(m.t1->columnWidths(), (std::array<int, 8>{30, 231, 91, 91, 122, 122, 100, 100}));
+    EXPECT_EQ(m.grid->columnWidths(), (std::array<int, 8>{30, 231, 91, 91, 122, 122, 100, 100}));
 }
 
 namespace {
@@ -127,8 +128,8 @@ TEST(MainWindow, SortFilterAndPopUpMenusItemByItem)
     program.createWindows();
     Tmain& m = program.main();
 
-    EXPECT_EQ(m.N20->title(), QStringLiteral("Упорядочить"));
-    EXPECT_EQ(menuLines(m.N20),
+    EXPECT_EQ(m.sortMenu->title(), QStringLiteral("Упорядочить"));
+    EXPECT_EQ(menuLines(m.sortMenu),
               (QStringList{
                   "N21|По названию|Упорядочить диски по названию (в алфавитном порядке)||check",
                   "N22|По типу|Упорядочить диски по типу (в алфавитном порядке)||check",
@@ -144,8 +145,8 @@ TEST(MainWindow, SortFilterAndPopUpMenusItemByItem)
                   "N44|Отменить|Отменить упорядочивание||",
               }));
 
-    EXPECT_EQ(m.N5->title(), QStringLiteral("Отбор"));
-    EXPECT_EQ(menuLines(m.N5),
+    EXPECT_EQ(m.filterMenu->title(), QStringLiteral("Отбор"));
+    EXPECT_EQ(menuLines(m.filterMenu),
               (QStringList{
                   "N10|По владелецу",
                   "  N9|Cвои диски|Показать только свои диски|F5|check",
@@ -178,7 +179,7 @@ TEST(MainWindow, SortFilterAndPopUpMenusItemByItem)
                   "N23|Отменить|Показать полный список всех дисков|F4|",
               }));
 
-    EXPECT_EQ(menuLines(m.PopupMenu1),
+    EXPECT_EQ(menuLines(m.gridMenu),
               (QStringList{
                   "N65|Комментарий|Просмотр комментария к выбранной записи||",
                   "-",

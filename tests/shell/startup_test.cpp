@@ -27,20 +27,63 @@ const QString NotFoundText = QStringLiteral(
 // The commands switched by MenuEnable and MenuDisable.
 std::vector<QAction*> catalogueCommands(Tmain& m)
 {
-    return {m.saveAsItem, m.nameItem, m.clearItem, m.addItem, m.deleteItem, m.editItem, m.giveItem,
-            m.returnItem, m.N21,      m.N22,       m.N50,     m.N34,        m.N70,      m.N35,
-            m.N71,        m.N44,      m.N9,        m.N11,     m.N12,        m.J1,       m.N37,
-            m.N15,        m.N14,      m.N16,       m.N17,     m.CD1,        m.N33,      m.N48,
-            m.N68,        m.N19,      m.N60,       m.N23,     m.N69,        m.N49,      m.N65,
-            m.N56,        m.N29,      m.N53,       m.N47,     m.N46,        m.save,     m.addcd,
-            m.delcd,      m.givecd,   m.returncd,  m.editcd,  m.search,     m.showall,  m.opt,
-            m.exportItem, m.printItem};
+    return {m.saveAsItem,
+            m.nameItem,
+            m.clearItem,
+            m.addItem,
+            m.deleteItem,
+            m.editItem,
+            m.giveItem,
+            m.returnItem,
+            sortAction(m, SortItem::ByTitle),
+            sortAction(m, SortItem::ByType),
+            sortAction(m, SortItem::ByGenre),
+            sortAction(m, SortItem::ByOwner),
+            sortAction(m, SortItem::ByUser),
+            sortAction(m, SortItem::ByRecordDate),
+            sortAction(m, SortItem::ByReturnDate),
+            m.cancelSortItem,
+            filterAction(m, FilterItem::OwnDiscs),
+            filterAction(m, FilterItem::OthersDiscs),
+            filterAction(m, FilterItem::ChooseOwner),
+            filterAction(m, FilterItem::LentDiscs),
+            filterAction(m, FilterItem::ChooseUser),
+            filterAction(m, FilterItem::Games),
+            filterAction(m, FilterItem::Software),
+            filterAction(m, FilterItem::Video),
+            filterAction(m, FilterItem::Music),
+            filterAction(m, FilterItem::AudioCd),
+            filterAction(m, FilterItem::ChooseType),
+            filterAction(m, FilterItem::ChooseGenre),
+            filterAction(m, FilterItem::Overdue),
+            filterAction(m, FilterItem::ChooseRecordDate),
+            filterAction(m, FilterItem::ChooseReturnDate),
+            m.cancelFilterItem,
+            m.searchItem,
+            m.optionsItem,
+            m.commentPopupItem,
+            m.editPopupItem,
+            m.givePopupItem,
+            m.returnPopupItem,
+            popupFilterAction(m, PopupFilter::OwnersDiscs),
+            popupFilterAction(m, PopupFilter::HoldersDiscs),
+            m.saveButton,
+            m.addButton,
+            m.deleteButton,
+            m.giveButton,
+            m.returnButton,
+            m.editButton,
+            m.searchButton,
+            m.showAllButton,
+            m.optionsButton,
+            m.exportItem,
+            m.printItem};
 }
 
 std::vector<QAction*> alwaysAvailable(Tmain& m)
 {
-    return {m.createItem, m.loadItem, m.exitItem, m.N73,  m.Korvel1,
-            m.N45,        m.N3,       m.N28,      m.load, m.quitcd};
+    return {m.createItem,  m.loadItem,    m.exitItem,  m.helpPageItem, m.siteItem,
+            m.updatesItem, m.hotkeysItem, m.aboutItem, m.loadButton,   m.exitButton};
 }
 
 void expectCatalogueCommands(Tmain& m, bool enabled)
@@ -199,7 +242,7 @@ TEST(Startup, ModeOtherThanWindowedMaximizesAndDoubleClickFollowsTheSetting)
     Tmain& m = program.main();
     EXPECT_TRUE(m.windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(m.doubleClickEdits());
-    EXPECT_EQ(m.PopupMenu1->defaultAction(), m.N65);
+    EXPECT_EQ(m.gridMenu->defaultAction(), m.commentPopupItem);
 }
 
 // A colour or font text that does not convert is reported once, in Russian and
@@ -321,7 +364,7 @@ TEST(Reminder, AskedOnceAndYesShowsTheOverdueDiscs)
     EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
     EXPECT_EQ(program.state.TodayText, ShortDate::toText(QDate(2024, 5, 15)));
     Tmain& m = program.main();
-    EXPECT_TRUE(m.N68->isChecked());
+    EXPECT_TRUE(filterAction(m, FilterItem::Overdue)->isChecked());
     EXPECT_EQ(program.state.FilterCode, 24);
     EXPECT_EQ(m.mainQuery().rowCount(), 1); // strictly before today
     EXPECT_EQ(m.panelText(1), QStringLiteral("Просроченные диски"));
@@ -340,7 +383,7 @@ TEST(Reminder, NoLeavesTheWholeList)
     program.start();
 
     EXPECT_EQ(program.prompter.messageTexts(), QStringList{ReminderText});
-    EXPECT_FALSE(program.main().N68->isChecked());
+    EXPECT_FALSE(filterAction(program.main(), FilterItem::Overdue)->isChecked());
     EXPECT_EQ(program.main().mainQuery().rowCount(), 3);
 }
 

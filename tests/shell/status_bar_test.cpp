@@ -77,7 +77,7 @@ namespace {
 QRect inBar(const Tmain& m, int panel)
 {
     QLabel* label = m.panel(panel);
-    return QRect(label->mapTo(m.bar1, QPoint(0, 0)), label->size());
+    return QRect(label->mapTo(m.panelBar, QPoint(0, 0)), label->size());
 }
 
 int textRoom(const QLabel* label)
@@ -122,13 +122,13 @@ TEST(StatusBar, PanelsNeverOverlapAndTheCountStaysWhole)
             const QRect p0 = inBar(m, 0), p1 = inBar(m, 1), p2 = inBar(m, 2);
             EXPECT_LE(p0.right(), p1.left() - 1);
             EXPECT_LE(p1.right(), p2.left() - 1);
-            EXPECT_LE(p2.right(), m.bar1->rect().right());
+            EXPECT_LE(p2.right(), m.panelBar->rect().right());
             EXPECT_GE(p0.left(), 0);
 
             QLabel* two = m.panel(2);
             EXPECT_GE(textRoom(two), two->fontMetrics().horizontalAdvance(count));
             EXPECT_GE(two->contentsRect().height(), two->fontMetrics().height());
-            EXPECT_LE(p2.bottom(), m.bar1->rect().bottom());
+            EXPECT_LE(p2.bottom(), m.panelBar->rect().bottom());
 
             QLabel* zero = m.panel(0);
             const QString whole = m.panelText(0);
@@ -164,20 +164,21 @@ TEST(StatusBar, HintsOfThePopUpMenuReachPanelZero)
     ASSERT_TRUE(program.state.Loaded);
     const QString normal = m.panelText(0);
 
-    m.PopupMenu1Popup();
-    m.PopupMenu1->popup(m.t1->viewport()->mapToGlobal(QPoint(40, 30)));
-    ASSERT_TRUE(waitUntil([&] { return m.PopupMenu1->isVisible(); }));
+    m.gridMenuPopup();
+    m.gridMenu->popup(m.grid->viewport()->mapToGlobal(QPoint(40, 30)));
+    ASSERT_TRUE(waitUntil([&] { return m.gridMenu->isVisible(); }));
     const std::pair<QAction*, QString> items[] = {
-        {m.N29, QStringLiteral("Отдать диск на временное пользование")},
-        {m.N65, QStringLiteral("Просмотр комментария к выбранной записи")},
-        {m.N47, QStringLiteral("Показать все диски Анна")},
-        {m.N46, QStringLiteral("Показать все диски находящиеся у Борис")},
+        {m.givePopupItem, QStringLiteral("Отдать диск на временное пользование")},
+        {m.commentPopupItem, QStringLiteral("Просмотр комментария к выбранной записи")},
+        {popupFilterAction(m, PopupFilter::OwnersDiscs), QStringLiteral("Показать все диски Анна")},
+        {popupFilterAction(m, PopupFilter::HoldersDiscs),
+         QStringLiteral("Показать все диски находящиеся у Борис")},
     };
     for (const auto& [item, hint] : items) {
-        m.PopupMenu1->setActiveAction(item);
+        m.gridMenu->setActiveAction(item);
         EXPECT_EQ(m.panelText(0).toStdString(), hint.toStdString());
     }
-    m.PopupMenu1->hide();
+    m.gridMenu->hide();
     EXPECT_TRUE(waitUntil([&] { return m.panelText(0) == normal; }))
         << m.panelText(0).toStdString();
 }

@@ -217,27 +217,9 @@ TEST_F(TableUpgradeAtStart, OlderCatalogueGainsCommAndIsPackedAndLeftoversGo)
 
 TEST_F(TableUpgradeAtStart, TableHeldByAnotherProgramShows3201AndTheProgramGoesOn)
 {
-    program.folder.createCatalogue(QStringLiteral("discs.dbf"), {{QStringLiteral("Doom"),
-                                                                  QStringLiteral("Игры"),
-                                                                  QStringLiteral("Шутер"),
-                                                                  QStringLiteral("Я"),
-                                                                  QStringLiteral("Я"),
-                                                                  {},
-                                                                  {},
-                                                                  QStringLiteral("мой")}});
+    // A table without the comment column gives the rebuild something to do.
+    createOlderCatalogue(dir(), QStringLiteral("discs.dbf"), false);
     program.folder.useCatalogue(QStringLiteral("discs.dbf"));
-    // A deleted row gives the rebuild something to pack.
-    {
-        Connection connection;
-        connection.setFolder(dir());
-        connection.connect();
-        Query query(connection);
-        query.addLine(QStringLiteral("insert into discs.dbf (nam) values('Удалённый')"));
-        query.execute();
-        query.clearLines();
-        query.addLine(QStringLiteral("delete from discs.dbf where nam='Удалённый'"));
-        query.execute();
-    }
     RealFileSystem other;
     const QByteArray before = other.read(dir() + QStringLiteral("discs.dbf"), 0, -1);
     // Another program reading the table: it may be read, not replaced.
@@ -253,10 +235,10 @@ TEST_F(TableUpgradeAtStart, TableHeldByAnotherProgramShows3201AndTheProgramGoesO
     // Emptied for the message; the intact table is named again once it is answered.
     EXPECT_EQ(program.folder.settings().readText(settings::BaseFile, QStringLiteral("<none>")),
               QStringLiteral("discs.dbf"));
-    EXPECT_EQ(shownTitles(program.main()), QStringList{QStringLiteral("Doom")});
+    EXPECT_EQ(shownTitles(program.main()),
+              (QStringList{QStringLiteral("Ёжик в тумане"), QStringLiteral("Сталкер")}));
     EXPECT_EQ(other.read(dir() + QStringLiteral("discs.dbf"), 0, -1), before);
-    EXPECT_EQ(filesIn(dir()),
-              (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
+    EXPECT_EQ(filesIn(dir()), QStringList{QStringLiteral("discs.dbf")});
 }
 
 TEST_F(TableUpgradeAtStart, Cp866CatalogueOfAnotherToolOpensThroughLoadWithItsText)

@@ -18,6 +18,8 @@
 #include "store/CatalogueFiles.h"
 #include "store/DiscCommands.h"
 #include "store/QueryStatement.h"
+#include "store/Undo.h"
+#include "store/UndoSteps.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/Query.h"
@@ -332,6 +334,49 @@ TEST_F(LoanHistoryTest, ADamagedHistoryIsReportedOnceAndAMissingOneIsNot)
     const HistoryFailure problem = checkHistory(connection, T);
     ASSERT_TRUE(problem);
     EXPECT_TRUE(problem->text().startsWith(QStringLiteral("Историю выдачи нельзя прочесть")));
+}
+
+TEST_F(LoanHistoryTest, ClearingTheHistoryCanBeTakenBackWithTheCatalogue)
+{
+    add(QStringLiteral("Alien"), QStringLiteral("Анна"), QStringLiteral("Анна"));
+    add(QStringLiteral("Heat"), QStringLiteral("Анна"), QStringLiteral("Анна"));
+    giveTo(QStringLiteral("Alien"), QStringLiteral("Борис"), Due, QDate(2024, 12, 1));
+    giveTo(QStringLiteral("Heat"), QStringLiteral("Вера"), std::nullopt);
+    const QStringList loans = history();
+    ASSERT_EQ(loans.size(), 2);
+
+    const undo::SeenRows discs = undo::allRows(query, T);
+    catalogue_files::clear(query, T);
+    const std::optional<undo::UndoAction> recall = clearLoans(connection, T);
+    ASSERT_TRUE(recall);
+    EXPECT_EQ(history(), QStringList());
+    undo::UndoStep step = undo::deleted(query, discs, undo::clearWhat());
+    step.actions.push_back(*recall);
+    undo::UndoHistory steps;
+    steps.push(std::move(step));
+    steps.undoLast(query);
+    EXPECT_EQ(history(), loans);
+    EXPECT_TRUE(lendingOf(query, T, QStringLiteral("Heat")).has_value());
+
+    EXPECT_FALSE(clearLoans(connection, QStringLiteral("other.dbf"))); // no history: nothing
+}
+
+TEST_F(LoanHistoryTest, SaveAsCopiesTheHistoryAndRenamingMovesIt)
+{
+    add(QStringLiteral("Alien"), QStringLiteral("Анна"), QStringLiteral("Анна"));
+    giveTo(QStringLiteral("Alien"), QStringLiteral("Борис"), Due);
+    RealFileSystem files;
+    // A copy over a catalogue with a history of its own replaces that history.
+    catalogue_files::copy(files, dir, T, dir, QStringLiteral("copy.dbf"));
+    ASSERT_TRUE(QFile::exists(dir + QStringLiteral("copy_loans.dbf")));
+    EXPECT_EQ(readLoans(connection, QStringLiteral("copy.dbf")).size(), 1u);
+    catalogue_files::create(connection, dir, QStringLiteral("empty.dbf"));
+    catalogue_files::copy(files, dir, QStringLiteral("empty.dbf"), dir, QStringLiteral("copy.dbf"));
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("copy_loans.dbf")));
+
+    catalogue_files::renameQuietly(files, dir, T, QStringLiteral("moved.dbf"), false);
+    EXPECT_FALSE(QFile::exists(dir + H));
+    EXPECT_EQ(readLoans(connection, QStringLiteral("moved.dbf")).size(), 1u);
 }
 
 TEST(LoanHistoryNames, TheHistoryIsNamedAfterTheCatalogue)

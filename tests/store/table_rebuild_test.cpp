@@ -92,6 +92,13 @@ QString insert(const QString& table, const QString& nam, const QString& comm = Q
         .arg(table, nam, comm);
 }
 
+// These tests rebuild small tables: any deleted row is reason enough here.
+table_upgrade::Outcome packingEveryDeletedRow(Query& query, const QString& table)
+{
+    return table_upgrade::run(query, table, {}, QDateTime::currentDateTime(),
+                              table_upgrade::PackRule{0, 0});
+}
+
 class TableRebuild : public ::testing::Test
 {
 protected:
@@ -127,7 +134,7 @@ protected:
         auto faulty = std::make_shared<FaultyFileSystem>(std::make_shared<RealFileSystem>());
         Catalogue c(probe.path() + QLatin1Char('/'), faulty);
         faulty->resetCount();
-        table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+        packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf"));
         return faulty->changes();
     }
 
@@ -186,7 +193,7 @@ TEST_F(TableRebuild, OlderTableGainsCommAndKeepsItsRows)
         c.run({insert(QStringLiteral("old.dbf"), QStringLiteral("Doom"))});
     }
     Catalogue c(folder);
-    table_upgrade::run(c.query, QStringLiteral("old.dbf"));
+    packingEveryDeletedRow(c.query, QStringLiteral("old.dbf"));
 
     c.query.clearLines();
     c.query.addLine(QStringLiteral("select * from old.dbf"));
@@ -209,7 +216,7 @@ TEST_F(TableRebuild, CurrentTableKeepsRowsAndCommentsAndDeletedRowsAreGone)
     const qint64 sizeBefore = real.size(folder + QStringLiteral("discs.dbf"));
 
     Catalogue c(folder);
-    table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+    packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf"));
 
     EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
     const auto rebuilt = TableData::load(real, folder + QStringLiteral("discs.dbf"));
@@ -225,7 +232,7 @@ TEST_F(TableRebuild, UpperCaseMemoOfALowerCaseTableIsRenamedToLowerCase)
     real.rename(folder + QStringLiteral("discs.dbt"), folder + QStringLiteral("discs.DBT"));
 
     Catalogue c(folder);
-    table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+    packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf"));
     EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
     EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
 }
@@ -238,7 +245,7 @@ TEST_F(TableRebuild, LeftoverTemporaryTableIsRemovedFirst)
     real.create(folder + QStringLiteral("tmprry.dbt"), "left from a crash");
 
     Catalogue c(folder);
-    table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+    packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf"));
     EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
     EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
 }
@@ -257,7 +264,7 @@ TEST_F(TableRebuild, CatalogueNamedLikeTheTemporaryTableIsRefusedAndKept)
         const QByteArray bytes = real.read(folder + table, 0, -1);
 
         Catalogue c(folder);
-        EXPECT_THROW(table_upgrade::run(c.query, table), StoreError);
+        EXPECT_THROW(packingEveryDeletedRow(c.query, table), StoreError);
         EXPECT_EQ(files(), filesBefore);
         EXPECT_EQ(real.read(folder + table, 0, -1), bytes);
         EXPECT_EQ(c.discs(table), before);
@@ -276,7 +283,7 @@ TEST_F(TableRebuild, TableLockedElsewhereFailsAndIsLeftAsItWas)
         // flock() locks of two open files conflict as another process's would.
         const auto held = real.lock(folder + QStringLiteral("discs.dbf"), LockMode::Exclusive);
         Catalogue c(folder);
-        EXPECT_THROW(table_upgrade::run(c.query, QStringLiteral("discs.dbf")), StoreError);
+        EXPECT_THROW(packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf")), StoreError);
     }
     EXPECT_EQ(real.read(folder + QStringLiteral("discs.dbf"), 0, -1), table);
     EXPECT_EQ(real.read(folder + QStringLiteral("discs.dbt"), 0, -1), memo);
@@ -290,7 +297,7 @@ TEST_F(TableRebuild, TableReadElsewhereIsNotReplacedAndStaysReadable)
     const QByteArray table = real.read(folder + QStringLiteral("discs.dbf"), 0, -1);
     const auto reader = real.lock(folder + QStringLiteral("discs.dbf"), LockMode::Shared);
     Catalogue c(folder);
-    EXPECT_THROW(table_upgrade::run(c.query, QStringLiteral("discs.dbf")), StoreError);
+    EXPECT_THROW(packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf")), StoreError);
     EXPECT_EQ(real.read(folder + QStringLiteral("discs.dbf"), 0, -1), table);
     EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
     EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
@@ -315,7 +322,7 @@ TEST_F(TableRebuild, KeepsTheLanguageDriverAndTheBytesOfACp866Table)
         const QByteArray nameBytes = before->trimmed(before->liveRecords()[0], 0).toByteArray();
 
         Catalogue c(folder);
-        table_upgrade::run(c.query, table);
+        packingEveryDeletedRow(c.query, table);
         const auto after = TableData::load(real, folder + table);
         EXPECT_EQ(after->header().languageDriver, driver);
         EXPECT_EQ(after->trimmed(after->liveRecords()[0], 0).toByteArray(), nameBytes);
@@ -329,10 +336,40 @@ TEST_F(TableRebuild, AnOrdinaryTableIsNotWrittenAtAll)
     const auto files = snapshot();
     ::usleep(20000); // a write would show in the time of last change
     Catalogue c(folder);
-    EXPECT_EQ(table_upgrade::run(c.query, QStringLiteral("discs.dbf")).kind,
+    EXPECT_EQ(packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf")).kind,
               table_upgrade::Outcome::Kind::Unchanged);
     EXPECT_TRUE(snapshot() == files);
     EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
+}
+
+// Deleted rows stay marked until they are many: the start rewrites nothing for them.
+TEST_F(TableRebuild, AFewDeletedRowsAreNotPackedAway)
+{
+    makeCurrent(QStringLiteral("discs.dbf"));
+    const auto files = snapshot();
+    ::usleep(20000);
+    Catalogue c(folder);
+    EXPECT_EQ(table_upgrade::run(c.query, QStringLiteral("discs.dbf")).kind,
+              table_upgrade::Outcome::Kind::Unchanged);
+    EXPECT_TRUE(snapshot() == files);
+}
+
+TEST(PackRule, PacksOnlyAManyAndLargeShareOfDeletedRows)
+{
+    const table_upgrade::PackRule rule;
+    constexpr int Record = 535; // the catalogue's record length
+    struct Case
+    {
+        qint64 records, deleted;
+        bool due;
+    };
+    for (const Case& c : {Case{1'000'000, 1, false}, Case{100'000, 20'000, false},
+                          Case{100'000, 26'000, false}, Case{200'000, 50'001, true},
+                          Case{1'000'000, 250'000, false}, Case{1'000'000, 250'001, true},
+                          Case{40'000, 39'000, true}, Case{1'000, 999, false}, Case{0, 0, false}})
+        EXPECT_EQ(rule.due(c.records, c.deleted, Record), c.due) << c.records << " " << c.deleted;
+    EXPECT_TRUE((table_upgrade::PackRule{0, 0}.due(10, 1, Record)));
+    EXPECT_FALSE((table_upgrade::PackRule{0, 0}.due(10, 0, Record)));
 }
 
 TEST_F(TableRebuild, AMissingMemoFileSkipsTheRebuildAndLosesNoPointer)
@@ -344,7 +381,7 @@ TEST_F(TableRebuild, AMissingMemoFileSkipsTheRebuildAndLosesNoPointer)
     const auto files = snapshot();
 
     Catalogue c(folder);
-    const auto outcome = table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+    const auto outcome = packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf"));
     EXPECT_EQ(outcome.kind, table_upgrade::Outcome::Kind::MissingMemo);
     EXPECT_TRUE(outcome.note.contains(folder + QStringLiteral("discs.dbt")))
         << outcome.note.toStdString();
@@ -366,7 +403,7 @@ TEST_F(TableRebuild, ATableThatCannotBeWrittenIsLeftAsItIs)
                                                   : makeOrdinary(QStringLiteral("discs.dbf"));
         const auto files = snapshot();
         Catalogue c(folder, std::make_shared<test::ReadOnlyFolder>(folder));
-        const auto outcome = table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+        const auto outcome = packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf"));
         EXPECT_EQ(outcome.kind, table_upgrade::Outcome::Kind::ReadOnly);
         EXPECT_TRUE(outcome.note.contains(QStringLiteral("только для чтения")));
         EXPECT_TRUE(outcome.note.contains(QStringLiteral("Нет прав на изменение файла")))
@@ -388,7 +425,7 @@ TEST_F(TableRebuild, AReadOnlyFileOnDiskIsLeftAsItIs)
         QFile::setPermissions(folder + name, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     const auto files = snapshot();
     Catalogue c(folder);
-    EXPECT_EQ(table_upgrade::run(c.query, QStringLiteral("discs.dbf")).kind,
+    EXPECT_EQ(packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf")).kind,
               table_upgrade::Outcome::Kind::ReadOnly);
     EXPECT_TRUE(snapshot() == files);
     EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
@@ -404,10 +441,10 @@ TEST_F(TableRebuild, RewritesWhenThatChangesSomething)
     makeCurrent(QStringLiteral("packable.dbf"));
     for (const char* table : {"old.dbf", "short.dbf", "packable.dbf"}) {
         c.run({insert(QLatin1String(table), QStringLiteral("Дюна"))});
-        EXPECT_EQ(table_upgrade::run(c.query, QLatin1String(table)).kind,
+        EXPECT_EQ(packingEveryDeletedRow(c.query, QLatin1String(table)).kind,
                   table_upgrade::Outcome::Kind::Rebuilt)
             << table;
-        EXPECT_EQ(table_upgrade::run(c.query, QLatin1String(table)).kind,
+        EXPECT_EQ(packingEveryDeletedRow(c.query, QLatin1String(table)).kind,
                   table_upgrade::Outcome::Kind::Unchanged)
             << table;
         const auto discs = c.discs(QLatin1String(table));
@@ -431,7 +468,7 @@ TEST_F(TableRebuild, MatchingColumnsAreCopiedByteForByte)
         real.read(path, loaded->header().recordOffset(record), loaded->header().recordLength);
 
     Catalogue c(folder);
-    ASSERT_EQ(table_upgrade::run(c.query, QStringLiteral("discs.dbf")).kind,
+    ASSERT_EQ(packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf")).kind,
               table_upgrade::Outcome::Kind::Rebuilt);
     const auto rebuilt = TableData::load(real, path);
     ASSERT_EQ(rebuilt->recordCount(), 3);
@@ -461,13 +498,13 @@ TEST_F(TableRebuild, AFailureAtAnyChangeLeavesEveryDisc)
             faulty->resetCount();
             faulty->failAt(n);
             try {
-                table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+                packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf"));
             } catch (const StoreError&) {
             }
         }
         Catalogue c(folder);
         EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
-        table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+        packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf"));
         EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
         EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
     }
@@ -492,7 +529,7 @@ TEST_F(TableRebuild, AKillAtAnyChangeLosesNothing)
                 Catalogue c(folder, faulty);
                 faulty->resetCount();
                 faulty->failAt(n, FaultyFileSystem::Fault::Kill);
-                table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+                packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf"));
                 std::raise(SIGKILL); // the rebuild finished before the n-th change
             },
             ::testing::KilledBySignal(SIGKILL), "");
@@ -501,7 +538,7 @@ TEST_F(TableRebuild, AKillAtAnyChangeLosesNothing)
         for (const Disc& d : c.discs(QStringLiteral("discs.dbf")))
             names.push_back(d.nam);
         ASSERT_EQ(names.size(), before.size());
-        table_upgrade::run(c.query, QStringLiteral("discs.dbf"));
+        packingEveryDeletedRow(c.query, QStringLiteral("discs.dbf"));
         EXPECT_EQ(c.discs(QStringLiteral("discs.dbf")), before);
         EXPECT_EQ(files(), (QStringList{QStringLiteral("discs.dbf"), QStringLiteral("discs.dbt")}));
     }

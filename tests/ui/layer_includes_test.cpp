@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The layers include only downwards: no window below the shell includes the
-// shell, the kit includes no window, the store includes no window at all.
+// shell, the kit includes no window, the store includes no window at all. The
+// windows see the table engine only through its public headers.
 
 #include <QDir>
 #include <QDirIterator>
@@ -71,6 +72,35 @@ TEST(LayerIncludes, EveryLayerIncludesOnlyTheLayersBelowIt)
         const QStringList found = breaches(rule);
         EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+TEST(LayerIncludes, WindowsReachTheEngineOnlyThroughItsPublicHeaders)
+{
+    static const QRegularExpression include(
+        QStringLiteral(R"re(^\s*#\s*include\s*"store/engine/([^"]+)")re"));
+    const QStringList publicHeaders{QStringLiteral("Connection.h"), QStringLiteral("Query.h"),
+                                    QStringLiteral("StoreError.h"), QStringLiteral("ShortDate.h"),
+                                    QStringLiteral("FileSystem.h")};
+    QStringList found;
+    for (const char* folder : {"shell", "records", "prefs", "info", "view", "ui"}) {
+        const QString root = QDir(SourceRoot).filePath(QString::fromLatin1(folder));
+        ASSERT_TRUE(QDir(root).exists()) << folder;
+        QDirIterator files(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
+            QTextStream lines(&file);
+            while (!lines.atEnd()) {
+                const auto match = include.match(lines.readLine());
+                if (match.hasMatch() && !publicHeaders.contains(match.captured(1)))
+                    found << QDir(SourceRoot).relativeFilePath(path) + QStringLiteral(": ") +
+                                 match.captured(1);
+            }
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -65,7 +65,7 @@ protected:
     virtual QString owner() const { return QStringLiteral("Я"); }
 
     Tmain& main() { return program.main(); }
-    CatalogueModel& model() { return *main().t1->catalogue(); }
+    CatalogueModel& model() { return *main().grid->catalogue(); }
 
     // The titles of the discs the grid shows, top to bottom.
     QStringList shownTitles()

@@ -75,7 +75,7 @@ TEST_F(LongWorkTest, SlowWorkShowsItsProgressWhileTheWindowKeepsPainting)
 {
     LongWork::setDelayForTesting(30);
     ProgressWatch watch;
-    PaintCount painted(main().t1->viewport());
+    PaintCount painted(main().grid->viewport());
     std::atomic<bool> release{false};
     bool sawProgress = false;
     int paintsSeen = 0;
@@ -88,7 +88,7 @@ TEST_F(LongWorkTest, SlowWorkShowsItsProgressWhileTheWindowKeepsPainting)
         if (!sawProgress && shownProgress(main())) {
             sawProgress = true;
             paintsSeen = painted.paints;
-            main().t1->viewport()->update();
+            main().grid->viewport()->update();
             return;
         }
         if (sawProgress && painted.paints > paintsSeen)
@@ -142,7 +142,7 @@ TEST_F(LongWorkTest, ASortTheClearAndSaveAsShowTheirProgress)
 {
     LongWork::setDelayForTesting(0);
     ProgressWatch watch;
-    main().t1TitleClick(1);
+    main().gridTitleClick(1);
     EXPECT_EQ(watch.shown,
               QStringList{Tmain::caption() + QStringLiteral(" | Упорядочивание дисков...")});
     EXPECT_EQ(shownTitles(), (QStringList{QStringLiteral("Марс"), QStringLiteral("мастер"),
@@ -173,8 +173,8 @@ TEST_F(LongWorkTest, ASortTheClearAndSaveAsShowTheirProgress)
 TEST_F(LongWorkTest, AQuickSortShowsNoProgress)
 {
     ProgressWatch watch;
-    main().t1TitleClick(1);
-    main().t1TitleClick(1);
+    main().gridTitleClick(1);
+    main().gridTitleClick(1);
     processEvents();
     EXPECT_TRUE(watch.shown.isEmpty());
     EXPECT_EQ(shownTitles().first(), QStringLiteral("Мафия"));
@@ -185,10 +185,10 @@ TEST_F(LongWorkTest, AQuickSortShowsNoProgress)
 TEST_F(LongWorkTest, AViewRunAgainShowsWhatTheTableHoldsNow)
 {
     const auto sortOffAndOn = [this] {
-        main().t1TitleClick(1);
-        main().t1TitleClick(1);
+        main().gridTitleClick(1);
+        main().gridTitleClick(1);
     };
-    main().t1TitleClick(1);
+    main().gridTitleClick(1);
     const QStringList sorted = shownTitles();
     sortOffAndOn();
     EXPECT_EQ(shownTitles(), sorted);

@@ -77,7 +77,7 @@ TEST_F(Pickers, TheSixWindowsDifferOnlyByTheirTable)
 
 TEST_F(Pickers, OwnersAreListedOnceAndTheChoiceIsStoredQuoted)
 {
-    withPicker(main().N12, [&](ValuePicker& picker) {
+    withPicker(filterAction(main(), FilterItem::ChooseOwner), [&](ValuePicker& picker) {
         EXPECT_EQ(main().panelText(0), QStringLiteral("Выберите владельца"));
         QStringList owners = listed(picker.name);
         owners.sort();
@@ -86,18 +86,18 @@ TEST_F(Pickers, OwnersAreListedOnceAndTheChoiceIsStoredQuoted)
         choose(picker, QStringLiteral("O'Hara"));
         EXPECT_FALSE(picker.isVisible());
     });
-    EXPECT_EQ(main().viewSelection().OwnerValue, QStringLiteral("'O''Hara'"));
+    EXPECT_EQ(main().viewSelection().OwnerValue, QStringLiteral("O'Hara"));
     EXPECT_EQ(main().mainQuery().lines()[1], QStringLiteral("where own='O''Hara'"));
     EXPECT_EQ(shownTitles(), QStringList{"Word"});
     EXPECT_EQ(main().panelText(1), QStringLiteral("Владелец: 'O''Hara'"));
-    EXPECT_TRUE(main().N12->isChecked());
+    EXPECT_TRUE(filterAction(main(), FilterItem::ChooseOwner)->isChecked());
     EXPECT_EQ(program.state.FilterCode, 10);
     EXPECT_TRUE(main().panelText(0).startsWith(QStringLiteral("Загружена база данных: ")));
 }
 
 TEST_F(Pickers, AnEmptyGenreIsRefusedAndThePickerStaysOpen)
 {
-    withPicker(main().N48, [&](ValuePicker& picker) {
+    withPicker(filterAction(main(), FilterItem::ChooseGenre), [&](ValuePicker& picker) {
         EXPECT_TRUE(listed(picker.name).contains(QString()));
         picker.name->setCurrentIndex(listed(picker.name).indexOf(QString()));
         QTest::mouseClick(picker.okbtn, Qt::LeftButton, {}, {10, 10});
@@ -109,18 +109,18 @@ TEST_F(Pickers, AnEmptyGenreIsRefusedAndThePickerStaysOpen)
         EXPECT_TRUE(picker.isVisible());
     });
     EXPECT_EQ(program.state.FilterCode, 0);
-    EXPECT_FALSE(main().N48->isChecked());
+    EXPECT_FALSE(filterAction(main(), FilterItem::ChooseGenre)->isChecked());
 }
 
 TEST_F(Pickers, AReturnDateListsTheDiscsDueThatDay)
 {
-    withPicker(main().N60, [&](ValuePicker& picker) {
+    withPicker(filterAction(main(), FilterItem::ChooseReturnDate), [&](ValuePicker& picker) {
         EXPECT_TRUE(listed(picker.name).contains(QStringLiteral("20.05.2024")));
         choose(picker, QStringLiteral("20.05.2024"));
     });
     EXPECT_EQ(shownTitles(), QStringList{"Матрица"});
     EXPECT_EQ(main().panelText(1), QStringLiteral("Дата возврата: 20.05.2024"));
-    withPicker(main().N19,
+    withPicker(filterAction(main(), FilterItem::ChooseRecordDate),
                [&](ValuePicker& picker) { choose(picker, QStringLiteral("01.05.2024")); });
     EXPECT_EQ(shownTitles(), (QStringList{"Мафия", "Word", "Марс"}));
     EXPECT_EQ(main().panelText(1), QStringLiteral("Дата записи: 01.05.2024"));
@@ -128,15 +128,15 @@ TEST_F(Pickers, AReturnDateListsTheDiscsDueThatDay)
 
 TEST_F(Pickers, BackKeepsThePreviousFilter)
 {
-    main().N21->trigger();
-    main().N15->trigger();
-    withPicker(main().N37, [&](ValuePicker& picker) {
+    sortAction(main(), SortItem::ByTitle)->trigger();
+    filterAction(main(), FilterItem::Games)->trigger();
+    withPicker(filterAction(main(), FilterItem::ChooseUser), [&](ValuePicker& picker) {
         picker.name->setEditText(QStringLiteral("Анна"));
         QTest::mouseClick(picker.closebtn, Qt::LeftButton, {}, {10, 10});
         EXPECT_FALSE(picker.isVisible());
     });
-    EXPECT_TRUE(main().N15->isChecked());
-    EXPECT_FALSE(main().N37->isChecked());
+    EXPECT_TRUE(filterAction(main(), FilterItem::Games)->isChecked());
+    EXPECT_FALSE(filterAction(main(), FilterItem::ChooseUser)->isChecked());
     EXPECT_EQ(program.state.FilterCode, 3);
     EXPECT_TRUE(main().viewSelection().UserValue.isEmpty());
     EXPECT_EQ(shownTitles(), (QStringList{"Мафия", "Doom"}));
@@ -144,14 +144,14 @@ TEST_F(Pickers, BackKeepsThePreviousFilter)
 
 TEST_F(Pickers, EveryShowingStartsEmptyWithAFreshList)
 {
-    withPicker(main().N33, [&](ValuePicker& picker) {
+    withPicker(filterAction(main(), FilterItem::ChooseType), [&](ValuePicker& picker) {
         EXPECT_FALSE(listed(picker.name).contains(QStringLiteral("Книги")));
         picker.name->setEditText(QStringLiteral("что-то"));
     });
     Query insert(main().connection());
     insert.addLine(QStringLiteral("insert into discs.dbf (NAM, TYP) values ('Атлас', 'Книги')"));
     insert.execute();
-    withPicker(main().N33, [&](ValuePicker& picker) {
+    withPicker(filterAction(main(), FilterItem::ChooseType), [&](ValuePicker& picker) {
         EXPECT_TRUE(picker.name->currentText().isEmpty());
         EXPECT_TRUE(listed(picker.name).contains(QStringLiteral("Книги")));
         EXPECT_EQ(listed(picker.name).count(QStringLiteral("Игры")), 1);
@@ -163,7 +163,7 @@ TEST_F(Pickers, EveryShowingStartsEmptyWithAFreshList)
 
 TEST_F(Pickers, TheFieldTakesAtMostOneHundredCharacters)
 {
-    withPicker(main().N12, [&](ValuePicker& picker) {
+    withPicker(filterAction(main(), FilterItem::ChooseOwner), [&](ValuePicker& picker) {
         picker.name->setFocus();
         QTest::keyClicks(picker.name, QString(120, QLatin1Char('x')));
         EXPECT_EQ(picker.name->currentText(), QString(100, QLatin1Char('x')));
@@ -172,15 +172,16 @@ TEST_F(Pickers, TheFieldTakesAtMostOneHundredCharacters)
 
 TEST_F(Pickers, ATypedTextThatMatchesNothingShowsNoDiscs)
 {
-    withPicker(main().N37, [&](ValuePicker& picker) { choose(picker, QStringLiteral("Никто")); });
+    withPicker(filterAction(main(), FilterItem::ChooseUser),
+               [&](ValuePicker& picker) { choose(picker, QStringLiteral("Никто")); });
     EXPECT_EQ(model().rowCount(), 0);
     EXPECT_EQ(main().panelText(1), QStringLiteral("Пользователь: 'Никто'"));
 }
 
 TEST_F(Pickers, ATypedTextThatIsNotADateIsRefusedAndTheViewStays)
 {
-    main().N9->trigger();
-    withPicker(main().N19, [&](ValuePicker& picker) {
+    filterAction(main(), FilterItem::OwnDiscs)->trigger();
+    withPicker(filterAction(main(), FilterItem::ChooseRecordDate), [&](ValuePicker& picker) {
         choose(picker, QStringLiteral("вчера"));
         EXPECT_TRUE(picker.isVisible());
         const Asked* asked = program.prompter.lastMessage();
@@ -189,17 +190,17 @@ TEST_F(Pickers, ATypedTextThatIsNotADateIsRefusedAndTheViewStays)
         EXPECT_EQ(asked->text, QStringLiteral("\"вчера\" не является датой.\rВведите дату в "
                                               "формате ДД.ММ.ГГГГ или выберите её из списка."));
     });
-    EXPECT_TRUE(main().N9->isChecked());
+    EXPECT_TRUE(filterAction(main(), FilterItem::OwnDiscs)->isChecked());
     EXPECT_EQ(program.state.FilterCode, 21);
     EXPECT_TRUE(main().viewSelection().RecordDateValue.isEmpty());
     EXPECT_EQ(shownTitles(), (QStringList{"Doom", "мастер"}));
-    main().N21->trigger(); // and the view goes on working
+    sortAction(main(), SortItem::ByTitle)->trigger(); // and the view goes on working
     EXPECT_EQ(shownTitles(), (QStringList{"мастер", "Doom"}));
 }
 
 TEST_F(Pickers, EscapeGoesBackWithoutChoosing)
 {
-    withPicker(main().N12, [&](ValuePicker& picker) {
+    withPicker(filterAction(main(), FilterItem::ChooseOwner), [&](ValuePicker& picker) {
         picker.name->setEditText(QStringLiteral("Анна"));
         QTest::keyClick(picker.name, Qt::Key_Escape);
         EXPECT_FALSE(picker.isVisible());
@@ -209,7 +210,7 @@ TEST_F(Pickers, EscapeGoesBackWithoutChoosing)
 
 TEST_F(Pickers, PanelsFollowThePointer)
 {
-    withPicker(main().N12, [&](ValuePicker& picker) {
+    withPicker(filterAction(main(), FilterItem::ChooseOwner), [&](ValuePicker& picker) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
         // Through the picker's own window: the main window lies under it.
         auto moveOver = [&](QWidget* widget, QPoint at) {

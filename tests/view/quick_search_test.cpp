@@ -18,7 +18,7 @@ protected:
         main().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
     }
-    QLineEdit& finder() { return *main().finder; }
+    QLineEdit& finder() { return *main().searchField; }
     // Key presses carrying the characters (QTest's key clicks know only ASCII).
     void type(const QString& text)
     {
@@ -39,15 +39,15 @@ TEST_F(QuickSearch, F3ShowsAndHidesTheFieldAndMovesTheFocus)
     EXPECT_EQ(finder().width(), 1);
     QTest::keyClick(&main(), Qt::Key_F3);
     EXPECT_EQ(finder().width(), 250);
-    EXPECT_EQ(main().search->toolTip(), QStringLiteral("Убрать поле поиска"));
+    EXPECT_EQ(main().searchButton->toolTip(), QStringLiteral("Убрать поле поиска"));
     EXPECT_EQ(QApplication::focusWidget(), &finder());
     EXPECT_EQ(finder().palette().color(QPalette::Base), main().palette().color(QPalette::Base));
 
     type(QStringLiteral("Do"));
     QTest::keyClick(&finder(), Qt::Key_F3);
     EXPECT_EQ(finder().width(), 1);
-    EXPECT_EQ(main().search->toolTip(), QStringLiteral("Поиск записей в базе данных [F3]"));
-    EXPECT_EQ(QApplication::focusWidget(), main().t1);
+    EXPECT_EQ(main().searchButton->toolTip(), QStringLiteral("Поиск записей в базе данных [F3]"));
+    EXPECT_EQ(QApplication::focusWidget(), main().grid);
     EXPECT_EQ(finder().palette().color(QPalette::Base), chrome::faceColor());
     EXPECT_EQ(finder().text(), QStringLiteral("Do")); // kept while hidden
 
@@ -60,11 +60,11 @@ TEST_F(QuickSearch, F3ShowsAndHidesTheFieldAndMovesTheFocus)
 // Hidden, the field is one pixel wide: it must not hold the keys the user types.
 TEST_F(QuickSearch, TheHiddenFieldNeverHasTheFocus)
 {
-    EXPECT_EQ(QApplication::focusWidget(), main().t1);
+    EXPECT_EQ(QApplication::focusWidget(), main().grid);
     main().searchClick();
     EXPECT_EQ(QApplication::focusWidget(), &finder());
     main().searchClick();
-    EXPECT_EQ(QApplication::focusWidget(), main().t1);
+    EXPECT_EQ(QApplication::focusWidget(), main().grid);
     EXPECT_EQ(finder().focusPolicy(), Qt::NoFocus);
 }
 
@@ -83,10 +83,10 @@ TEST_F(QuickSearch, TypingMovesToTheFirstTitleWithThatBeginningInAnyCase)
     type(QStringLiteral("МА"));
     EXPECT_EQ(currentTitle(), QStringLiteral("Мафия"));
     EXPECT_EQ(currentRow(), 1);
-    EXPECT_EQ(main().t1->currentIndex().row(), 0);
+    EXPECT_EQ(main().grid->currentIndex().row(), 0);
     type(QStringLiteral("с")); // narrower: only "мастер"
     EXPECT_EQ(currentTitle(), QStringLiteral("мастер"));
-    EXPECT_EQ(main().t1->currentIndex().row(), 5);
+    EXPECT_EQ(main().grid->currentIndex().row(), 5);
     type(QStringLiteral("q")); // nothing begins so: the row stays
     EXPECT_EQ(currentTitle(), QStringLiteral("мастер"));
     EXPECT_EQ(program.prompter.count(), asked);
@@ -105,8 +105,9 @@ TEST_F(QuickSearch, TypingMovesToTheFirstTitleWithThatBeginningInAnyCase)
 
 TEST_F(QuickSearch, SearchesTheFilteredSortedViewAndChangesNothingElse)
 {
-    main().N21->trigger(); // by title
-    main().N11->trigger(); // other people's discs: Марс, Матрица, Мафия, Word
+    sortAction(main(), SortItem::ByTitle)->trigger(); // by title
+    filterAction(main(), FilterItem::OthersDiscs)
+        ->trigger(); // other people's discs: Марс, Матрица, Мафия, Word
     const QStringList before{main().panelText(0), main().panelText(1), main().panelText(2)};
     const QStringList lines = main().mainQuery().lines();
 
@@ -121,8 +122,8 @@ TEST_F(QuickSearch, SearchesTheFilteredSortedViewAndChangesNothingElse)
 
     EXPECT_EQ(main().mainQuery().lines(), lines);
     EXPECT_EQ((QStringList{main().panelText(0), main().panelText(1), main().panelText(2)}), before);
-    EXPECT_TRUE(main().N11->isChecked());
-    EXPECT_TRUE(main().N21->isChecked());
+    EXPECT_TRUE(filterAction(main(), FilterItem::OthersDiscs)->isChecked());
+    EXPECT_TRUE(sortAction(main(), SortItem::ByTitle)->isChecked());
     EXPECT_EQ(headerTitles()[1], QStringLiteral("Название CD *"));
     EXPECT_EQ(model().rowCount(), 4);
 }
@@ -143,12 +144,12 @@ TEST_F(QuickSearch, TheHiddenFieldDrawsNothingButTheFaceColour)
     EXPECT_FALSE(finder().hasFrame());
     EXPECT_TRUE(onlyFace());
 
-    main().N69->trigger();
+    main().searchItem->trigger();
     ASSERT_EQ(finder().width(), 250);
     EXPECT_TRUE(finder().hasFrame());
     EXPECT_FALSE(onlyFace());
 
-    main().N69->trigger();
+    main().searchItem->trigger();
     ASSERT_EQ(finder().width(), 1);
     EXPECT_FALSE(finder().hasFrame());
     EXPECT_TRUE(onlyFace());

@@ -40,8 +40,8 @@ TEST_F(ViewCommands, StartShowsEveryDiscInFileOrderWithPlainTitles)
 
 TEST_F(ViewCommands, GamesWhileSortedByGenre)
 {
-    main().N50->trigger();
-    main().N15->trigger();
+    sortAction(main(), SortItem::ByGenre)->trigger();
+    filterAction(main(), FilterItem::Games)->trigger();
     EXPECT_EQ(statement(),
               (QStringList{"select * from discs.dbf", "where typ='Игры'", "order by gen"}));
     EXPECT_EQ(main().panelText(1), QStringLiteral("Игровые диски"));
@@ -57,8 +57,9 @@ TEST_F(ViewCommands, GamesWhileSortedByGenre)
 
 TEST_F(ViewCommands, ChoosingAFixedFilterAgainKeepsIt)
 {
-    main().N15->trigger();
-    main().N15->trigger(); // Qt unchecks the item on the click; the command checks it again
+    filterAction(main(), FilterItem::Games)->trigger();
+    filterAction(main(), FilterItem::Games)
+        ->trigger(); // Qt unchecks the item on the click; the command checks it again
     EXPECT_EQ(checkedItems(), QStringList{"N15"});
     EXPECT_EQ(main().state().FilterCode, 3);
     EXPECT_EQ(shownTitles().size(), 2);
@@ -66,19 +67,20 @@ TEST_F(ViewCommands, ChoosingAFixedFilterAgainKeepsIt)
 
 TEST_F(ViewCommands, ASortItemIsAToggle)
 {
-    main().N21->trigger();
+    sortAction(main(), SortItem::ByTitle)->trigger();
     EXPECT_EQ(statement().last(), QStringLiteral("order by nam"));
     EXPECT_EQ(headerTitles()[1], QStringLiteral("Название CD *"));
-    EXPECT_TRUE(main().N21->isChecked());
+    EXPECT_TRUE(sortAction(main(), SortItem::ByTitle)->isChecked());
     EXPECT_EQ(shownTitles().mid(0, 3), (QStringList{"Марс", "мастер", "Матрица"}));
     EXPECT_EQ(currentRow(), 1);
 
-    main().N22->trigger(); // another sort replaces the first, titles follow
+    sortAction(main(), SortItem::ByType)
+        ->trigger(); // another sort replaces the first, titles follow
     EXPECT_EQ(headerTitles()[1], QStringLiteral("Название CD"));
     EXPECT_EQ(headerTitles()[2], QStringLiteral("Тип *"));
     EXPECT_EQ(checkedItems(), QStringList{"N22"});
 
-    main().N22->trigger();
+    sortAction(main(), SortItem::ByType)->trigger();
     EXPECT_EQ(statement(), QStringList{"select * from discs.dbf"});
     EXPECT_EQ(headerTitles()[2], QStringLiteral("Тип"));
     EXPECT_TRUE(checkedItems().isEmpty());
@@ -86,18 +88,18 @@ TEST_F(ViewCommands, ASortItemIsAToggle)
 
 TEST_F(ViewCommands, TitleClicksSortAndTheNumberColumnDoesNothing)
 {
-    main().N9->trigger();
-    main().t1TitleClick(0);
+    filterAction(main(), FilterItem::OwnDiscs)->trigger();
+    main().gridTitleClick(0);
     EXPECT_EQ(statement().size(), 2);
-    main().t1TitleClick(4);
+    main().gridTitleClick(4);
     EXPECT_EQ(statement().last(), QStringLiteral("order by own"));
     EXPECT_EQ(headerTitles()[4], QStringLiteral("Владелец *"));
-    main().t1TitleClick(4);
+    main().gridTitleClick(4);
     EXPECT_EQ(statement(), (QStringList{"select * from discs.dbf", "where own='Я'"}));
     EXPECT_EQ(headerTitles()[4], QStringLiteral("Владелец"));
 
     // A real click on a title goes the same way.
-    QHeaderView* header = main().t1->horizontalHeader();
+    QHeaderView* header = main().grid->horizontalHeader();
     const int x = header->sectionViewportPosition(7) + 5;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, {x, 5});
     EXPECT_EQ(statement().last(), QStringLiteral("order by dat2"));
@@ -105,46 +107,46 @@ TEST_F(ViewCommands, TitleClicksSortAndTheNumberColumnDoesNothing)
 
 TEST_F(ViewCommands, EachCancelKeepsTheOther)
 {
-    main().N35->trigger();
-    main().J1->trigger();
-    main().N23->trigger(); // cancel the filter
+    sortAction(main(), SortItem::ByRecordDate)->trigger();
+    filterAction(main(), FilterItem::LentDiscs)->trigger();
+    main().cancelFilterItem->trigger(); // cancel the filter
     EXPECT_EQ(statement(), (QStringList{"select * from discs.dbf", "order by dat"}));
     EXPECT_EQ(main().panelText(1), QStringLiteral("Все диски"));
     EXPECT_EQ(checkedItems(), QStringList{"N35"});
 
-    main().N11->trigger();
-    main().N44->trigger(); // cancel the sort
+    filterAction(main(), FilterItem::OthersDiscs)->trigger();
+    main().cancelSortItem->trigger(); // cancel the sort
     EXPECT_EQ(statement(), (QStringList{"select * from discs.dbf", "where own <> 'Я'"}));
     EXPECT_EQ(headerTitles()[6], QStringLiteral("Дата записи"));
     EXPECT_EQ(checkedItems(), QStringList{"N11"});
     EXPECT_EQ(main().panelText(1), QStringLiteral("Чужие диски"));
 
-    main().showall->trigger();
+    main().showAllButton->trigger();
     EXPECT_EQ(statement(), QStringList{"select * from discs.dbf"});
 }
 
 TEST_F(ViewCommands, OverdueIsStrictlyBeforeTodayAndNeverWithoutADate)
 {
-    main().N68->trigger();
+    filterAction(main(), FilterItem::Overdue)->trigger();
     EXPECT_EQ(shownTitles(), (QStringList{"Мафия", "мастер"}));
     EXPECT_EQ(main().state().TodayText, QStringLiteral("15.05.2024"));
     EXPECT_EQ(main().panelText(1), QStringLiteral("Просроченные диски"));
     program.clock.setToday({2024, 5, 16}); // the statement compares with the current day
-    main().N68->trigger();
+    filterAction(main(), FilterItem::Overdue)->trigger();
     EXPECT_EQ(shownTitles(), (QStringList{"Мафия", "Word", "мастер"}));
 }
 
 TEST_F(ViewCommands, OwnOthersAndLentCompareWithTheCurrentUser)
 {
-    main().N9->trigger();
+    filterAction(main(), FilterItem::OwnDiscs)->trigger();
     EXPECT_EQ(shownTitles(), (QStringList{"Doom", "мастер"}));
     EXPECT_EQ(main().panelText(1), QStringLiteral("Свои диски"));
-    main().J1->trigger();
+    filterAction(main(), FilterItem::LentDiscs)->trigger();
     EXPECT_EQ(shownTitles(), (QStringList{"Мафия", "Матрица", "Марс", "мастер"}));
 
     // A changed name counts at the next view query; no name at all reads "none".
     program.folder.settings().writeText(settings::Owner, QStringLiteral("O'Hara"));
-    main().N9->trigger();
+    filterAction(main(), FilterItem::OwnDiscs)->trigger();
     EXPECT_EQ(statement()[1], QStringLiteral("where own='O''Hara'"));
     EXPECT_EQ(shownTitles(), QStringList{"Word"});
     EXPECT_EQ(main().state().Owner, QStringLiteral("O'Hara"));
@@ -153,16 +155,20 @@ TEST_F(ViewCommands, OwnOthersAndLentCompareWithTheCurrentUser)
 TEST_F(ViewCommands, PopupCaptionsAndCommandsFollowTheCurrentDisc)
 {
     main().mainQuery().moveTo(1); // Мафия: Анна's, lent to Борис
-    main().PopupMenu1Popup();
-    EXPECT_EQ(main().N47->text(), QStringLiteral("Диски Анна"));
-    EXPECT_EQ(main().N47->statusTip(), QStringLiteral("Показать все диски Анна"));
-    EXPECT_EQ(main().N46->text(), QStringLiteral("Диски у Борис"));
-    EXPECT_EQ(main().N46->statusTip(), QStringLiteral("Показать все диски находящиеся у Борис"));
+    main().gridMenuPopup();
+    EXPECT_EQ(popupFilterAction(main(), PopupFilter::OwnersDiscs)->text(),
+              QStringLiteral("Диски Анна"));
+    EXPECT_EQ(popupFilterAction(main(), PopupFilter::OwnersDiscs)->statusTip(),
+              QStringLiteral("Показать все диски Анна"));
+    EXPECT_EQ(popupFilterAction(main(), PopupFilter::HoldersDiscs)->text(),
+              QStringLiteral("Диски у Борис"));
+    EXPECT_EQ(popupFilterAction(main(), PopupFilter::HoldersDiscs)->statusTip(),
+              QStringLiteral("Показать все диски находящиеся у Борис"));
 
-    main().N21->trigger();
+    sortAction(main(), SortItem::ByTitle)->trigger();
     ASSERT_TRUE(main().mainQuery().locateTitlePrefix(QStringLiteral("маст")));
-    main().N47->trigger();
-    EXPECT_EQ(main().viewSelection().OwnerValue, QStringLiteral("'Я'"));
+    popupFilterAction(main(), PopupFilter::OwnersDiscs)->trigger();
+    EXPECT_EQ(main().viewSelection().OwnerValue, QStringLiteral("Я"));
     EXPECT_EQ(main().panelText(1), QStringLiteral("Владелец: 'Я'"));
     EXPECT_EQ(checkedItems(), (QStringList{"N12", "N21"}));
     EXPECT_EQ(shownTitles(), (QStringList{"мастер", "Doom"}));
@@ -172,7 +178,7 @@ TEST_F(ViewCommands, PopupCaptionsAndCommandsFollowTheCurrentDisc)
 TEST_F(ViewCommands, PopupOnADiscWithNoHolderFiltersByTheEmptyValue)
 {
     main().mainQuery().moveTo(5); // Марс, WHER empty
-    main().N46->trigger();
+    popupFilterAction(main(), PopupFilter::HoldersDiscs)->trigger();
     EXPECT_EQ(main().panelText(1), QStringLiteral("Пользователь: ''"));
     EXPECT_EQ(statement()[1], QStringLiteral("where wher=''"));
     EXPECT_EQ(shownTitles(), QStringList{"Марс"});
@@ -181,11 +187,11 @@ TEST_F(ViewCommands, PopupOnADiscWithNoHolderFiltersByTheEmptyValue)
 TEST_F(ViewCommands, NothingHappensOnTheGridWithoutACatalogue)
 {
     program.state.Loaded = false;
-    main().t1TitleClick(1);
+    main().gridTitleClick(1);
     EXPECT_EQ(statement(), QStringList{"select * from discs.dbf"});
     EXPECT_EQ(model().index(0, 0).data().toString(), QString()); // no row numbers
-    main().t1->setColumnWidth(1, 333);
-    main().t1MouseMove();
+    main().grid->setColumnWidth(1, 333);
+    main().gridPointerMove();
     EXPECT_FALSE(program.folder.settings().readText(QStringLiteral("Column Width"),
                                                     QStringLiteral("1"),
                                                     QStringLiteral("-")) != QStringLiteral("-"));
@@ -193,26 +199,26 @@ TEST_F(ViewCommands, NothingHappensOnTheGridWithoutACatalogue)
 
 TEST_F(ViewCommands, PointerMovesRememberTheColumnWidths)
 {
-    main().t1->setColumnWidth(1, 150);
-    QTest::mouseMove(main().t1->viewport(), {50, 50});
-    const double width = main().t1->width();
+    main().grid->setColumnWidth(1, 150);
+    QTest::mouseMove(main().grid->viewport(), {50, 50});
+    const double width = main().grid->width();
     const SettingsFile settings = program.folder.settings();
     EXPECT_NEAR(settings.readNumber(QStringLiteral("Column Width"), QStringLiteral("1"), 0),
                 150 / width, 1e-9);
     EXPECT_NEAR(program.state.ColumnWidths[1], 150 / width, 1e-12);
     // Restored at the next layout, column 1 at 300 pixels again.
-    main().t1->setColumnWidth(1, 50);
+    main().grid->setColumnWidth(1, 50);
     main().ColResize();
-    EXPECT_EQ(main().t1->columnWidth(1), 150);
+    EXPECT_EQ(main().grid->columnWidth(1), 150);
 }
 
 TEST_F(ViewCommands, PointerMovesOverTheTitleRowRememberTheColumnWidths)
 {
-    main().t1->setColumnWidth(2, 120);
-    QTest::mouseMove(main().t1->horizontalHeader()->viewport(), {40, 5});
+    main().grid->setColumnWidth(2, 120);
+    QTest::mouseMove(main().grid->horizontalHeader()->viewport(), {40, 5});
     EXPECT_NEAR(program.folder.settings().readNumber(QStringLiteral("Column Width"),
                                                      QStringLiteral("2"), 0),
-                120.0 / main().t1->width(), 1e-9);
+                120.0 / main().grid->width(), 1e-9);
 }
 
 // Every pointer move over the grid runs the width handler: a refused write of
@@ -227,50 +233,50 @@ TEST_F(ViewCommands, ARefusedWidthWriteIsShownOncePerChangeOfWidths)
     ASSERT_TRUE(QFile::link(program.folder.path() + QStringLiteral("gone/base.ini"), ini));
     main().setPanelText(0, QStringLiteral("прежний текст"));
 
-    main().t1->setColumnWidth(1, 140);
-    main().t1MouseMove();
+    main().grid->setColumnWidth(1, 140);
+    main().gridPointerMove();
     EXPECT_EQ(program.prompter.errorTexts().size(), 1);
     EXPECT_EQ(main().panelText(0), QStringLiteral("прежний текст")); // the step ended there
-    main().t1MouseMove();
-    main().t1MouseMove();
+    main().gridPointerMove();
+    main().gridPointerMove();
     EXPECT_EQ(program.prompter.errorTexts().size(), 1);
 
-    main().t1->setColumnWidth(1, 160);
-    main().t1MouseMove();
+    main().grid->setColumnWidth(1, 160);
+    main().gridPointerMove();
     EXPECT_EQ(program.prompter.errorTexts().size(), 2);
 
     // Writable again: the next change of widths is stored.
     ASSERT_TRUE(QFile::remove(ini));
     ASSERT_TRUE(QFile::rename(kept, ini));
-    main().t1->setColumnWidth(1, 170);
-    main().t1MouseMove();
+    main().grid->setColumnWidth(1, 170);
+    main().gridPointerMove();
     EXPECT_EQ(program.prompter.errorTexts().size(), 2);
     EXPECT_NEAR(program.folder.settings().readNumber(QStringLiteral("Column Width"),
                                                      QStringLiteral("1"), 0),
-                170.0 / main().t1->width(), 1e-9);
+                170.0 / main().grid->width(), 1e-9);
     EXPECT_EQ(main().panelText(2), QStringLiteral("Количество дисков: 6"));
 }
 
 TEST_F(ViewCommands, ACellClickShowsTheCommentAsTooltip)
 {
-    EXPECT_TRUE(main().t1->toolTip().isEmpty());
-    const QRect cell = main().t1->visualRect(model().index(0, 2));
-    QTest::mouseClick(main().t1->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(main().grid->toolTip().isEmpty());
+    const QRect cell = main().grid->visualRect(model().index(0, 2));
+    QTest::mouseClick(main().grid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(currentRow(), 1);
-    EXPECT_EQ(main().t1->toolTip(), QStringLiteral("про мафию"));
+    EXPECT_EQ(main().grid->toolTip(), QStringLiteral("про мафию"));
     // Moving with the keyboard leaves it; another click replaces it.
     main().mainQuery().moveTo(2);
-    EXPECT_EQ(main().t1->toolTip(), QStringLiteral("про мафию"));
-    const QRect other = main().t1->visualRect(model().index(2, 2));
-    QTest::mouseClick(main().t1->viewport(), Qt::LeftButton, {}, other.center());
-    EXPECT_TRUE(main().t1->toolTip().isEmpty());
+    EXPECT_EQ(main().grid->toolTip(), QStringLiteral("про мафию"));
+    const QRect other = main().grid->visualRect(model().index(2, 2));
+    QTest::mouseClick(main().grid->viewport(), Qt::LeftButton, {}, other.center());
+    EXPECT_TRUE(main().grid->toolTip().isEmpty());
 }
 
 TEST_F(ViewCommands, AStoreErrorIsShownAndTheProgramGoesOn)
 {
     program.prompter.allowErrors(true);
     ASSERT_TRUE(QFile::remove(program.folder.catalogueDir() + QStringLiteral("discs.dbf")));
-    main().N16->trigger();
+    filterAction(main(), FilterItem::Video)->trigger();
     EXPECT_EQ(program.prompter.errorTexts().size(), 1);
     EXPECT_FALSE(program.ended());
     EXPECT_EQ(checkedItems(), QStringList{"N16"});

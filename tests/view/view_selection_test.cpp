@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "store/CatalogueStatements.h"
-#include "store/SqlText.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
 #include "view/ViewSelection.h"
@@ -18,8 +17,7 @@ protected:
 
     QStringList lines(const ViewSelection& selection, const QString& owner = QStringLiteral("Я"))
     {
-        return buildViewQuery(selection, QStringLiteral("discs.dbf"), sql::quote(owner), today)
-            .lines;
+        return buildViewQuery(selection, QStringLiteral("discs.dbf"), owner, today).statement.lines;
     }
 
     const QDate today{2024, 5, 15};
@@ -67,13 +65,13 @@ TEST_F(ViewSelectionTest, StatementLinesForFilterAndSortCombinations)
     }
 }
 
-TEST_F(ViewSelectionTest, ChosenValuesEnterTheStatementAsStored)
+TEST_F(ViewSelectionTest, ChosenValuesEnterTheStatementQuoted)
 {
     ViewSelection selection;
-    selection.OwnerValue = sql::quote(QStringLiteral("Анна"));
-    selection.UserValue = sql::quote(QStringLiteral("O'Hara"));
-    selection.TypeValue = QStringLiteral("'Игры'");
-    selection.GenreValue = QStringLiteral("''");
+    selection.OwnerValue = QStringLiteral("Анна");
+    selection.UserValue = QStringLiteral("O'Hara");
+    selection.TypeValue = QStringLiteral("Игры");
+    selection.GenreValue = QString();
     selection.sort = SortItem::ByRecordDate;
 
     selection.filter = FilterItem::ChooseOwner;
@@ -99,10 +97,10 @@ TEST_F(ViewSelectionTest, OverdueComparesWithTodayAsText)
     ViewSelection selection;
     selection.filter = FilterItem::Overdue;
     const ViewQuery query =
-        buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("'x'"), today);
-    ASSERT_TRUE(query.pd.has_value());
-    ASSERT_TRUE(std::holds_alternative<QString>(*query.pd));
-    EXPECT_EQ(std::get<QString>(*query.pd), QStringLiteral("15.05.2024"));
+        buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("x"), today);
+    ASSERT_TRUE(query.statement.pd.has_value());
+    ASSERT_TRUE(std::holds_alternative<QString>(*query.statement.pd));
+    EXPECT_EQ(std::get<QString>(*query.statement.pd), QStringLiteral("15.05.2024"));
     EXPECT_EQ(query.todayText, QStringLiteral("15.05.2024"));
 }
 
@@ -114,20 +112,20 @@ TEST_F(ViewSelectionTest, DateFiltersPassTheChosenDayAsADate)
 
     selection.filter = FilterItem::ChooseRecordDate;
     ViewQuery query =
-        buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("'x'"), today);
-    EXPECT_EQ(query.lines[1], QStringLiteral("where dat=:pd"));
-    ASSERT_TRUE(query.pd && std::holds_alternative<QDate>(*query.pd));
-    EXPECT_EQ(std::get<QDate>(*query.pd), QDate(2024, 5, 1));
+        buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("x"), today);
+    EXPECT_EQ(query.statement.lines[1], QStringLiteral("where dat=:pd"));
+    ASSERT_TRUE(query.statement.pd && std::holds_alternative<QDate>(*query.statement.pd));
+    EXPECT_EQ(std::get<QDate>(*query.statement.pd), QDate(2024, 5, 1));
     EXPECT_TRUE(query.todayText.isEmpty());
 
     selection.filter = FilterItem::ChooseReturnDate;
-    query = buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("'x'"), today);
-    EXPECT_EQ(query.lines[1], QStringLiteral("where dat2=:pd"));
-    EXPECT_EQ(std::get<QDate>(*query.pd), QDate(2024, 6, 20));
+    query = buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("x"), today);
+    EXPECT_EQ(query.statement.lines[1], QStringLiteral("where dat2=:pd"));
+    EXPECT_EQ(std::get<QDate>(*query.statement.pd), QDate(2024, 6, 20));
 
     selection.filter = FilterItem::Games;
-    EXPECT_FALSE(
-        buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("'x'"), today).pd);
+    EXPECT_FALSE(buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("x"), today)
+                     .statement.pd);
 }
 
 TEST_F(ViewSelectionTest, AChosenTextThatIsNotADateIsAnError)
@@ -136,7 +134,7 @@ TEST_F(ViewSelectionTest, AChosenTextThatIsNotADateIsAnError)
     selection.filter = FilterItem::ChooseReturnDate;
     selection.ReturnDateValue = QStringLiteral("завтра");
     try {
-        buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("'x'"), today);
+        buildViewQuery(selection, QStringLiteral("d.dbf"), QStringLiteral("x"), today);
         ADD_FAILURE() << "no error";
     } catch (const StoreError& error) {
         EXPECT_EQ(error.text(),
@@ -147,10 +145,10 @@ TEST_F(ViewSelectionTest, AChosenTextThatIsNotADateIsAnError)
 TEST_F(ViewSelectionTest, CaptionsForEveryFilterCode)
 {
     ViewSelection selection;
-    selection.OwnerValue = QStringLiteral("'O''Hara'");
-    selection.UserValue = QStringLiteral("''");
-    selection.TypeValue = QStringLiteral("'Игры'");
-    selection.GenreValue = QStringLiteral("'RPG'");
+    selection.OwnerValue = QStringLiteral("O'Hara");
+    selection.UserValue = QString();
+    selection.TypeValue = QStringLiteral("Игры");
+    selection.GenreValue = QStringLiteral("RPG");
     selection.RecordDateValue = QStringLiteral("01.05.2024");
     selection.ReturnDateValue = QStringLiteral("20.06.2024");
     const std::vector<std::pair<int, QString>> cases{

@@ -54,14 +54,23 @@ QString simpleCharacters()
     return chars;
 }
 
+// The punctuation of real titles ("Мастер: часть 2", "Disc #3", "(2005)",
+// quotes of both kinds). A collation that weighs punctuation (as ICU's do)
+// gives each of them a primary weight below the digits; one that skips it at
+// first (glibc's) fails the checks, and then only the characters above have
+// weights.
+QString punctuation()
+{
+    return QString::fromUtf8("!\"#%&'()*+,-./:;?@[]_{}«»–—“”„");
+}
 using ByteWeights = std::array<std::uint8_t, 256>; // 0: not simple
 
 // The primary weight of each simple character as a small number, read from
 // the collator: x weighs less than y when "xб" sorts before "yа", the same
 // when neither does. Empty when the collator does not behave so throughout.
-std::optional<std::map<char16_t, std::uint8_t>> readWeights(const QCollator& collator)
+std::optional<std::map<char16_t, std::uint8_t>> readWeights(const QCollator& collator,
+                                                            const QString& chars)
 {
-    const QString chars = simpleCharacters();
     const qsizetype n = chars.size();
     std::vector<char> less(size_t(n * n));
     const auto at = [&](qsizetype x, qsizetype y) -> char& { return less[size_t(x * n + y)]; };
@@ -118,8 +127,12 @@ const ByteWeights* byteWeights(const TextCodec& codec, const QCollator& collator
     auto& slot = made[{name, &codec}];
     if (!slot) {
         auto found = weightsOfLocale.find(name);
-        if (found == weightsOfLocale.end())
-            found = weightsOfLocale.emplace(name, readWeights(collator)).first;
+        if (found == weightsOfLocale.end()) {
+            auto weights = readWeights(collator, simpleCharacters() + punctuation());
+            if (!weights)
+                weights = readWeights(collator, simpleCharacters());
+            found = weightsOfLocale.emplace(name, std::move(weights)).first;
+        }
         auto table = std::make_unique<ByteWeights>();
         table->fill(0);
         if (found->second) {
@@ -337,7 +350,7 @@ private:
                 sortItems(run, end, depth + 8);
             } else {
                 for (Items i = run + 1; i < end; ++i)
-                    tie_[size_t(i - itemsBegin_)] = 1;
+                    tie_[size_t(i - items_.begin())] = 1;
             }
             run = end;
         }
@@ -376,15 +389,14 @@ private:
         // Values of simple characters alone: their weights order them, eight
         // at a time, except those with the same weights, which the collator
         // orders among themselves.
-        std::vector<Item> items;
-        items.reserve(simple.size());
+        items_.clear();
+        items_.reserve(simple.size());
         for (std::uint32_t v : simple)
-            items.push_back({chunk(v, 0), v});
-        tie_.assign(items.size(), 0); // the same weights as the one before
-        itemsBegin_ = items.begin();
-        sortItems(items.begin(), items.end(), 0);
-        for (size_t i = 0; i < items.size(); ++i)
-            simple[i] = items[i].value;
+            items_.push_back({chunk(v, 0), v});
+        tie_.assign(items_.size(), 0); // the same weights as the one before
+        sortItems(items_.begin(), items_.end(), 0);
+        for (size_t i = 0; i < items_.size(); ++i)
+            simple[i] = items_[i].value;
         std::vector<char> simpleSame(simple.size(), 0); // as the one before, for the collator
         for (size_t from = 0; from < simple.size();) {
             size_t to = from + 1;
@@ -434,9 +446,9 @@ private:
     QHash<QByteArrayView, std::uint32_t> made_;         // the value whose key stands for its copies
     std::vector<std::uint8_t> fast_; // the weights of every value, one after another
     std::vector<size_t> start_;      // where each value's weights begin in fast_
-    std::vector<char> tie_;          // of the items sorted by weights: the same as the one before
-    Items itemsBegin_;
-    std::vector<char> same_; // of the order found: equal to the one before
+    std::vector<Item> items_;        // the values of simple characters, sorted by weights
+    std::vector<char> tie_;          // of items_: the same weights as the one before
+    std::vector<char> same_;         // of the order found: equal to the one before
 };
 
 } // namespace

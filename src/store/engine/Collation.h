@@ -22,8 +22,8 @@ QCollator catalogueCollator();
 // in codec's code page, without their trailing blanks; copies of a value may
 // come any number of times.
 //
-// Most comparisons are decided on the bytes: each letter, digit and blank of
-// the code page has the collator's own primary weight (read from the
+// Most comparisons are decided on the bytes: each letter, digit, blank and
+// common punctuation mark of the code page has the collator's own primary weight (read from the
 // collator once per locale and code page), and two values whose weights differ
 // before anything else is met are ordered by them. Values that tie on those
 // weights (letter case, ё and е) or reach any other character first are

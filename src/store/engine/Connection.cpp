@@ -15,6 +15,16 @@ Connection::Connection(std::shared_ptr<FileSystem> files)
 
 Connection::~Connection() = default;
 
+void Connection::setReadsSoundPartOfDamaged(bool on)
+{
+    snapshots_->setReadsSoundPart(on);
+}
+
+QString Connection::damageOf(const QString& table) const
+{
+    return snapshots_->damageOf(folder() + table);
+}
+
 QString Connection::connectionTextFor(const QString& folder)
 {
     // Quoted as connection texts quote a value: a quote inside is doubled.
@@ -136,6 +146,12 @@ FileSystem& Connection::files() const
 std::shared_ptr<FileSystem> Connection::sharedFiles() const
 {
     return files_;
+}
+
+void Connection::setKeepsTableVersions(bool keeps)
+{
+    snapshots_->clear();
+    snapshots_->setKeepsVersions(keeps);
 }
 
 } // namespace korvel

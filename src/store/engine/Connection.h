@@ -43,6 +43,18 @@ public:
     QString folder() const;
     FileSystem& files() const;
     std::shared_ptr<FileSystem> sharedFiles() const;
+    // For a connection that runs a statement or two and ends (korvel-sql):
+    // no version is kept between statements, and a select reads the files
+    // through a mapping held under its lock instead of copying them.
+    void setKeepsTableVersions(bool keeps);
+    // Whether a damaged table reads as the part of it that is sound (every
+    // write to it refused with its damage) instead of refusing every
+    // statement. Off unless asked for: the window asks, so that a damaged
+    // catalogue still opens for reading.
+    void setReadsSoundPartOfDamaged(bool on);
+    // The damage found in table (a file name in the folder) the last time
+    // this connection read it in that way; "" when it was sound or unread.
+    QString damageOf(const QString& table) const;
     // The table versions this connection's statements read and keep current.
     TableSnapshots& snapshots() const { return *snapshots_; }
 

@@ -162,7 +162,7 @@ DbfHeader DbfHeader::parse(const QByteArray& bytes, const QString& path, qint64 
         case dbf::TypeMemo:
             if (field.length != dbf::MemoPointerLength) {
                 damagedFile(path, place,
-                            QStringLiteral("поле примечаний %1 длиной %2 байт вместо 10")
+                            QStringLiteral("поле комментариев %1 длиной %2 байт вместо 10")
                                 .arg(field.name)
                                 .arg(field.length));
             }

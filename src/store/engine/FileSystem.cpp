@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -241,6 +242,28 @@ QByteArray RealFileSystem::read(const QString& path, qint64 offset, qint64 lengt
     }
     bytes.truncate(got);
     return bytes;
+}
+
+std::shared_ptr<const char> RealFileSystem::map(const QString& path, qint64& length) const
+{
+    // Small files cost more to map than to read.
+    constexpr qint64 Smallest = qint64(1) << 20;
+    length = 0;
+    Descriptor fd(path, O_RDONLY);
+    struct stat info;
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < Smallest)
+        return nullptr;
+    // Populated at once: the pages are the page cache's own, nothing is
+    // copied or cleared, and no page faults follow.
+    void* memory =
+        ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd.get(), 0);
+    if (memory == MAP_FAILED)
+        return nullptr;
+    length = info.st_size;
+    const size_t mapped = size_t(info.st_size);
+    return std::shared_ptr<const char>(static_cast<const char*>(memory), [mapped](const char* p) {
+        ::munmap(const_cast<char*>(p), mapped);
+    });
 }
 
 qint64 RealFileSystem::readInto(const QString& path, qint64 offset, char* into, qint64 length) const

@@ -72,6 +72,17 @@ public:
         return bytes.size();
     }
 
+    // The whole file mapped read-only, its length in length; null where a
+    // file is not mapped (the in-memory form, a small file), and then it is
+    // read. The caller keeps the file from being cut short while it holds the
+    // mapping (a shared lock does).
+    virtual std::shared_ptr<const char> map(const QString& path, qint64& length) const
+    {
+        (void)path;
+        length = 0;
+        return nullptr;
+    }
+
     // Makes a new file; fails when one of that name exists.
     virtual void create(const QString& path, const QByteArray& bytes) = 0;
     // Writes into an existing file, growing it when offset + size passes its end.
@@ -97,6 +108,7 @@ public:
     FileStamp stamp(const QString& path) const override;
     QByteArray read(const QString& path, qint64 offset, qint64 length) const override;
     qint64 readInto(const QString& path, qint64 offset, char* into, qint64 length) const override;
+    std::shared_ptr<const char> map(const QString& path, qint64& length) const override;
     void create(const QString& path, const QByteArray& bytes) override;
     void write(const QString& path, qint64 offset, const QByteArray& bytes) override;
     void sync(const QString& path) override;

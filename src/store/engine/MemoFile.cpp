@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
 
 namespace korvel {
 
@@ -58,7 +59,7 @@ int MemoFile::blockSize(const QByteArray& header, const QString& path)
 {
     if (header.size() < dbf::MemoMinimumHeader) {
         damagedFile(path, atOffset(header.size()),
-                    QStringLiteral("файл примечаний короче своего заголовка"));
+                    QStringLiteral("файл комментариев короче своего заголовка"));
     }
     const int size =
         qFromLittleEndian<std::uint16_t>(header.constData() + dbf::MemoBlockSizeOffset);
@@ -74,7 +75,7 @@ std::uint32_t MemoFile::nextFree(const QByteArray& header, qint64 fileSize, int 
     const auto end = std::uint32_t((fileSize + blockSize - 1) / blockSize);
     if (stated > end) {
         damagedFile(path, atOffset(dbf::MemoNextFreeOffset),
-                    QStringLiteral("свободный блок %1 за концом файла примечаний длиной %2 байт")
+                    QStringLiteral("свободный блок %1 за концом файла комментариев длиной %2 байт")
                         .arg(stated)
                         .arg(fileSize));
     }
@@ -82,50 +83,112 @@ std::uint32_t MemoFile::nextFree(const QByteArray& header, qint64 fileSize, int 
 }
 
 MemoSpan MemoFile::locate(const QByteArray& memo, int blockSize, std::uint32_t block,
-                          const QString& path, qint64 record)
+                          const Pointer& pointer)
 {
+    const QString& path = pointer.memoPath;
+    // The place names the table too: the fault may lie in either file.
+    const QString place =
+        QStringLiteral("%1 таблицы %2")
+            .arg(atRecord(pointer.record + 1), fileerrors::displayName(pointer.tablePath));
     const qint64 start = qint64(block) * blockSize;
     if (block == 0 || start >= memo.size()) {
-        damagedFile(path, atRecord(record + 1),
-                    QStringLiteral("ссылка на блок примечаний %1 за пределами файла примечаний "
-                                   "длиной %2 байт")
+        damagedFile(path, place,
+                    QStringLiteral("ссылка на блок %1 за концом файла комментариев длиной %2 байт")
                         .arg(block)
                         .arg(memo.size()));
     }
     const char* data = memo.constData();
-    if (start + 4 <= memo.size() &&
-        std::equal(Dbase4EntryMark, Dbase4EntryMark + 4, data + start)) {
+    const bool marked =
+        start + 4 <= memo.size() && std::equal(Dbase4EntryMark, Dbase4EntryMark + 4, data + start);
+    if (marked) {
         // Read as dBase III text, an entry cut inside its header would change
         // meaning once the file grows behind it.
         if (start + dbf::MemoEntryHeaderSize > memo.size()) {
-            damagedFile(path, atOffset(start),
-                        QStringLiteral("заголовок примечания записи %1 обрывается концом файла")
-                            .arg(record + 1));
+            damagedFile(path, place,
+                        QStringLiteral("заголовок комментария в блоке %1 обрывается концом файла")
+                            .arg(block));
         }
         const std::uint32_t length = qFromLittleEndian<std::uint32_t>(data + start + 4);
         if (length < std::uint32_t(dbf::MemoEntryHeaderSize) || start + length > memo.size()) {
-            damagedFile(path, atOffset(start),
-                        QStringLiteral("примечание записи %1 длиной %2 байт выходит за конец файла")
-                            .arg(record + 1)
+            damagedFile(path, place,
+                        QStringLiteral("комментарий в блоке %1 длиной %2 байт выходит за конец "
+                                       "файла")
+                            .arg(block)
                             .arg(length));
         }
         return {std::uint32_t(start + dbf::MemoEntryHeaderSize),
                 length - std::uint32_t(dbf::MemoEntryHeaderSize)};
     }
-    // dBase III: the text runs to the first 0x1A (or to the end of the file).
-    qint64 end = memo.indexOf(dbf::MemoDbase3End, start);
-    if (end < 0)
-        end = memo.size();
+    // A pointer into the middle of an entry (another table's memo file, a
+    // pointer torn by a power cut) would read that entry's bytes as a comment.
+    if (pointer.dBase4) {
+        damagedFile(path, place,
+                    QStringLiteral("ссылка на блок %1, с которого не начинается ни один "
+                                   "комментарий")
+                        .arg(block));
+    }
+    // dBase III: the text runs to the first 0x1A. Without one the entry would
+    // run to the end of the file and take in whatever is appended behind it.
+    const qint64 end = memo.indexOf(dbf::MemoDbase3End, start);
+    if (end < 0) {
+        damagedFile(path, place,
+                    QStringLiteral("комментарий в блоке %1 не завершён знаком конца (1A) до "
+                                   "конца файла")
+                        .arg(block));
+    }
     return {std::uint32_t(start), std::uint32_t(end - start)};
+}
+
+QString MemoFile::otherTableNamed(const QByteArray& header, const QString& tablePath)
+{
+    if (header.size() < dbf::MemoNameOffset + dbf::MemoNameSize)
+        return {};
+    QByteArray stored = header.mid(dbf::MemoNameOffset, dbf::MemoNameSize);
+    const qsizetype nul = stored.indexOf('\0');
+    if (nul >= 0)
+        stored.truncate(nul);
+    stored = stored.trimmed();
+    const QString base = QFileInfo(tablePath).completeBaseName();
+    const QByteArray expected = base.toUpper().toLatin1().left(dbf::MemoNameSize).trimmed();
+    const auto plain = [](QByteArrayView name) {
+        return std::all_of(name.cbegin(), name.cend(),
+                           [](char c) { return c > ' ' && c < 0x7F && c != '?'; });
+    };
+    const bool basePlain =
+        std::all_of(base.cbegin(), base.cend(), [](QChar c) { return c.unicode() < 0x7F; });
+    // Korvel's table rebuild once left the name of its temporary table in the
+    // memo files it put in place; those files belong to their tables.
+    if (stored.isEmpty() || !plain(stored) || !basePlain ||
+        stored.compare("TMPRRY", Qt::CaseInsensitive) == 0 ||
+        stored.compare(expected, Qt::CaseInsensitive) == 0)
+        return {};
+    return QString::fromLatin1(stored);
+}
+
+QByteArray MemoFile::composeName(const QString& tablePath)
+{
+    const QString name = QFileInfo(tablePath).completeBaseName().toUpper();
+    QByteArray bytes = name.toLatin1().left(dbf::MemoNameSize);
+    bytes.append(dbf::MemoNameSize - bytes.size(), '\0');
+    return bytes;
+}
+
+void MemoFile::nameTable(FileSystem& files, const QString& memoPath, const QString& tablePath)
+{
+    const QByteArray header = files.read(memoPath, 0, dbf::MemoMinimumHeader);
+    const QByteArray name = composeName(tablePath);
+    if (header.size() < dbf::MemoMinimumHeader ||
+        header.mid(dbf::MemoNameOffset, dbf::MemoNameSize) == name)
+        return;
+    files.write(memoPath, dbf::MemoNameOffset, name);
+    files.sync(memoPath);
 }
 
 QByteArray MemoFile::composeFile(const QString& tablePath)
 {
     QByteArray header(dbf::MemoBlockSize, '\0');
     qToLittleEndian<std::uint32_t>(1, header.data() + dbf::MemoNextFreeOffset);
-    const QString name = QFileInfo(tablePath).completeBaseName().toUpper();
-    const QByteArray base = name.toLatin1().left(dbf::MemoNameSize);
-    header.replace(dbf::MemoNameOffset, base.size(), base);
+    header.replace(dbf::MemoNameOffset, dbf::MemoNameSize, composeName(tablePath));
     qToLittleEndian<std::uint16_t>(dbf::MemoBlockSize, header.data() + dbf::MemoBlockSizeOffset);
     return header;
 }
@@ -154,7 +217,7 @@ void MemoFile::refuseWithoutFile(const QString& memoPath, const QString& tablePa
 {
     throw StoreError(
         StoreError::Kind::NotFound,
-        QStringLiteral("Не найден файл примечаний %1 таблицы %2: примечания не показываются, "
+        QStringLiteral("Не найден файл комментариев %1 таблицы %2: комментарии не показываются, "
                        "а изменения, при которых они пропали бы, не выполняются. Верните файл "
                        "на место.")
             .arg(fileerrors::displayName(memoPath), fileerrors::displayName(tablePath)));

@@ -36,10 +36,33 @@ public:
     static std::uint32_t nextFree(const QByteArray& header, qint64 fileSize, int blockSize,
                                   const QString& path);
 
-    // The text of the entry at block (III or IV, told by the entry itself).
-    // A pointer or entry outside the file is damage, reported for record.
+    // Where a pointer of a table's record leads, for reading and for the
+    // damage texts, which name both files.
+    struct Pointer
+    {
+        const QString& memoPath;
+        const QString& tablePath;
+        qint64 record; // from 0
+        // A dBase IV table (version 0x8B): every pointed block must start an
+        // entry (FF FF 08 00 and a length that fits). In a dBase III table
+        // the entry tells its layout, and dBase III text must end in 0x1A.
+        bool dBase4;
+    };
+    // The text of the entry at block. A pointer outside the file, or one that
+    // does not land on the start of a whole entry, is damage.
     static MemoSpan locate(const QByteArray& memo, int blockSize, std::uint32_t block,
-                           const QString& path, qint64 record);
+                           const Pointer& pointer);
+
+    // The table a dBase IV memo header names (bytes 8-15), when it names
+    // another table than tablePath; "" when it names this one, names none,
+    // or holds a name that cannot be compared (not plain ASCII).
+    static QString otherTableNamed(const QByteArray& header, const QString& tablePath);
+    // The 8 name bytes a memo header of tablePath holds.
+    static QByteArray composeName(const QString& tablePath);
+    // After Korvel copied, renamed or built a memo file for tablePath: its
+    // header is given tablePath's name (when it holds another), so the file
+    // is not taken for another table's.
+    static void nameTable(FileSystem& files, const QString& memoPath, const QString& tablePath);
 
     // A new, empty dBase IV memo file for a table.
     static QByteArray composeFile(const QString& tablePath);

@@ -2,6 +2,7 @@
 #include "store/engine/StatementRunner.h"
 
 #include "store/engine/Collation.h"
+#include "store/engine/ColumnValues.h"
 
 #include "store/engine/Connection.h"
 #include "store/engine/DbfLayout.h"
@@ -88,6 +89,11 @@ public:
         }
     }
 
+    // The column's day numbers, when the version has them made (a select's).
+    void useDays(const std::vector<std::int32_t>* days) { days_ = days; }
+    int field() const { return field_; }
+    bool comparesDates() const { return date_ && !never_; }
+
     bool matches(std::uint32_t record) const
     {
         if (never_)
@@ -95,9 +101,17 @@ public:
         if (op_ == SqlCondition::Op::IsNull) {
             // An empty date is NULL; an empty text or memo counts as NULL too,
             // as dBase stores no other form of it.
+            if (date_ && days_)
+                return (*days_)[record] == NoDay;
             if (date_)
                 return !table_.day(record, field_).has_value();
             return table_.text(record, field_).trimmed().isEmpty();
+        }
+        if (date_ && days_) {
+            const std::int32_t day = (*days_)[record];
+            if (day == NoDay)
+                return false; // a NULL date satisfies no comparison
+            return compare(day < day_ ? -1 : (day > day_ ? 1 : 0));
         }
         if (date_) {
             const auto day = table_.day(record, field_);
@@ -155,6 +169,7 @@ private:
     int offset_ = 0;
     qsizetype length_ = 0;
     mutable std::optional<QCollator> collator_; // made for the first text compared by <
+    const std::vector<std::int32_t>* days_ = nullptr;
 };
 
 // How many records ahead a scan asks for the bytes of the field it compares.
@@ -170,20 +185,24 @@ void prefetchField(const TableData& table, std::uint32_t record, const DbfField&
 // Sorts records ascending by one column: the locale's collation (letter case
 // second), empty and NULL first, equal keys in file order. Each distinct stored
 // value is placed once; the records then follow their values' places.
-void sortByColumn(const TableData& table, int field, std::vector<std::uint32_t>& records)
+void sortByColumn(const std::shared_ptr<const TableData>& version, int field,
+                  std::vector<std::uint32_t>& records, bool distinct = false)
 {
+    const TableData& table = *version;
     const DbfField& f = table.header().fields[size_t(field)];
     std::vector<std::uint32_t> place; // of each record, in the order of records
     place.reserve(records.size());
     if (f.type == dbf::TypeDate) {
-        std::vector<qint64> days;
+        // Empty and unreadable dates (NoDay) first.
+        const auto dayOf = columnDays(version, field);
+        std::vector<std::int32_t> days;
         days.reserve(records.size());
         for (std::uint32_t r : records)
-            days.push_back(table.day(r, field).value_or(std::numeric_limits<qint64>::min()));
-        std::vector<qint64> distinct(days);
+            days.push_back((*dayOf)[r]);
+        std::vector<std::int32_t> distinct(days);
         std::sort(distinct.begin(), distinct.end());
         distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-        for (qint64 day : days)
+        for (std::int32_t day : days)
             place.push_back(std::uint32_t(std::lower_bound(distinct.begin(), distinct.end(), day) -
                                           distinct.begin()));
     } else if (f.type == dbf::TypeMemo) {
@@ -221,17 +240,21 @@ void sortByColumn(const TableData& table, int field, std::vector<std::uint32_t>&
         }
         for (int slot : slotOfRecord)
             place.push_back(rank[size_t(slot)]);
-    } else {
+    } else if (distinct) {
+        // Each record holds a value of its own: their places directly.
         // Stored bytes stand for their text one to one (single-byte code
         // pages): each record's value is its bytes in the snapshot.
         std::vector<QByteArrayView> values;
         values.reserve(records.size());
-        for (size_t i = 0; i < records.size(); ++i) {
-            if (i + Ahead < records.size())
-                prefetchField(table, records[i + Ahead], f);
-            values.push_back(table.trimmed(records[i], field));
-        }
+        for (std::uint32_t r : records)
+            values.push_back(table.trimmed(r, field));
         place = collationPlaces(table.codec(), values);
+    } else {
+        // The places of the version's records in this column's order, made
+        // once per version.
+        const auto places = columnPlaces(version, field);
+        for (std::uint32_t r : records)
+            place.push_back((*places)[r]);
     }
     // A counting sort by place: stable, so equal values keep file order.
     std::uint32_t places = 0;
@@ -296,16 +319,30 @@ public:
                                                         : valueOf(condition.operand);
     }
 
-    std::vector<std::uint32_t> matching(const TableData& table, const SqlConditions& where) const
+    // version: given by a select, whose date comparisons read the version's
+    // day numbers (made once and kept with it) instead of each stored date.
+    std::vector<std::uint32_t>
+    matching(const TableData& table, const SqlConditions& where,
+             const std::shared_ptr<const TableData>& version = nullptr) const
     {
         if (where.empty())
             return table.liveRecords();
         const SqlCondition& first = where.front();
-        const RowFilter filter(table, first, conditionValue(first));
+        RowFilter filter(table, first, conditionValue(first));
         std::vector<RowFilter> others;
         others.reserve(where.size() - 1);
         for (size_t c = 1; c < where.size(); ++c)
             others.emplace_back(table, where[c], conditionValue(where[c]));
+        std::vector<std::shared_ptr<const std::vector<std::int32_t>>> days;
+        const auto withDays = [&](RowFilter& f) {
+            if (version && f.comparesDates()) {
+                days.push_back(columnDays(version, f.field()));
+                f.useDays(days.back().get());
+            }
+        };
+        withDays(filter);
+        for (RowFilter& other : others)
+            withDays(other);
         std::vector<std::uint32_t> records;
         const std::vector<std::uint32_t>& live = table.liveRecords();
         const DbfField& f = table.header().fields[size_t(fieldOf(table, first.column))];
@@ -397,10 +434,11 @@ public:
         const QString path = pathOf(s.table);
         std::shared_ptr<const TableData> table;
         {
-            const auto lock = files_.lock(path, LockMode::Shared);
-            table = snapshots().current(path);
+            // A version that maps the files keeps the lock while it lives.
+            const std::shared_ptr<const FileLock> lock = files_.lock(path, LockMode::Shared);
+            table = snapshots().current(path, lock);
         }
-        std::vector<std::uint32_t> records = matching(*table, s.where);
+        std::vector<std::uint32_t> records = matching(*table, s.where, table);
         switch (s.shape) {
         case SelectStatement::Shape::Count:
             return std::make_shared<ResultSet>(QStringLiteral("Expr1000"),
@@ -408,39 +446,28 @@ public:
         case SelectStatement::Shape::Distinct: {
             const int field = fieldOf(*table, s.column);
             std::vector<std::uint32_t> unique;
-            const bool memo = table->header().fields[size_t(field)].type == dbf::TypeMemo;
-            // Stored bytes stand for their text one to one (single-byte code pages), so
-            // a column's values are told apart by views into the snapshot, unallocated.
-            QSet<QByteArrayView> seenBytes;
-            QSet<QString> seenMemos;
-            const DbfField& f = table->header().fields[size_t(field)];
-            for (size_t i = 0; i < records.size(); ++i) {
-                const std::uint32_t r = records[i];
-                if (i + Ahead < records.size())
-                    prefetchField(*table, records[i + Ahead], f);
-                bool fresh = false;
-                if (memo) {
+            if (table->header().fields[size_t(field)].type == dbf::TypeMemo) {
+                QSet<QString> seenMemos;
+                for (const std::uint32_t r : records) {
                     const QString text = table->text(r, field);
-                    fresh = !seenMemos.contains(text);
-                    if (fresh)
+                    if (!seenMemos.contains(text)) {
                         seenMemos.insert(text);
-                } else {
-                    const QByteArrayView bytes = table->trimmed(r, field);
-                    fresh = !seenBytes.contains(bytes);
-                    if (fresh)
-                        seenBytes.insert(bytes);
+                        unique.push_back(r);
+                    }
                 }
-                if (fresh)
-                    unique.push_back(r);
+            } else {
+                // Stored bytes stand for their text one to one (single-byte
+                // code pages), so values are told apart by their bytes.
+                unique = distinctValues(*table, records, field, false).first;
             }
-            sortByColumn(*table, field, unique);
+            sortByColumn(table, field, unique, true);
             return std::make_shared<ResultSet>(table, std::vector<int>{field}, std::move(unique));
         }
         case SelectStatement::Shape::All:
             break;
         }
         if (s.orderBy)
-            sortByColumn(*table, fieldOf(*table, *s.orderBy), records);
+            sortByColumn(table, fieldOf(*table, *s.orderBy), records);
         std::vector<int> fields(table->header().fields.size());
         for (size_t i = 0; i < fields.size(); ++i)
             fields[i] = int(i);

@@ -5,12 +5,15 @@
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/ShortDate.h"
+#include "store/engine/StoreError.h"
 #include "store/engine/TextCodec.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <sys/mman.h>
+#include <utility>
 
 namespace korvel {
 
@@ -46,6 +49,7 @@ struct TableData::MemoStore
 {
     // Only ever grows at its end: a version reads the first bytes it knows of.
     QByteArray bytes;
+    std::shared_ptr<const void> mapping; // what bytes point into, when mapped
 };
 
 qsizetype TableData::trimmedLength(const char* bytes, qsizetype length)
@@ -88,32 +92,198 @@ void TableData::readBlock(const FileSystem& files, qint64 block)
 
 namespace {
 
-// Memory for the records of a table read whole. Large tables get memory the
-// kernel may back with huge pages: a page fault per 2 MiB instead of per
-// 4 KiB is much of the cost of reading a large table into fresh memory.
-std::shared_ptr<char> recordMemory(qint64 bytes)
+// Memory for the records of a table. Large tables get a mapping the kernel
+// backs only where it is written, so a file that claims more records than it
+// soundly holds costs only what is read, and may back with huge pages: a
+// page fault per 2 MiB instead of per 4 KiB is much of the cost of reading a
+// large table into fresh memory.
+// The memory of the last table version released, kept for the next one read
+// whole: its pages are already the process's, so reading into them costs a
+// copy and no page faults, and the kernel may take them back meanwhile.
+struct SpareMemory
 {
-    constexpr qint64 Huge = qint64(2) << 20;
-    if (bytes >= Huge) {
-        const size_t length = size_t((bytes + Huge - 1) / Huge * Huge);
-        void* memory =
-            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory != MAP_FAILED) {
-            ::madvise(memory, length, MADV_HUGEPAGE);
-            return std::shared_ptr<char>(static_cast<char*>(memory),
-                                         [length](char* p) { ::munmap(p, length); });
+    std::mutex guard;
+    char* memory = nullptr;
+    size_t length = 0;
+};
+
+SpareMemory& spare()
+{
+    static auto* kept = new SpareMemory; // outlives every version
+    return *kept;
+}
+
+void releaseRecordMemory(char* memory, size_t length)
+{
+    SpareMemory& s = spare();
+    char* dropped = memory;
+    size_t droppedLength = length;
+    {
+        const std::lock_guard lock(s.guard);
+        if (length >= s.length) {
+            ::madvise(memory, length, MADV_FREE);
+            std::swap(dropped, s.memory);
+            std::swap(droppedLength, s.length);
         }
     }
-    return std::shared_ptr<char>(new char[size_t(qMax<qint64>(bytes, 1))],
-                                 std::default_delete<char[]>());
+    if (dropped)
+        ::munmap(dropped, droppedLength);
+}
+
+std::shared_ptr<char> recordMemory(qint64 bytes, const QString& path)
+{
+    constexpr qint64 Huge = qint64(2) << 20;
+    if (bytes < Huge)
+        return std::shared_ptr<char>(new char[size_t(qMax<qint64>(bytes, 1))],
+                                     std::default_delete<char[]>());
+    const size_t length = size_t((bytes + Huge - 1) / Huge * Huge);
+    // A released version's memory of about the same size is taken first.
+    void* memory = nullptr;
+    size_t taken = length;
+    {
+        SpareMemory& s = spare();
+        const std::lock_guard lock(s.guard);
+        if (s.memory && s.length >= length && s.length / 2 <= length) {
+            memory = std::exchange(s.memory, nullptr);
+            taken = std::exchange(s.length, 0);
+        }
+    }
+    if (!memory) {
+        memory = ::mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (memory == MAP_FAILED) {
+            throw StoreError(StoreError::Kind::InputOutput,
+                             QStringLiteral("Файл %1 не прочитан: не хватает памяти для %2 байт.")
+                                 .arg(fileerrors::displayName(path))
+                                 .arg(bytes));
+        }
+        ::madvise(memory, length, MADV_HUGEPAGE);
+    }
+    return std::shared_ptr<char>(static_cast<char*>(memory),
+                                 [taken](char* p) { releaseRecordMemory(p, taken); });
+}
+
+// Records are read and checked this many bytes at a time.
+constexpr qint64 ReadPiece = qint64(8) << 20;
+
+bool validFlag(char flag)
+{
+    return flag == dbf::LiveFlag || flag == dbf::DeletedFlag;
 }
 
 } // namespace
 
-std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const QString& path)
+template <typename Check> bool TableData::sound(Check check)
+{
+    try {
+        check();
+        return true;
+    } catch (const StoreError& error) {
+        if (error.kind() != StoreError::Kind::Damaged || mode_ == ReadMode::Whole)
+            throw;
+        keepDamage(error);
+        return false;
+    }
+}
+
+void TableData::keepDamage(const StoreError& error)
+{
+    if (!damage_)
+        damage_ = std::make_shared<const StoreError>(error);
+}
+
+void TableData::readRecords(const FileSystem& files, const std::shared_ptr<const void>& heldLock)
+{
+    const DbfHeader& header = header_;
+    const qint64 capacity = (size_ - header.headerLength) / header.recordLength;
+    qint64 stated = header.storedCount;
+    if (stated > capacity) {
+        sound([&] { header.reconcileCount({}, size_, path_); });
+        stated = capacity;
+    }
+    // Whole records past the stated count are kept while they start as
+    // records do (a writer stopped before it counted them); a record within
+    // the count that starts otherwise is damage, and nothing after it is read.
+    // Under a lock held while the version lives, the records are the mapped
+    // file's own pages; otherwise they are read into memory of the version's.
+    qint64 mappedLength = 0;
+    std::shared_ptr<const char> mapped = heldLock ? files.map(path_, mappedLength) : nullptr;
+    if (mappedLength < header.headerLength + capacity * header.recordLength)
+        mapped.reset();
+    std::shared_ptr<char> memory =
+        mapped ? nullptr : recordMemory(capacity * header.recordLength, path_);
+    const char* base = mapped ? mapped.get() + header.headerLength : memory.get();
+    const qint64 pieceRecords = qMax<qint64>(1, ReadPiece / header.recordLength);
+    qint64 count = 0;
+    for (bool more = count < capacity; more;) {
+        const qint64 records = qMin(pieceRecords, capacity - count);
+        const char* into = base + count * header.recordLength;
+        const qint64 length = records * header.recordLength;
+        const qint64 got = mapped
+                               ? length
+                               : files.readInto(path_, header.recordOffset(count),
+                                                memory.get() + count * header.recordLength, length);
+        qint64 whole = records;
+        if (got != length) {
+            whole = got / header.recordLength;
+            more = false;
+            sound([&] {
+                damagedFile(path_, atOffset(header.recordOffset(count) + got),
+                            QStringLiteral("файл стал короче, пока его читали"));
+            });
+        }
+        for (qint64 r = 0; r < whole; ++r, ++count) {
+            const char flag = into[r * header.recordLength];
+            if (validFlag(flag))
+                continue;
+            more = false;
+            if (count < stated) {
+                sound([&] {
+                    damagedFile(path_, atRecord(count + 1),
+                                QStringLiteral("запись начинается байтом 0x%1, а не пробелом "
+                                               "(запись есть) или «*» (запись удалена)")
+                                    .arg(uchar(flag), 2, 16, QLatin1Char('0')));
+                });
+            }
+            break;
+        }
+        more = more && count < capacity;
+    }
+    count_ = count;
+    codec_ =
+        &codecForTable(header.languageDriver, QByteArrayView(base, count * header.recordLength));
+
+    const qint64 blocks = (count_ + BlockRecords - 1) / BlockRecords;
+    std::shared_ptr<const char> all;
+    if (mapped) {
+        const auto holder =
+            std::make_shared<std::pair<std::shared_ptr<const char>, std::shared_ptr<const void>>>(
+                mapped, heldLock);
+        all = std::shared_ptr<const char>(holder, base);
+    } else {
+        all = std::move(memory);
+    }
+    blocks_.resize(size_t(blocks));
+    for (qint64 b = 0; b < blocks; ++b)
+        blocks_[size_t(b)] =
+            std::shared_ptr<const char>(all, all.get() + b * BlockRecords * header.recordLength);
+
+    auto live = std::make_shared<std::vector<std::uint32_t>>();
+    live->reserve(size_t(count_));
+    for (qint64 r = 0; r < count_; ++r) {
+        if (*record(r) != dbf::DeletedFlag)
+            live->push_back(std::uint32_t(r));
+    }
+    live_ = std::move(live);
+}
+
+std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const QString& path,
+                                                 ReadMode mode,
+                                                 const std::shared_ptr<const void>& heldLock)
 {
     auto data = std::make_shared<TableData>();
     data->path_ = path;
+    data->mode_ = mode;
     if (files.isDirectory(path))
         fileerrors::isFolder(path);
     if (!files.exists(path))
@@ -122,51 +292,8 @@ std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const 
     const int headerLength =
         DbfHeader::lengthFrom(files.read(path, 0, dbf::HeaderSize), path, size);
     data->readHeader(size, files.read(path, 0, headerLength));
-    const DbfHeader& header = data->header_;
-
-    // The records themselves are needed first only when they must tell the
-    // code page, or whole records past the stated count from junk there.
-    const bool pastCount = size - header.recordOffset(header.storedCount) >= header.recordLength;
-    const TextCodec* named = TextCodec::forLanguageDriver(header.languageDriver);
-    QByteArray records;
-    if (!named || pastCount)
-        records = files.read(path, header.headerLength, -1);
-    data->count_ = header.reconcileCount(records, size, path);
-    data->codec_ = &codecForTable(header.languageDriver,
-                                  QByteArrayView(records).first(qMin<qint64>(
-                                      records.size(), data->count_ * header.recordLength)));
-
-    // All records go into one piece of memory read by one call; the blocks
-    // point into it.
-    const qint64 blocks = (data->count_ + BlockRecords - 1) / BlockRecords;
-    const qint64 length = data->count_ * header.recordLength;
-    std::shared_ptr<const char> all;
-    if (records.isEmpty()) {
-        std::shared_ptr<char> memory = recordMemory(length);
-        const qint64 got = files.readInto(path, header.headerLength, memory.get(), length);
-        if (got != length) {
-            damagedFile(path, atOffset(header.headerLength + got),
-                        QStringLiteral("файл стал короче, пока его читали"));
-        }
-        all = std::move(memory);
-    } else {
-        auto whole = std::make_shared<const QByteArray>(std::move(records));
-        const char* start = whole->constData();
-        all = std::shared_ptr<const char>(std::move(whole), start);
-    }
-    data->blocks_.resize(size_t(blocks));
-    for (qint64 b = 0; b < blocks; ++b)
-        data->blocks_[size_t(b)] =
-            std::shared_ptr<const char>(all, all.get() + b * BlockRecords * header.recordLength);
-
-    auto live = std::make_shared<std::vector<std::uint32_t>>();
-    live->reserve(size_t(data->count_));
-    for (qint64 r = 0; r < data->count_; ++r) {
-        if (*data->record(r) != dbf::DeletedFlag)
-            live->push_back(std::uint32_t(r));
-    }
-    data->live_ = std::move(live);
-    data->findMemo(files);
+    data->readRecords(files, heldLock);
+    data->findMemo(files, heldLock);
     data->checkMemoPointers(*data->live_);
     return data;
 }
@@ -178,7 +305,7 @@ TableData::refreshed(const FileSystem& files, const std::vector<std::uint32_t>& 
         fileerrors::notFound(path_);
     const qint64 size = files.size(path_);
     if (size < size_)
-        return load(files, path_);
+        return load(files, path_, mode_);
     auto next = std::make_shared<TableData>(*this);
     next->readHeader(size, files.read(path_, 0, header_.headerLength));
     const DbfHeader& header = next->header_;
@@ -195,10 +322,10 @@ TableData::refreshed(const FileSystem& files, const std::vector<std::uint32_t>& 
     }
     const bool pastCount = size - header.recordOffset(header.storedCount) >= header.recordLength;
     if (!sameLayout || pastCount)
-        return load(files, path_);
+        return load(files, path_, mode_);
     next->count_ = header.reconcileCount({}, size, path_);
     if (next->count_ < count_ || next->count_ > qint64(std::numeric_limits<std::uint32_t>::max()))
-        return load(files, path_);
+        return load(files, path_, mode_);
 
     // Read back every block a write touched and every block from the old end on.
     std::vector<std::uint32_t> touched(changed);
@@ -247,6 +374,9 @@ TableData::refreshed(const FileSystem& files, const std::vector<std::uint32_t>& 
             }
         }
         for (qint64 r = count_; r < next->count_; ++r) {
+            // Only another writer leaves such a record; the whole read says what it is.
+            if (!validFlag(*next->record(r)))
+                return load(files, path_, mode_);
             if (*next->record(r) != dbf::DeletedFlag) {
                 live->push_back(std::uint32_t(r));
                 checked.push_back(std::uint32_t(r));
@@ -257,15 +387,15 @@ TableData::refreshed(const FileSystem& files, const std::vector<std::uint32_t>& 
 
     if (hasMemoFields_) {
         if (MemoFile::find(files, path_) != memoPath_)
-            return load(files, path_);
+            return load(files, path_, mode_);
         if (!memoPath_.isEmpty()) {
             const qint64 memoSize = files.size(memoPath_);
             if (memoSize < memoLength_)
-                return load(files, path_);
+                return load(files, path_, mode_);
             if (memoSize > memoLength_) {
                 const QByteArray tail = files.read(memoPath_, memoLength_, memoSize - memoLength_);
                 if (tail.size() != memoSize - memoLength_)
-                    return load(files, path_);
+                    return load(files, path_, mode_);
                 // Appended in place when no later version has grown this store
                 // and it has room; otherwise copied into a new store, so the
                 // bytes this version and older ones see stay valid as they are.
@@ -285,7 +415,7 @@ TableData::refreshed(const FileSystem& files, const std::vector<std::uint32_t>& 
     return next;
 }
 
-void TableData::findMemo(const FileSystem& files)
+void TableData::findMemo(const FileSystem& files, const std::shared_ptr<const void>& heldLock)
 {
     memoBlockSize_ = dbf::MemoBlockSize;
     if (!hasMemoFields_)
@@ -295,9 +425,38 @@ void TableData::findMemo(const FileSystem& files)
     if (memoPath_.isEmpty())
         return;
     memo_ = std::make_shared<MemoStore>();
-    memo_->bytes = files.read(memoPath_, 0, -1);
+    qint64 mappedLength = 0;
+    std::shared_ptr<const char> mapped = heldLock ? files.map(memoPath_, mappedLength) : nullptr;
+    if (mapped) {
+        memo_->bytes = QByteArray::fromRawData(mapped.get(), mappedLength);
+        memo_->mapping =
+            std::make_shared<std::pair<std::shared_ptr<const char>, std::shared_ptr<const void>>>(
+                std::move(mapped), heldLock);
+    } else {
+        memo_->bytes = files.read(memoPath_, 0, -1);
+    }
     memoLength_ = memo_->bytes.size();
     memoBlockSize_ = MemoFile::blockSize(memo_->bytes, memoPath_);
+    checkMemoName();
+}
+
+void TableData::checkMemoName()
+{
+    if (header_.version != dbf::VersionDbase4Memo)
+        return;
+    const QString other = MemoFile::otherTableNamed(memo_->bytes, path_);
+    if (other.isEmpty())
+        return;
+    // Its entries may read as comments, but they are another table's: read,
+    // never written, in either mode.
+    try {
+        damagedFile(memoPath_, atOffset(dbf::MemoNameOffset),
+                    QStringLiteral("это файл комментариев таблицы «%1», а не таблицы %2: "
+                                   "комментарии в нём не изменяются")
+                        .arg(other, fileerrors::displayName(path_)));
+    } catch (const StoreError& error) {
+        keepDamage(error);
+    }
 }
 
 std::optional<std::uint32_t> TableData::memoBlock(qint64 record, int field) const
@@ -312,46 +471,79 @@ std::optional<std::uint32_t> TableData::memoBlock(qint64 record, int field) cons
     return std::uint32_t(block);
 }
 
+MemoSpan TableData::locateMemo(std::uint32_t block, qint64 record) const
+{
+    const QByteArray memo = QByteArray::fromRawData(memo_->bytes.constData(), memoLength_);
+    return MemoFile::locate(memo, memoBlockSize_, block,
+                            {memoPath_, path_, record, header_.version == dbf::VersionDbase4Memo});
+}
+
 void TableData::checkMemoPointers(const std::vector<std::uint32_t>& records)
 {
     if (!hasMemoFields_)
         return;
-    const QByteArray memo =
-        memo_ ? QByteArray::fromRawData(memo_->bytes.constData(), memoLength_) : QByteArray();
+    auto unsound = std::make_shared<QSet<std::uint32_t>>();
+    if (unsoundMemos_)
+        *unsound = *unsoundMemos_;
+    const qsizetype before = unsound->size();
+    std::vector<size_t> memoFields;
+    int widest = 0;
+    for (size_t f = 0; f < header_.fields.size(); ++f) {
+        if (header_.fields[f].type == dbf::TypeMemo) {
+            memoFields.push_back(f);
+            widest = std::max(widest, int(header_.fields[f].length));
+        }
+    }
+    // Most records have no comment: their pointer is blank, told at a glance.
+    const QByteArray blanks(widest, ' ');
     for (std::uint32_t r : records) {
-        for (size_t f = 0; f < header_.fields.size(); ++f) {
-            if (header_.fields[f].type != dbf::TypeMemo)
+        for (const size_t f : memoFields) {
+            const DbfField& field = header_.fields[f];
+            if (std::memcmp(record(r) + field.offset, blanks.constData(), size_t(field.length)) ==
+                0)
                 continue;
             const auto block = memoBlock(r, int(f));
             if (!block) {
                 const QByteArrayView digits = trimmed(r, int(f)).trimmed();
-                damagedFile(path_, atRecord(r + 1),
-                            QStringLiteral("поле %1 хранит «%2» вместо номера блока примечаний")
-                                .arg(header_.fields[f].name,
-                                     QString::fromLatin1(digits.data(), digits.size())));
+                const bool kept = sound([&] {
+                    damagedFile(path_, atRecord(r + 1),
+                                QStringLiteral("поле %1 хранит «%2» вместо номера блока "
+                                               "комментария")
+                                    .arg(header_.fields[f].name,
+                                         QString::fromLatin1(digits.data(), digits.size())));
+                });
+                if (!kept)
+                    unsound->insert(r);
+                continue;
             }
             if (*block != 0 && memoPath_.isEmpty())
                 missingMemo_ = MemoFile::pathFor(path_);
             if (*block == 0 || memoPath_.isEmpty())
                 continue;
-            MemoFile::locate(memo, memoBlockSize_, *block, memoPath_, r);
+            if (!sound([&] { locateMemo(*block, r); }))
+                unsound->insert(r);
         }
     }
+    if (unsound->size() != before)
+        unsoundMemos_ = std::move(unsound);
 }
 
 QByteArrayView TableData::memoBytes(qint64 record, int field) const
 {
+    if (unsoundMemos_ && unsoundMemos_->contains(std::uint32_t(record)))
+        return {};
     const auto block = memoBlock(record, field);
     if (!block || *block == 0 || !memo_)
         return {};
     // Every pointer of the version was checked when it was read.
-    const QByteArray memo = QByteArray::fromRawData(memo_->bytes.constData(), memoLength_);
-    const MemoSpan span = MemoFile::locate(memo, memoBlockSize_, *block, memoPath_, record);
+    const MemoSpan span = locateMemo(*block, record);
     return QByteArrayView(memo_->bytes.constData() + span.offset, span.length);
 }
 
-void TableData::checkMemoBlocksOwnedOnce() const
+void TableData::checkWritable() const
 {
+    if (damage_)
+        throw *damage_;
     if (!hasMemoFields_ || memoPath_.isEmpty() || memoBlocksChecked_)
         return;
     struct Extent
@@ -360,7 +552,6 @@ void TableData::checkMemoBlocksOwnedOnce() const
         qint64 end;
         qint64 record;
     };
-    const QByteArray memo = QByteArray::fromRawData(memo_->bytes.constData(), memoLength_);
     std::vector<Extent> extents;
     for (std::uint32_t r : *live_) {
         for (size_t f = 0; f < header_.fields.size(); ++f) {
@@ -369,7 +560,7 @@ void TableData::checkMemoBlocksOwnedOnce() const
             const auto block = memoBlock(r, int(f));
             if (!block || *block == 0)
                 continue; // no memo
-            const MemoSpan span = MemoFile::locate(memo, memoBlockSize_, *block, memoPath_, r);
+            const MemoSpan span = locateMemo(*block, r);
             const qint64 start = qint64(span.offset) / memoBlockSize_ * memoBlockSize_;
             extents.push_back({start, qMax(qint64(span.offset) + span.length, start + 1), r});
         }
@@ -379,10 +570,11 @@ void TableData::checkMemoBlocksOwnedOnce() const
     for (size_t i = 1; i < extents.size(); ++i) {
         if (extents[i].start < extents[i - 1].end) {
             damagedFile(memoPath_, atOffset(extents[i].start),
-                        QStringLiteral("записи %1 и %2 ссылаются на одни и те же блоки примечаний; "
-                                       "возможно, это файл примечаний другой таблицы")
+                        QStringLiteral("записи %1 и %2 таблицы %3 ссылаются на одни и те же "
+                                       "блоки; возможно, это файл комментариев другой таблицы")
                             .arg(qMin(extents[i].record, extents[i - 1].record) + 1)
-                            .arg(qMax(extents[i].record, extents[i - 1].record) + 1));
+                            .arg(qMax(extents[i].record, extents[i - 1].record) + 1)
+                            .arg(fileerrors::displayName(path_)));
         }
     }
     memoBlocksChecked_ = true;

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 namespace korvel {
 
 class FileSystem;
+class StoreError;
 class TextCodec;
 
 // A table file (and its memo file) read and checked: one version of it that
@@ -25,9 +27,23 @@ class TextCodec;
 class TableData
 {
 public:
-    // Reads the files whole. Throws StoreError when the file is missing,
-    // foreign or damaged.
-    static std::shared_ptr<const TableData> load(const FileSystem& files, const QString& path);
+    // How a read meets damage. Whole: any damage refuses the read. SoundPart:
+    // the read keeps what is sound (the whole records before the first
+    // damaged one, the comments whose pointers land on entries) and the first
+    // damage found; every write to such a version is refused with it.
+    enum class ReadMode { Whole, SoundPart };
+
+    // Reads the files. Throws StoreError when the file is missing or foreign,
+    // and when it is damaged and mode is Whole. The records are read a piece
+    // at a time and checked as they come, so a file that only claims to be
+    // large costs no more memory than its sound records.
+    // Given a lock that keeps the files from changing for as long as the
+    // version lives (held by the version from then on), the files are mapped
+    // instead where the file system can: nothing is copied, no memory is
+    // cleared for them.
+    static std::shared_ptr<const TableData>
+    load(const FileSystem& files, const QString& path, ReadMode mode = ReadMode::Whole,
+         const std::shared_ptr<const void>& heldLock = nullptr);
     // The version after this process changed the files under its exclusive
     // lock: records `changed` rewritten in place, records appended, memo
     // entries appended. Reads back only the blocks of records those touch and
@@ -41,9 +57,14 @@ public:
     // The memo file this table needs but lacks (its pointers are set, no file
     // is beside it); "" when nothing is missing.
     const QString& missingMemo() const { return missingMemo_; }
-    // A write refuses a memo file in which two live rows claim one block: it
-    // belongs to another table or was damaged. Throws StoreError (damaged).
-    void checkMemoBlocksOwnedOnce() const;
+    // The first damage found when the files were read, null when none: in
+    // SoundPart mode anything; in either mode a memo file that names another
+    // table in its header, which reads but is never written.
+    const std::shared_ptr<const StoreError>& damage() const { return damage_; }
+    // What every write checks first: no damage was found, and no two live
+    // rows claim one memo block (the memo file belongs to another table or
+    // was damaged). Throws StoreError (damaged).
+    void checkWritable() const;
     const DbfHeader& header() const { return header_; }
     const TextCodec& codec() const { return *codec_; }
     qint64 recordCount() const { return count_; }
@@ -83,12 +104,24 @@ private:
     struct MemoStore;
 
     void readHeader(qint64 size, const QByteArray& headerBytes);
+    void readRecords(const FileSystem& files, const std::shared_ptr<const void>& heldLock);
     void readBlock(const FileSystem& files, qint64 block);
-    void findMemo(const FileSystem& files);
+    void findMemo(const FileSystem& files, const std::shared_ptr<const void>& heldLock);
+    void checkMemoName();
     void checkMemoPointers(const std::vector<std::uint32_t>& records);
     std::optional<std::uint32_t> memoBlock(qint64 record, int field) const;
+    MemoSpan locateMemo(std::uint32_t block, qint64 record) const;
+    // Runs a check that throws damage. Whole mode lets the error go on; in
+    // SoundPart mode it is kept (the first one) and false is returned.
+    template <typename Check> bool sound(Check check);
+    void keepDamage(const StoreError& error);
 
     QString path_;
+    ReadMode mode_ = ReadMode::Whole;
+    std::shared_ptr<const StoreError> damage_;
+    // SoundPart: records whose memo pointer does not lead to a sound entry;
+    // their comments read as empty.
+    std::shared_ptr<const QSet<std::uint32_t>> unsoundMemos_;
     QString memoPath_;
     QString missingMemo_;
     // Set once this version's memo blocks were found owned once. A version

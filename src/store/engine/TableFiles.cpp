@@ -94,6 +94,7 @@ void TableFiles::rename(const QString& from, const QString& to)
              stale = memoOf(to))
             files_.remove(stale);
         files_.rename(memo, memoTo);
+        MemoFile::nameTable(files_, memoTo, to);
     }
     files_.rename(from, to);
 }
@@ -114,6 +115,7 @@ void TableFiles::copy(const QString& from, const QString& to)
         for (QString stale = memoOf(to); !stale.isEmpty() && stale != memoTo; stale = memoOf(to))
             files_.remove(stale);
         files_.copy(memo, memoTo);
+        MemoFile::nameTable(files_, memoTo, to);
     }
     files_.copy(from, to);
 }

@@ -4,6 +4,7 @@
 #include "store/engine/MemoFile.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TablePreload.h"
 
 #include <QDateTime>
 
@@ -21,26 +22,67 @@ TableSnapshots::Stamps TableSnapshots::stampsOf(const QString& path) const
     return stamps;
 }
 
+// The table's header (its version, date of last change, record count and
+// layout lengths) and the memo file's next free block: what any writer of
+// the files changes.
+QByteArray TableSnapshots::headsOf(const Stamps& stamps, const QString& path) const
+{
+    try {
+        QByteArray heads = files_.read(path, 0, 32);
+        if (!stamps.memoPath.isEmpty())
+            heads += files_.read(stamps.memoPath, 0, 8);
+        return heads;
+    } catch (const StoreError&) {
+        return {};
+    }
+}
+
+bool TableSnapshots::stillMatches(const QString& path, Entry& entry) const
+{
+    const Stamps now = stampsOf(path);
+    if (now == entry.stamps)
+        return true;
+    // Only the change time moved (a hard link, a change of mode, a backup
+    // tool): the files are the same when their identity, size and
+    // modification time are, and their first bytes too.
+    const auto sameButChangeTime = [](const FileStamp& a, const FileStamp& b) {
+        FileStamp moved = b;
+        moved.changedNs = a.changedNs;
+        return a == moved;
+    };
+    const Stamps& old = entry.stamps;
+    if (!sameButChangeTime(old.table, now.table) || old.memoPath != now.memoPath ||
+        (!old.memoPath.isEmpty() && !sameButChangeTime(old.memo, now.memo)))
+        return false;
+    const QByteArray heads = headsOf(now, path);
+    if (heads.isEmpty() || heads != entry.heads)
+        return false;
+    entry.stamps = now;
+    return true;
+}
+
 void TableSnapshots::keep(const QString& path, std::shared_ptr<const TableData> data,
                           const Stamps& before)
 {
     // Kept only when the files did not change while they were read: a
     // program that writes without taking the lock could have torn the read.
     const Stamps after = stampsOf(path);
-    if (after == before)
-        entries_.insert(path, Entry{std::move(data), after});
+    if (after == before && keepsVersions_)
+        entries_.insert(path, Entry{std::move(data), after, headsOf(after, path)});
     else
         entries_.remove(path);
 }
 
 std::shared_ptr<const TableData> TableSnapshots::kept(const QString& path)
 {
-    const auto it = entries_.constFind(path);
-    if (it == entries_.cend())
+    const auto it = entries_.find(path);
+    if (it == entries_.end())
         return nullptr;
-    if (stampsOf(path) == it->stamps)
+    if (stillMatches(path, *it))
         return it->data;
-    entries_.remove(path);
+    // Released before anything is read again, so that its memory can serve
+    // the next version instead of being held beside it.
+    entries_.erase(it);
     return nullptr;
 }
 
@@ -64,12 +106,40 @@ bool recentlyChanged(const FileStamp& stamp)
 
 } // namespace
 
-std::shared_ptr<const TableData> TableSnapshots::current(const QString& path)
+std::shared_ptr<const TableData>
+TableSnapshots::current(const QString& path, const std::shared_ptr<const void>& heldLock)
 {
+    if (!keepsVersions_) {
+        auto data = TableData::load(
+            files_, path,
+            (readsSoundPart_ ? TableData::ReadMode::SoundPart : TableData::ReadMode::Whole),
+            heldLock);
+        if (data->damage())
+            damages_.insert(path, data->damage()->text());
+        else
+            damages_.remove(path);
+        return data;
+    }
     if (auto data = kept(path))
         return data;
     const Stamps before = stampsOf(path);
-    auto data = TableData::load(files_, path);
+    // Read at start while the splash showed, and the files are as they were then.
+    if (auto preloaded = table_preload::take(path)) {
+        const Stamps then{preloaded->table, preloaded->memoPath, preloaded->memo};
+        if (preloaded->data->path() == path && then == before && !recentlyChanged(before.table) &&
+            !recentlyChanged(before.memo)) {
+            damages_.remove(path); // read whole: it had none
+            keep(path, preloaded->data, before);
+            return preloaded->data;
+        }
+    }
+    auto data = TableData::load(
+        files_, path,
+        (readsSoundPart_ ? TableData::ReadMode::SoundPart : TableData::ReadMode::Whole));
+    if (data->damage())
+        damages_.insert(path, data->damage()->text());
+    else
+        damages_.remove(path);
     if (recentlyChanged(before.table) || recentlyChanged(before.memo))
         entries_.remove(path);
     else
@@ -81,7 +151,7 @@ void TableSnapshots::written(const QString& path, const std::shared_ptr<const Ta
                              const std::vector<std::uint32_t>& changed)
 {
     entries_.remove(path);
-    if (!before)
+    if (!before || !keepsVersions_)
         return;
     const Stamps stamps = stampsOf(path);
     try {
@@ -90,6 +160,11 @@ void TableSnapshots::written(const QString& path, const std::shared_ptr<const Ta
         // The write itself is done; the next statement reads the files whole
         // and reports whatever they hold.
     }
+}
+
+QString TableSnapshots::damageOf(const QString& path) const
+{
+    return damages_.value(path);
 }
 
 void TableSnapshots::forget(const QString& path)

@@ -42,7 +42,7 @@ TableWriter::TableWriter(FileSystem& files, const QString& path) : files_(files)
 void TableWriter::adoptMemoChecks(const TableData& table)
 {
     missingMemo_ = table.missingMemo();
-    table.checkMemoBlocksOwnedOnce();
+    table.checkWritable();
 }
 
 TableWriter::TableWriter(FileSystem& files, const TableData& table)
@@ -124,8 +124,8 @@ void TableWriter::set(Row& row, int field, const SqlValue& value) const
         if (header_.version == dbf::VersionDbase3Memo && bytes.contains(dbf::MemoDbase3End)) {
             throw StoreError(StoreError::Kind::Refused,
                              QStringLiteral("Значение поля %1 содержит символ с кодом 1A, которым "
-                                            "в таблице dBase III %2 кончается примечание; такое "
-                                            "примечание записать нельзя.")
+                                            "в таблице dBase III %2 кончается комментарий; такой "
+                                            "комментарий записать нельзя.")
                                  .arg(f.name, fileerrors::displayName(path_)));
         }
         if (!bytes.isEmpty())
@@ -154,7 +154,7 @@ void TableWriter::placeMemos(std::vector<Row*>& rows)
         return;
     if (memoPath_.isEmpty()) {
         throw StoreError(StoreError::Kind::NotFound,
-                         QStringLiteral("Не найден файл примечаний таблицы %1.")
+                         QStringLiteral("Не найден файл комментариев таблицы %1.")
                              .arg(fileerrors::displayName(path_)));
     }
     const qint64 memoSize = files_.size(memoPath_);
@@ -312,7 +312,7 @@ void TableWriter::create(FileSystem& files, const QString& path,
             throw StoreError(
                 StoreError::Kind::Refused,
                 QStringLiteral(
-                    "Таблицу %1 нельзя создать: файл примечаний %2 принадлежит таблице %3.")
+                    "Таблицу %1 нельзя создать: файл комментариев %2 принадлежит таблице %3.")
                     .arg(fileerrors::displayName(path), fileerrors::displayName(orphan),
                          fileerrors::displayName(owner)));
         }

@@ -11,7 +11,7 @@ QString fieldTitle(Field field)
 {
     if (field == Field::Comm)
         return QStringLiteral("Комментарий");
-    const QString name = schema::fieldName(field);
+    QString name = schema::fieldName(field);
     for (const schema::GridColumn& column : schema::GridColumns) {
         if (name == QLatin1String(column.field))
             return QString::fromUtf8(column.title);

@@ -8,6 +8,8 @@
 #include "store/engine/Query.h"
 #include "store/engine/TextCodec.h"
 
+#include <QCollator>
+
 #include <QLocale>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -73,6 +75,161 @@ TEST_P(CollationTest, DistinctFollowsTheSameOrder)
         column({QStringLiteral("select distinct gen from d.dbf")}, QStringLiteral("gen"));
     EXPECT_EQ(distinct.indexOf(QStringLiteral("мастер")) + 1,
               distinct.indexOf(QStringLiteral("Мастер")));
+}
+
+// Titles as a household writes them: repeated, with punctuation of every
+// kind, Latin and Cyrillic, ё and е, letter case apart.
+const char* const HouseholdTitles[] = {
+    "Звёздные войны: Эпизод 1",
+    "Звёздные войны - Эпизод 1",
+    "Звездные войны (1977)",
+    "звёздные войны",
+    "\"Брат\" 2",
+    "«Брат» 2",
+    "Брат 2",
+    "Брат-2",
+    "Брат, 2",
+    "Disc #3",
+    "Disc 3",
+    "Disc #10",
+    "Wow!",
+    "Wow",
+    "wow!",
+    "O'Hara",
+    "OHara",
+    "Ёжик в тумане",
+    "Ежик в тумане",
+    "ёжик в тумане!",
+    "(без названия)",
+    "Мастер: часть 2",
+    "Мастер. Часть 2",
+    "Мастер/2",
+    "Мастер_2",
+    "Rock & Roll",
+    "Rock and Roll",
+    "Best of: Rock",
+    "Best of - Rock",
+    "Best of (CD1)",
+    "Best of (CD2)",
+    "A-ha",
+    "Aha",
+    "a-ha",
+    "",
+    "Сказки!",
+    "Сказки?",
+    "Сказки;",
+    "Сказки...",
+};
+
+// The rows as the collator orders them: by the key of each title, equal keys
+// in file order.
+QStringList byCollator(const QStringList& titles)
+{
+    const QCollator collator = catalogueCollator();
+    QStringList sorted = titles;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const QString& a, const QString& b) {
+        return collator.sortKey(a).compare(collator.sortKey(b)) < 0;
+    });
+    return sorted;
+}
+
+TEST_P(CollationTest, HouseholdTitlesOrderAsTheCollatorOrdersThem)
+{
+    run(QStringLiteral("create table h.dbf (NAM char(100), GEN char(100))"));
+    std::mt19937 random(11);
+    const int kinds = int(std::size(HouseholdTitles));
+    QStringList titles, rows; // each row's title, and its title with its number
+    for (int i = 0; i < 400; ++i) {
+        const QString title = QString::fromUtf8(HouseholdTitles[random() % kinds]);
+        run(QStringLiteral("insert into h.dbf (nam, gen) values('%1', '%2')")
+                .arg(QString(title).replace(u'\'', QStringLiteral("''")))
+                .arg(i));
+        titles << title;
+    }
+    // Some rows deleted, as in a catalogue in use.
+    run(QStringLiteral("delete from h.dbf where gen='7'"));
+    run(QStringLiteral("delete from h.dbf where gen='250'"));
+    QStringList live;
+    for (int i = 0; i < titles.size(); ++i) {
+        if (i != 7 && i != 250)
+            live << titles[i] + u'|' + QString::number(i);
+    }
+    const auto withNumbers = [&] {
+        Query query(connection_);
+        query.addLine(QStringLiteral("select * from h.dbf"));
+        query.addLine(QStringLiteral("order by nam"));
+        query.open();
+        QStringList got;
+        for (query.first(); !query.eof(); query.next())
+            got << query.field(QStringLiteral("nam")) + u'|' + query.field(QStringLiteral("gen"));
+        return got;
+    };
+    // The collator alone orders titles; equal ones stay in file order.
+    const auto expected = [&] {
+        QStringList keyed = live;
+        const QCollator collator = catalogueCollator();
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const QString& a, const QString& b) {
+            return collator.sortKey(a.section(u'|', 0, 0))
+                       .compare(collator.sortKey(b.section(u'|', 0, 0))) < 0;
+        });
+        return keyed;
+    };
+    EXPECT_EQ(withNumbers(), expected());
+    // The same again from the kept order, and after a title changed.
+    EXPECT_EQ(withNumbers(), expected());
+    run(QStringLiteral("update h.dbf set nam='Aaa: новый' where gen='3'"));
+    for (QString& row : live) {
+        if (row.section(u'|', 1) == QLatin1String("3"))
+            row = QStringLiteral("Aaa: новый|3");
+    }
+    EXPECT_EQ(withNumbers(), expected());
+
+    // Distinct: each exact value once, in the collator's order.
+    QStringList values;
+    for (const QString& row : live) {
+        if (!values.contains(row.section(u'|', 0, 0)))
+            values << row.section(u'|', 0, 0);
+    }
+    EXPECT_EQ(column({QStringLiteral("select distinct nam from h.dbf")}, QStringLiteral("nam")),
+              byCollator(values));
+}
+
+// A value padded with NULs by another program is the same value as one padded
+// with blanks: distinct lists it once, order by keeps both in file order.
+TEST_P(CollationTest, PaddingOfEitherKindIsOneValue)
+{
+    run(QStringLiteral("create table p.dbf (NAM char(100), GEN char(100))"));
+    for (const char* row : {"Брат|1", "Aha|2", "Брат|3", "Aha|4"}) {
+        const QStringList parts = QString::fromUtf8(row).split(u'|');
+        run(QStringLiteral("insert into p.dbf (nam, gen) values('%1', '%2')")
+                .arg(parts[0], parts[1]));
+    }
+    // Record 3's title padded with NULs instead of blanks.
+    const QByteArray header = files_->read(QStringLiteral("/db/p.dbf"), 0, 12);
+    const int headerLength = uchar(header[8]) | (uchar(header[9]) << 8);
+    const int recordLength = uchar(header[10]) | (uchar(header[11]) << 8);
+    const QByteArray brat = TextCodec::cp1251().encode(QStringLiteral("Брат")).bytes;
+    files_->write(QStringLiteral("/db/p.dbf"), headerLength + 2 * recordLength + 1 + brat.size(),
+                  QByteArray(100 - brat.size(), '\0'));
+    Connection fresh(files_);
+    fresh.setConnectionText(Connection::connectionTextFor(QStringLiteral("/db/")));
+    const auto read = [&](const QString& statement, const QString& name) {
+        Query query(fresh);
+        query.addLine(statement);
+        query.open();
+        QStringList got;
+        for (query.first(); !query.eof(); query.next())
+            got << query.field(name);
+        return got;
+    };
+    EXPECT_EQ(read(QStringLiteral("select distinct nam from p.dbf"), QStringLiteral("nam")),
+              byCollator({QStringLiteral("Брат"), QStringLiteral("Aha")}));
+    const QStringList order =
+        read(QStringLiteral("select * from p.dbf order by nam"), QStringLiteral("gen"));
+    const bool latinFirst =
+        catalogueCollator().compare(QStringLiteral("Aha"), QStringLiteral("Брат")) < 0;
+    EXPECT_EQ(order,
+              latinFirst ? QStringList({"2", "4", "1", "3"}) : QStringList({"1", "3", "2", "4"}));
 }
 
 // The places the collator itself gives: values sorted by their collation keys,

@@ -172,7 +172,9 @@ std::vector<Scenario> scenarios()
         {"rebuild of a current table with comments and a deleted row", discs, makeCurrentCatalogue,
          [](Connection& c) {
              Query query(c);
-             table_upgrade::run(query, Discs);
+             // Any deleted row is reason enough to pack here.
+             table_upgrade::run(query, Discs, {}, QDateTime::currentDateTime(),
+                                table_upgrade::PackRule{0, 0});
          },
          [](Connection& c) {
              Query query(c);

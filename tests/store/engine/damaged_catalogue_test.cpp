@@ -5,6 +5,7 @@
 // left exactly as it was.
 
 #include "store/CatalogueFixture.h"
+#include "store/CountingFiles.h"
 #include "store/engine/FileSystem.h"
 
 #include <QtEndian>
@@ -137,6 +138,22 @@ std::vector<Damage> damages()
                         qToLittleEndian<quint32>(0xFFFFFFFFu, m.data() + entry + 4);
                     },
                     DiscsMemo, nullptr, true});
+    list.push_back({QStringLiteral("memo pointer into the middle of an entry"),
+                    [](QByteArray& t, QByteArray&) {
+                        // The long comment runs over several blocks; its second
+                        // block starts no entry.
+                        const QByteArray block = QByteArray::number(memoBlockOf(2) + 1);
+                        t.replace(commOffset(0), 10, block.rightJustified(10, ' '));
+                    },
+                    DiscsMemo, nullptr, true});
+    for (const char flag : {'\0', 'x', char(0x1A)}) {
+        list.push_back(
+            {QStringLiteral("record 2 flagged 0x%1").arg(uchar(flag), 2, 16, QLatin1Char('0')),
+             [flag](QByteArray& t, QByteArray&) {
+                 t[good().headerLength + good().recordLength] = flag;
+             },
+             Discs, nullptr, true});
+    }
     list.push_back({QStringLiteral("memo file cut inside its header"),
                     [](QByteArray&, QByteArray& m) { m.truncate(100); }, DiscsMemo});
     list.push_back({QStringLiteral("memo block size 0"),
@@ -276,6 +293,104 @@ TEST(DamagedCatalogue, AMemoEntryCutInsideItsHeaderIsRefused)
                         QStringLiteral("insert into discs.dbf (NAM, COMM) values('Новый', :pc)")),
               StoreError::Kind::Damaged);
     EXPECT_EQ(bytesOf(folderOf(dir) + DiscsMemo), memo);
+}
+
+// A record that starts with neither a blank (a row) nor "*" (a deleted row)
+// is not a record: a file of zeros with a sound header once listed millions
+// of empty rows. The reader stops at the first one, so a sparse file that
+// claims gigabytes is refused after reading a few megabytes of it.
+TEST(DamagedCatalogue, ASparseFileClaimingGigabytesIsRefusedWithoutReadingThem)
+{
+    const GoodCatalogue& g = good();
+    QTemporaryDir dir;
+    const qint64 records = (qint64(3) << 30) / g.recordLength;
+    QByteArray header = g.table.left(g.headerLength);
+    qToLittleEndian<quint32>(quint32(records), header.data() + 4);
+    {
+        QFile file(folderOf(dir) + Discs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(header);
+        file.write(g.table.mid(g.headerLength, g.recordLength));                 // one sound record
+        ASSERT_TRUE(file.resize(g.headerLength + records * g.recordLength + 1)); // sparse
+    }
+    writeBytes(folderOf(dir) + DiscsMemo, g.memo);
+
+    auto files = std::make_shared<CountingFiles>(std::make_shared<RealFileSystem>());
+    Connection connection(files);
+    connectTo(connection, folderOf(dir));
+    const QStringList read = readTable(connection, Discs);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read.first(),
+              QStringLiteral("refused: Файл discs.dbf повреждён (запись 2): запись начинается "
+                             "байтом 0x00, а не пробелом (запись есть) или «*» (запись удалена)."));
+    EXPECT_LT(files->bytesRead, qint64(64) << 20);
+
+    // Read for what is sound in it, the one whole record is all there is.
+    files->bytesRead = 0;
+    connection.setReadsSoundPartOfDamaged(true);
+    const QStringList sound = readTable(connection, Discs);
+    EXPECT_EQ(sound, (QStringList{g.rows[0], g.rows[1]}));
+    EXPECT_LT(files->bytesRead, qint64(64) << 20);
+}
+
+// Another catalogue's memo file in place of the table's own: its header
+// names that other table. Its entries read (what a reader can do with them),
+// but no statement writes either file; with the right file back every
+// statement works as before and no comment was lost.
+TEST(DamagedCatalogue, AnotherTablesMemoFileIsNeverWrittenAndTheRightOneWorksAgain)
+{
+    const GoodCatalogue& g = good();
+    QTemporaryDir other;
+    {
+        Connection connection;
+        connectTo(connection, folderOf(other));
+        makeCurrentCatalogue(connection);
+        exec(connection, QStringLiteral("create table bigger.dbf (NAM char(100), COMM memo)"));
+        for (int i = 0; i < 20; ++i)
+            exec(connection, QStringLiteral("insert into bigger.dbf (NAM, COMM) values('%1', "
+                                            "'чужой комментарий %1')")
+                                 .arg(i));
+    }
+    QTemporaryDir dir;
+    const QByteArray foreign = bytesOf(folderOf(other) + QStringLiteral("bigger.dbt"));
+    writeBytes(folderOf(dir) + Discs, g.table);
+    writeBytes(folderOf(dir) + DiscsMemo, foreign);
+    Connection connection;
+    connectTo(connection, folderOf(dir));
+    EXPECT_EQ(readTable(connection, Discs).size(), g.rows.size());
+
+    for (const QString& statement :
+         {QStringLiteral("update discs.dbf set COMM=:pc where NAM='Фильм'"),
+          QStringLiteral("update discs.dbf set TYP='CD' where NAM='Фильм'"),
+          QStringLiteral("delete from discs.dbf where NAM='Фильм'"),
+          QStringLiteral("insert into discs.dbf (NAM, COMM) values('Новый', :pc)")}) {
+        SCOPED_TRACE(statement.toStdString());
+        Query query(connection);
+        query.addLine(statement);
+        query.addParameter(QStringLiteral("pc"), QStringLiteral("новый"));
+        try {
+            query.execute();
+            ADD_FAILURE() << "the write went ahead";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::Damaged);
+            EXPECT_EQ(error.text(),
+                      QStringLiteral("Файл discs.dbt повреждён (смещение 8): это файл "
+                                     "комментариев таблицы «BIGGER», а не таблицы discs.dbf: "
+                                     "комментарии в нём не изменяются."));
+        }
+        EXPECT_EQ(bytesOf(folderOf(dir) + Discs), g.table);
+        EXPECT_EQ(bytesOf(folderOf(dir) + DiscsMemo), foreign);
+    }
+
+    writeBytes(folderOf(dir) + DiscsMemo, g.memo);
+    EXPECT_EQ(readTable(connection, Discs), g.rows);
+    exec(connection, QStringLiteral("update discs.dbf set TYP='CD' where NAM='Фильм'"));
+    exec(connection, QStringLiteral("insert into discs.dbf (NAM, COMM) values('Новый', :pc)"));
+    const QStringList rows = readTable(connection, Discs);
+    ASSERT_EQ(rows.size(), g.rows.size() + 1);
+    EXPECT_EQ(rows[1], g.rows[1]);
+    EXPECT_EQ(rows[3], g.rows[3]);
+    EXPECT_EQ(rows.last(), QStringLiteral("Новый|||||||первая строка\nвторая строка"));
 }
 
 } // namespace

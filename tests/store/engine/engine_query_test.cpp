@@ -220,5 +220,53 @@ TEST_F(QueryTest, OpenAndExecuteAutoConnectButRefuseAMissingFolder)
     EXPECT_FALSE(query.isOpen());
 }
 
+// Dates stored by other programs as they come: blank, unreadable, real.
+// Filters and the order by a date read them alike, before and after the
+// version's day numbers are made, and after a write changed one.
+TEST_F(QueryTest, DateFiltersAndOrderReadEveryStoredFormAlike)
+{
+    run(QStringLiteral("create table t.dbf (NAM char(10), DAT date)"));
+    const char* stored[] = {"20240315", "        ", "20240230", "19991231",
+                            "2024031x", "20240101", "00000000", "20240315"};
+    for (int i = 0; i < int(std::size(stored)); ++i)
+        run(QStringLiteral("insert into t.dbf (nam) values('%1')").arg(i));
+    // The dates written as bytes, as another program writes them.
+    const QByteArray header = files_->read(Folder + QStringLiteral("t.dbf"), 0, 12);
+    const int headerLength = uchar(header[8]) | (uchar(header[9]) << 8);
+    const int recordLength = uchar(header[10]) | (uchar(header[11]) << 8);
+    for (int i = 0; i < int(std::size(stored)); ++i)
+        files_->write(Folder + QStringLiteral("t.dbf"), headerLength + i * recordLength + 11,
+                      QByteArray(stored[i], 8));
+    Connection fresh(files_);
+    fresh.setConnectionText(Connection::connectionTextFor(Folder));
+    const auto names = [&](const QString& statement) {
+        Query query(fresh);
+        query.addLine(statement);
+        query.open();
+        QStringList got;
+        for (query.first(); !query.eof(); query.next())
+            got << query.field(QStringLiteral("nam"));
+        return got.join(u',');
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(names(QStringLiteral("select * from t.dbf where dat < '01.03.2024'")),
+                  QStringLiteral("3,5"));
+        EXPECT_EQ(names(QStringLiteral("select * from t.dbf where dat = '15.03.2024'")),
+                  QStringLiteral("0,7"));
+        EXPECT_EQ(names(QStringLiteral("select * from t.dbf where dat <> '15.03.2024'")),
+                  QStringLiteral("3,5"));
+        EXPECT_EQ(names(QStringLiteral("select * from t.dbf order by dat")),
+                  QStringLiteral("1,2,4,6,3,5,0,7"));
+    }
+    Query update(fresh);
+    update.addLine(QStringLiteral("update t.dbf set dat='01.02.2024' where nam='1'"));
+    update.execute();
+    EXPECT_EQ(names(QStringLiteral("select * from t.dbf where dat < '01.03.2024'")),
+              QStringLiteral("1,3,5"));
+    EXPECT_EQ(names(QStringLiteral("select * from t.dbf order by dat")),
+              QStringLiteral("2,4,6,3,5,1,0,7"));
+}
+
 } // namespace
 } // namespace korvel

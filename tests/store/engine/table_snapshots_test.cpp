@@ -12,61 +12,26 @@
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TablePreload.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include "store/CountingFiles.h"
+
+#include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace korvel {
 namespace {
 
 const QString Folder = QStringLiteral("/db/");
 const QString Layout = QStringLiteral("(NAM char(100), OWN char(100), DAT date, COMM memo)");
-
-// Counts the bytes read through it.
-class CountingFiles final : public FileSystem
-{
-public:
-    explicit CountingFiles(std::shared_ptr<FileSystem> inner) : inner_(std::move(inner)) {}
-    qint64 bytesRead = 0;
-
-    bool exists(const QString& path) const override { return inner_->exists(path); }
-    bool isDirectory(const QString& path) const override { return inner_->isDirectory(path); }
-    QStringList fileNames(const QString& folder) const override
-    {
-        return inner_->fileNames(folder);
-    }
-    qint64 size(const QString& path) const override { return inner_->size(path); }
-    FileStamp stamp(const QString& path) const override { return inner_->stamp(path); }
-    QByteArray read(const QString& path, qint64 offset, qint64 length) const override
-    {
-        QByteArray bytes = inner_->read(path, offset, length);
-        const_cast<CountingFiles*>(this)->bytesRead += bytes.size();
-        return bytes;
-    }
-    void create(const QString& path, const QByteArray& bytes) override
-    {
-        inner_->create(path, bytes);
-    }
-    void write(const QString& path, qint64 offset, const QByteArray& bytes) override
-    {
-        inner_->write(path, offset, bytes);
-    }
-    void sync(const QString& path) override { inner_->sync(path); }
-    void remove(const QString& path) override { inner_->remove(path); }
-    void rename(const QString& from, const QString& to) override { inner_->rename(from, to); }
-    void copy(const QString& from, const QString& to) override { inner_->copy(from, to); }
-    std::unique_ptr<FileLock> lock(const QString& path, LockMode mode) override
-    {
-        return inner_->lock(path, mode);
-    }
-
-private:
-    std::shared_ptr<FileSystem> inner_;
-};
 
 void run(Connection& connection, const QString& statement)
 {
@@ -310,6 +275,161 @@ TEST(SnapshotsOnRealFiles, AChangeOfTheSameSizeByAnotherProgramIsSeen)
     EXPECT_EQ(second.field(QStringLiteral("nam")), QStringLiteral("After"));
     EXPECT_EQ(first.field(QStringLiteral("nam")), QStringLiteral("Before"));
     ShortDate::setFormatForTesting({});
+}
+
+// A catalogue on real files, last written an hour ago, with a few rows.
+struct RealCatalogue
+{
+    RealCatalogue()
+    {
+        ShortDate::setFormatForTesting(QStringLiteral("dd.MM.yyyy"));
+        Connection maker;
+        maker.setConnectionText(Connection::connectionTextFor(folder()));
+        run(maker, QStringLiteral("create table d.dbf ") + Layout);
+        for (int i = 0; i < 5; ++i)
+            run(maker, QStringLiteral("insert into d.dbf (nam, comm) values('Диск %1', 'note %1')")
+                           .arg(i));
+        for (const QString& file : {path(), folder() + QStringLiteral("d.dbt")}) {
+            struct timeval times[2];
+            gettimeofday(&times[0], nullptr);
+            times[0].tv_sec -= 3600;
+            times[1] = times[0];
+            EXPECT_EQ(utimes(QFile::encodeName(file).constData(), times), 0);
+        }
+        // Past the moment a file just changed may change again unseen.
+        QThread::msleep(60);
+    }
+    ~RealCatalogue() { ShortDate::setFormatForTesting({}); }
+    QString folder() const { return dir.path() + QLatin1Char('/'); }
+    QString path() const { return folder() + QStringLiteral("d.dbf"); }
+
+    QTemporaryDir dir;
+};
+
+// A hard link, a change of mode or a backup tool moves only the change time:
+// the kept version still serves, nothing is read again.
+TEST(SnapshotsOnRealFiles, AChangeOfTheChangeTimeAloneReadsNothingAgain)
+{
+    RealCatalogue catalogue;
+    auto counting = std::make_shared<CountingFiles>(std::make_shared<RealFileSystem>());
+    Connection connection(counting);
+    connection.setConnectionText(Connection::connectionTextFor(catalogue.folder()));
+    const QStringList before = selectAll(connection);
+    ASSERT_EQ(before.size(), 5);
+
+    // The change time moves on (the clock ticks at least every 10 ms).
+    QThread::msleep(20);
+    const QByteArray name = QFile::encodeName(catalogue.path());
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    ASSERT_EQ(::link(name.constData(), (name + ".link").constData()), 0);
+    const QByteArray memo = QFile::encodeName(catalogue.folder() + QStringLiteral("d.dbt"));
+    ASSERT_EQ(::chmod(memo.constData(), 0640), 0);
+    counting->bytesRead = 0;
+    EXPECT_EQ(selectAll(connection), before);
+    EXPECT_LT(counting->bytesRead, 100); // the headers looked at, no records
+}
+
+// The change time and the first bytes changed: another program rewrote the
+// header (here: the code page, size and modification time restored).
+TEST(SnapshotsOnRealFiles, AHeaderChangedBehindTheTimesIsSeen)
+{
+    RealCatalogue catalogue;
+    Connection connection;
+    connection.setConnectionText(Connection::connectionTextFor(catalogue.folder()));
+    const QStringList before = selectAll(connection);
+    ASSERT_TRUE(before.value(0).startsWith(QStringLiteral("Диск 0|")));
+    QThread::msleep(20);
+    struct stat stamp;
+    ASSERT_EQ(::stat(QFile::encodeName(catalogue.path()).constData(), &stamp), 0);
+    {
+        QFile file(catalogue.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(29));
+        ASSERT_EQ(file.write(QByteArray("\x26", 1)), 1); // cp866
+    }
+    const struct timespec times[2] = {stamp.st_atim, stamp.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(catalogue.path()).constData(), times, 0), 0);
+    const QStringList after = selectAll(connection);
+    ASSERT_EQ(after.size(), 5);
+    EXPECT_NE(after.value(0), before.value(0));
+}
+
+// A connection that keeps no versions (korvel-sql's) maps the files: the
+// rows are those a copy gives, the statement's shared lock is held while its
+// result lives (so no program that locks can cut the files short under the
+// mapping), and released with it.
+TEST(SnapshotsOnRealFiles, AMappedResultHoldsItsLockWhileItLives)
+{
+    RealCatalogue catalogue;
+    Connection connection;
+    connection.setConnectionText(Connection::connectionTextFor(catalogue.folder()));
+    // Large enough to be mapped.
+    for (int i = 0; i < 12; ++i)
+        run(connection, QStringLiteral("insert into d.dbf select * from d.dbf"));
+    const QStringList copied = selectAll(connection);
+    ASSERT_GT(QFile(catalogue.path()).size(), qint64(1) << 20);
+
+    Connection once;
+    once.setConnectionText(Connection::connectionTextFor(catalogue.folder()));
+    once.setKeepsTableVersions(false);
+    RealFileSystem other;
+    {
+        Query query(once);
+        query.addLine(QStringLiteral("select * from d.dbf"));
+        query.open();
+        EXPECT_EQ(cells(query), copied);
+        EXPECT_THROW(other.lock(catalogue.path(), LockMode::Exclusive), StoreError);
+    }
+    EXPECT_NO_THROW(other.lock(catalogue.path(), LockMode::Exclusive));
+    // A count keeps nothing either.
+    Query count(once);
+    count.addLine(QStringLiteral("select count (1) from d.dbf"));
+    count.open();
+    EXPECT_EQ(count.value(0, 0), QString::number(copied.size()));
+    EXPECT_NO_THROW(other.lock(catalogue.path(), LockMode::Exclusive));
+}
+
+// The table read at start while the splash shows serves the first statement
+// that reads it, when nothing changed meanwhile: nothing is read again.
+TEST(SnapshotsOnRealFiles, ATablePreloadedIsTakenByTheFirstStatement)
+{
+    RealCatalogue catalogue;
+    Connection reader;
+    reader.setConnectionText(Connection::connectionTextFor(catalogue.folder()));
+    const QStringList rows = selectAll(reader);
+
+    table_preload::start(catalogue.path(), QStringLiteral("NAM"));
+    auto counting = std::make_shared<CountingFiles>(std::make_shared<RealFileSystem>());
+    Connection connection(counting);
+    connection.setConnectionText(Connection::connectionTextFor(catalogue.folder()));
+    EXPECT_EQ(selectAll(connection), rows);
+    EXPECT_LT(counting->bytesRead, 100); // the headers looked at, no records
+    // Taken once: a second connection reads for itself.
+    auto second = std::make_shared<CountingFiles>(std::make_shared<RealFileSystem>());
+    Connection other(second);
+    other.setConnectionText(Connection::connectionTextFor(catalogue.folder()));
+    EXPECT_EQ(selectAll(other), rows);
+    EXPECT_GT(second->bytesRead, 1000);
+}
+
+// A catalogue changed after it was preloaded is read again.
+TEST(SnapshotsOnRealFiles, ATableChangedAfterItWasPreloadedIsReadAgain)
+{
+    RealCatalogue catalogue;
+    table_preload::start(catalogue.path(), QStringLiteral("NAM"));
+    // Another program rewrites the first title in place, once the table
+    // was read (a small table is read in a moment).
+    QThread::msleep(200);
+    {
+        QFile file(catalogue.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray header = file.read(10);
+        ASSERT_TRUE(file.seek((uchar(header[8]) | uchar(header[9]) << 8) + 1));
+        ASSERT_EQ(file.write("Changed "), 8);
+    }
+    Connection connection;
+    connection.setConnectionText(Connection::connectionTextFor(catalogue.folder()));
+    EXPECT_TRUE(selectAll(connection).value(0).startsWith(QStringLiteral("Changed|")));
 }
 
 // Eight bytes at a time must drop exactly what one at a time drops.

@@ -128,7 +128,9 @@ std::vector<Statement> statements()
         {"rebuild",
          [](Connection& c) {
              Query query(c);
-             table_upgrade::run(query, Discs);
+             // Any deleted row is reason enough to pack here.
+             table_upgrade::run(query, Discs, {}, QDateTime::currentDateTime(),
+                                table_upgrade::PackRule{0, 0});
          },
          false},
         {"remove of the table files",

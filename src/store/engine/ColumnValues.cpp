@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/engine/ColumnValues.h"
+
+#include "store/engine/Collation.h"
+#include "store/engine/TableData.h"
+
+#include <QHash>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+namespace korvel {
+
+namespace {
+
+std::uint64_t hashBytes(const char* bytes, size_t length)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    if (i < length) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + i, length - i);
+        h = (h ^ word) * 0xC4CEB9FE1A85EC53ull;
+    }
+    return h ^ (h >> 32);
+}
+
+// How many records ahead the field's bytes are asked for.
+constexpr size_t Ahead = 12;
+
+} // namespace
+
+ColumnValues distinctValues(const TableData& table, const std::vector<std::uint32_t>& records,
+                            int field, bool withValueOf)
+{
+    const DbfField& f = table.header().fields[size_t(field)];
+    const size_t width = size_t(f.length);
+    // The distinct runs of the field's stored bytes, in an open-addressed
+    // table of run numbers (0: empty) that grows at half full.
+    std::vector<const char*> runs;
+    std::vector<std::uint32_t> runFirst;
+    std::vector<std::uint32_t> buckets(1024, 0);
+    std::vector<std::uint32_t> runOf;
+    if (withValueOf)
+        runOf.reserve(records.size());
+    size_t mask = buckets.size() - 1;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i + Ahead < records.size()) {
+            const char* ahead = table.record(records[i + Ahead]) + f.offset;
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + width - 1);
+        }
+        const char* bytes = table.record(records[i]) + f.offset;
+        size_t slot = size_t(hashBytes(bytes, width)) & mask;
+        std::uint32_t run = 0;
+        while (buckets[slot] != 0) {
+            const std::uint32_t candidate = buckets[slot] - 1;
+            if (std::memcmp(runs[candidate], bytes, width) == 0) {
+                run = buckets[slot];
+                break;
+            }
+            slot = (slot + 1) & mask;
+        }
+        if (run == 0) {
+            runs.push_back(bytes);
+            runFirst.push_back(records[i]);
+            run = std::uint32_t(runs.size());
+            buckets[slot] = run;
+            if (runs.size() * 2 > buckets.size()) {
+                std::vector<std::uint32_t> grown(buckets.size() * 2, 0);
+                mask = grown.size() - 1;
+                for (std::uint32_t r = 0; r < runs.size(); ++r) {
+                    size_t at = size_t(hashBytes(runs[r], width)) & mask;
+                    while (grown[at] != 0)
+                        at = (at + 1) & mask;
+                    grown[at] = r + 1;
+                }
+                buckets = std::move(grown);
+            }
+        }
+        if (withValueOf)
+            runOf.push_back(run - 1);
+    }
+
+    // Runs that differ only in their padding are one value.
+    ColumnValues result;
+    std::vector<std::uint32_t> valueOfRun(runs.size());
+    QHash<QByteArrayView, std::uint32_t> valueOfText;
+    valueOfText.reserve(qsizetype(runs.size()));
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const QByteArrayView text(runs[r], TableData::trimmedLength(runs[r], qsizetype(width)));
+        const auto known = valueOfText.constFind(text);
+        if (known != valueOfText.cend()) {
+            valueOfRun[r] = *known;
+            continue;
+        }
+        const auto value = std::uint32_t(result.values.size());
+        valueOfText.insert(text, value);
+        valueOfRun[r] = value;
+        result.values.push_back(text);
+        result.first.push_back(runFirst[r]);
+    }
+    if (withValueOf) {
+        result.valueOf.resize(runOf.size());
+        for (size_t i = 0; i < runOf.size(); ++i)
+            result.valueOf[i] = valueOfRun[runOf[i]];
+    }
+    return result;
+}
+
+namespace {
+
+// The columns made of the last few versions: a window shows one table.
+template <typename Value> class KeptColumns
+{
+public:
+    using Column = std::shared_ptr<const std::vector<Value>>;
+
+    template <typename Make>
+    Column get(const std::shared_ptr<const TableData>& table, int field, Make make)
+    {
+        {
+            const std::lock_guard lock(guard_);
+            for (Kept& k : kept_) {
+                if (k.table.expired())
+                    k.column.reset();
+                else if (k.column && k.field == field && k.table.lock() == table)
+                    return k.column;
+            }
+        }
+        Column made = make();
+        const std::lock_guard lock(guard_);
+        Kept& slot = kept_[next_];
+        next_ = (next_ + 1) % kept_.size();
+        slot.table = table;
+        slot.field = field;
+        slot.column = made;
+        return made;
+    }
+
+private:
+    struct Kept
+    {
+        std::weak_ptr<const TableData> table;
+        int field = -1;
+        Column column;
+    };
+    std::mutex guard_;
+    std::array<Kept, 4> kept_;
+    size_t next_ = 0;
+};
+
+} // namespace
+
+std::shared_ptr<const std::vector<std::uint32_t>>
+columnPlaces(const std::shared_ptr<const TableData>& table, int field)
+{
+    static KeptColumns<std::uint32_t> kept;
+    return kept.get(table, field, [&] {
+        const std::vector<std::uint32_t>& live = table->liveRecords();
+        const ColumnValues values = distinctValues(*table, live, field, true);
+        const std::vector<std::uint32_t> placeOfValue =
+            collationPlaces(table->codec(), values.values);
+        auto places = std::make_shared<std::vector<std::uint32_t>>(size_t(table->recordCount()), 0);
+        for (size_t i = 0; i < live.size(); ++i)
+            (*places)[live[i]] = placeOfValue[values.valueOf[i]];
+        return std::shared_ptr<const std::vector<std::uint32_t>>(std::move(places));
+    });
+}
+
+std::shared_ptr<const std::vector<std::int32_t>>
+columnDays(const std::shared_ptr<const TableData>& table, int field)
+{
+    static KeptColumns<std::int32_t> kept;
+    return kept.get(table, field, [&] {
+        const DbfField& f = table->header().fields[size_t(field)];
+        auto days =
+            std::make_shared<std::vector<std::int32_t>>(size_t(table->recordCount()), NoDay);
+        // Catalogues hold a few thousand dates at most: each is read once,
+        // its stored bytes then found in a small table of those met.
+        struct Known
+        {
+            std::uint64_t bytes = ~std::uint64_t(0);
+            std::int32_t day = NoDay;
+        };
+        std::vector<Known> known(4096);
+        for (std::uint32_t r : table->liveRecords()) {
+            std::uint64_t bytes = 0;
+            std::memcpy(&bytes, table->record(r) + f.offset, std::min<size_t>(8, size_t(f.length)));
+            Known& k = known[size_t((bytes * 0x9E3779B97F4A7C15ull) >> 52)];
+            if (k.bytes != bytes || f.length != 8) {
+                const auto day = table->day(r, field);
+                k.bytes = bytes;
+                k.day = day ? std::int32_t(*day) : NoDay;
+            }
+            (*days)[r] = k.day;
+        }
+        return std::shared_ptr<const std::vector<std::int32_t>>(std::move(days));
+    });
+}
+
+} // namespace korvel

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "store/engine/FileSystem.h"
+
+#include <memory>
+
+namespace korvel {
+
+// Counts the bytes read through it, to show what a statement reads.
+class CountingFiles final : public FileSystem
+{
+public:
+    explicit CountingFiles(std::shared_ptr<FileSystem> inner) : inner_(std::move(inner)) {}
+    qint64 bytesRead = 0;
+
+    bool exists(const QString& path) const override { return inner_->exists(path); }
+    bool isDirectory(const QString& path) const override { return inner_->isDirectory(path); }
+    QStringList fileNames(const QString& folder) const override
+    {
+        return inner_->fileNames(folder);
+    }
+    qint64 size(const QString& path) const override { return inner_->size(path); }
+    FileStamp stamp(const QString& path) const override { return inner_->stamp(path); }
+    QByteArray read(const QString& path, qint64 offset, qint64 length) const override
+    {
+        QByteArray bytes = inner_->read(path, offset, length);
+        const_cast<CountingFiles*>(this)->bytesRead += bytes.size();
+        return bytes;
+    }
+    void create(const QString& path, const QByteArray& bytes) override
+    {
+        inner_->create(path, bytes);
+    }
+    void write(const QString& path, qint64 offset, const QByteArray& bytes) override
+    {
+        inner_->write(path, offset, bytes);
+    }
+    void sync(const QString& path) override { inner_->sync(path); }
+    void remove(const QString& path) override { inner_->remove(path); }
+    void rename(const QString& from, const QString& to) override { inner_->rename(from, to); }
+    void copy(const QString& from, const QString& to) override { inner_->copy(from, to); }
+    std::unique_ptr<FileLock> lock(const QString& path, LockMode mode) override
+    {
+        return inner_->lock(path, mode);
+    }
+
+private:
+    std::shared_ptr<FileSystem> inner_;
+};
+
+} // namespace korvel
