@@ -677,7 +677,7 @@ void Tmain::activationSteps()
 void Tmain::remindOverdue()
 {
     if (state_.ReminderPending == 1 && state_.RemindOverdue && state_.Loaded &&
-        mainQuery_.isOpen()) {
+        mainQuery().isOpen()) {
         state_.ReminderPending = 2;
         state_.TodayText = ShortDate::toText(state_.clock->today());
         openStatement(secondQuery_,
