@@ -11,8 +11,7 @@
 //            pays a page fault per 4 KiB (what every statement once cost).
 // goal_x_cat is the goal for that benchmark as a multiple of x_cat: 3 for a
 // scan, filter, distinct or count, 10 for an order by, 8 for own discs in
-// title order, 5 for the add
-// sequence, 3 for an update or delete by title.
+// title order, 5 for the add sequence, 3 for an update or delete by title.
 //
 //   build/bench/bench_engine --benchmark_counters_tabular=true
 //   build/bench/bench_engine --make-catalogue FOLDER ROWS [--packed]

@@ -224,8 +224,17 @@ void writeRows(RowWriter& writer, const ResultSet& result, bool csv)
         types.push_back(table.header().fields[size_t(result.field(c))].type);
     QHash<quint64, QByteArray> dates; // stored YYYYMMDD to its text
     const char separator = csv ? ',' : '\t';
+    // Rows in another order than the file's lie far apart: the record some
+    // rows ahead is on its way from memory while this one is written.
+    constexpr int Ahead = 8;
+    const int recordLength = table.header().recordLength;
     for (int row = 0; row < result.rowCount(); ++row) {
         const std::uint32_t record = result.record(row);
+        if (row + Ahead < result.rowCount()) {
+            const char* ahead = table.record(result.record(row + Ahead));
+            for (int at = 0; at < recordLength; at += 64)
+                __builtin_prefetch(ahead + at);
+        }
         for (int c = 0; c < result.columnCount(); ++c) {
             if (c > 0)
                 writer.put(separator);

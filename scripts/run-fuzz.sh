@@ -23,7 +23,7 @@ seconds=${FUZZ_SECONDS:-}
 [[ -z "$runs" && -z "$seconds" ]] && seconds=60
 fork=${FUZZ_FORK:-1}
 jobs=${JOBS:-$(nproc)}
-read -r -a targets <<<"${FUZZ_TARGETS:-table_files sql settings font_color}"
+read -r -a targets <<<"${FUZZ_TARGETS:-table_files sql settings font_color csv source_table}"
 
 if [[ ! -f "$build/build.ninja" ]]; then
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

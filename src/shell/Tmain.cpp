@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -74,12 +75,15 @@ Tmain::Tmain(AppState& state, QWidget* parent)
       secondQuery_(connection_)
 {
     setObjectName(QStringLiteral("Tmain"));
+    // A damaged catalogue opens with what is sound in it, every change refused.
+    connection_.setReadsSoundPartOfDamaged(true);
     setWindowTitle(caption());
     setWindowIcon(toolIcon(QStringLiteral("korvel")));
     state_.ReminderPending = 1;
 
     buildMenus();
     buildExportItems();
+    buildImportItem();
     buildToolBar();
     buildGrid();
     loanCommands_ = new LoanCommands(*this);
@@ -221,7 +225,8 @@ QAction* Tmain::addCommand(QMenu* menu, const char* objectName, const QString& t
 
 void Tmain::buildToolBar()
 {
-    toolBar = addToolBar(QStringLiteral("ToolBar1"));
+    // The title names the bar for screen readers; the design's name stays its objectName.
+    toolBar = addToolBar(QStringLiteral("Панель инструментов"));
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
     toolBar->setMovable(false);
     toolBar->setFloatable(false);
@@ -255,6 +260,9 @@ void Tmain::buildToolBar()
     toolBar->addSeparator();
     searchButton = button("search", QStringLiteral("Поиск записей в базе данных [F3]"));
     searchField = new QLineEdit(toolBar);
+    // One pixel that never takes the focus is nothing a reader should offer
+    // (set first: a reader may ask for the field as soon as it exists).
+    searchField->setProperty("korvelUnseen", true);
     searchField->setObjectName(QStringLiteral("finder"));
     searchField->setFixedSize(1, 22);
     searchField->setFrame(false);   // hidden, nothing of it shows
@@ -385,6 +393,13 @@ void Tmain::connectCommands()
         gridMenuPopup();
         gridMenu->popup(grid->viewport()->mapToGlobal(pos));
     });
+    // Shift+F10 opens the pop-up menu as the Menu key does, at the current row.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), grid, nullptr, nullptr,
+                                  Qt::WidgetWithChildrenShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        emit grid->customContextMenuRequested(cell.isValid() ? cell.center() : QPoint(0, 0));
+    });
 }
 
 // --- Status bar ------------------------------------------------------------------
@@ -473,7 +488,7 @@ void Tmain::setCatalogueCommandsEnabled(bool enabled)
           searchItem,      optionsItem, commentPopupItem, editPopupItem,  givePopupItem,
           returnPopupItem, saveButton,  addButton,        deleteButton,   giveButton,
           returnButton,    editButton,  searchButton,     showAllButton,  optionsButton,
-          exportItem,      printItem})
+          exportItem,      importItem,  printItem})
         action->setEnabled(enabled);
     for (QAction* action : sortActions)
         action->setEnabled(enabled);
@@ -636,7 +651,13 @@ void Tmain::ActivationSequence()
     }
     try {
         activationSteps();
-    } catch (const StoreError&) {
+    } catch (const StoreError& error) {
+        // Damage never makes the catalogue forgotten: what is sound in it
+        // opens read-only, and files with nothing sound are named as damaged.
+        if (error.kind() == StoreError::Kind::Damaged) {
+            unreadableCatalogue(error);
+            return;
+        }
         // The stored catalogue failed to open: forget it, so the next start does
         // not fail on it again, offer the report and end.
         catalogue_files::forget(state_.settings());

@@ -30,6 +30,7 @@ class QStatusBar;
 namespace korvel {
 
 struct Windows;
+class StoreError;
 class CatalogueGrid;
 class LoanCommands;
 
@@ -118,6 +119,7 @@ public:
     QAction* nameItem = nullptr;   // "Выбрать имя"
     QAction* clearItem = nullptr;  // "Очистить базу"
     QAction* exportItem = nullptr; // "Экспорт..."
+    QAction* importItem = nullptr; // "Импорт..."
     QAction* printItem = nullptr;  // "Печать..." Ctrl+P
     QAction* exitItem = nullptr;   // "Выход" F10
     // Диск
@@ -203,6 +205,7 @@ public:
 
     // Export and print (src/shell/TmainExportCommands.cpp)
     void exportItemClick(); // "Экспорт..."
+    void importItemClick(); // "Импорт..."
     void printItemClick();  // "Печать..."
 
     // View (src/shell/TmainViewCommands.cpp)
@@ -268,6 +271,7 @@ private:
     void buildGrid();
     void buildStatusBar();
     void buildExportItems(); // "Экспорт..." and "Печать..." above "Выход"
+    void buildImportItem();  // "Импорт..." after "Экспорт..."
     void connectCommands();
     void setCatalogueCommandsEnabled(bool enabled);
     void onMainQueryEvent(Query::Event event);
@@ -278,6 +282,8 @@ private:
     void activationSteps();
     bool activating_ = false;
     void notFoundPath();
+    // A catalogue whose files are damaged past reading: says so and goes on without it.
+    void unreadableCatalogue(const StoreError& error);
     void firstRunPath();
 
     AppState& state_;

@@ -100,6 +100,20 @@ bool tableNameUsable(Prompter& prompter, const QString& caption, const QString& 
     return false;
 }
 
+// A folder that is not there (or a path through one that is not, such as
+// ".../nosuchdir/../x.dbf") is refused before anything is made in it.
+bool folderUsable(Prompter& prompter, const QString& caption, const FileSystem& files,
+                  const QString& folder)
+{
+    if (folder.isEmpty() || files.isDirectory(folder))
+        return true;
+    prompter.message(caption,
+                     QStringLiteral("Папка «%1» не существует.\rВыберите другую папку.")
+                         .arg(QDir::toNativeSeparators(folder)),
+                     MessageIcon::Warning, MessageButtons::Ok);
+    return false;
+}
+
 } // namespace
 
 // --- Create ----------------------------------------------------------------------
@@ -108,43 +122,57 @@ void Tmain::createItemClick()
 {
     AppState& st = state_;
     FileSystem& files = connection_.files();
+    const QString caption = QStringLiteral("Создание базы данных");
     for (;;) {
         st.ReminderPending = 2;
         setPanelText(
             0, QStringLiteral("Пробелы в имени файла будут заменены на нижнее подчеркивание!"));
-        const QString chosen = st.prompter->saveFileName(
-            catalogueDialog(QStringLiteral("Создание базы данных"), true));
+        const QString chosen = st.prompter->saveFileName(catalogueDialog(caption, true));
         if (chosen.isEmpty()) {
             st.StatusNote = 0;
             return;
         }
+        // Every refusal below leaves the open catalogue and the settings as they were.
         const catalogue_names::SplitPath split = catalogue_names::split(chosen);
-        if (!tableNameUsable(*st.prompter, QStringLiteral("Создание базы данных"), split.fileName))
+        if (!folderUsable(*st.prompter, caption, files, split.folder) ||
+            !tableNameUsable(*st.prompter, caption, split.fileName))
             continue;
-        st.BaseFile = split.fileName;
-        st.BaseDir = split.folder;
-        if (catalogue_names::hasBlank(st.BaseFile)) {
+        const QString folder = split.folder;
+        QString table = split.fileName;
+        if (catalogue_names::hasBlank(table)) {
             if (numbered_errors::show(3214, *st.prompter, *st.urls) != Answer::Yes)
                 continue;
-            st.BaseFile = catalogue_names::underscored(st.BaseFile);
+            table = catalogue_names::underscored(table);
         }
-        if (catalogue_files::nameTaken(files, chosen, st.BaseDir, st.BaseFile)) {
+        if (catalogue_files::nameTaken(files, chosen, folder, table)) {
             setPanelText(
                 0, QStringLiteral("Файл с таким именем уже существует. Задайте другое имя файла"));
             numbered_errors::show(3206, *st.prompter, *st.urls);
             continue;
         }
 
+        // Made before it is named in base.ini: a table that cannot be made
+        // (a folder that refuses it) is reported with the reason, and the
+        // catalogue that is open stays open and remembered.
         try {
-            rememberCatalogue(st, st.BaseDir, st.BaseFile);
+            catalogue_files::create(connection_, folder, table);
         } catch (const StoreError& error) {
-            st.prompter->showError(error.text());
+            st.prompter->message(caption, error.text(), MessageIcon::Warning, MessageButtons::Ok);
             st.StatusNote = 0;
             return;
         }
 
         try {
-            catalogue_files::create(connection_, st.BaseDir, st.BaseFile);
+            rememberCatalogue(st, folder, table);
+        } catch (const StoreError& error) {
+            st.prompter->showError(error.text());
+            st.StatusNote = 0;
+            return;
+        }
+        st.BaseFile = table;
+        st.BaseDir = folder;
+
+        try {
             reopenMainDataSet(*this, st.BaseDir);
             bindComment(true);
             MenuEnable();
@@ -218,7 +246,11 @@ void Tmain::loadCatalogueFile(const QString& named)
             st.Loaded = true;
             st.StatusNote = 0;
             st.FilterCode = 0;
-        } catch (const StoreError&) {
+        } catch (const StoreError& error) {
+            if (error.kind() == StoreError::Kind::Damaged) {
+                unreadableCatalogue(error);
+                return;
+            }
             catalogue_files::forget(st.settings());
             numbered_errors::show(3202, *st.prompter, *st.urls);
             st.ender->end(1);
@@ -265,10 +297,11 @@ void Tmain::saveAsItemClick()
         // A copy that fails leaves the open catalogue as it was, instead of
         // switching to a file that was not written.
         try {
-            LongWork::run(
-                this, QStringLiteral("Сохранение базы данных"),
-                QStringLiteral("Сохранение базы данных..."),
-                [&] { catalogue_files::copy(files, st.BaseDir, st.BaseFile, newDir, newName); });
+            LongWork::run(this, QStringLiteral("Сохранение базы данных"),
+                          QStringLiteral("Сохранение базы данных..."), [&] {
+                              catalogue_files::saveAs(connection_, st.BaseDir, st.BaseFile, newDir,
+                                                      newName);
+                          });
         } catch (const StoreError& error) {
             st.prompter->showError(catalogue_files::copyRefusal(newDir, newName, error));
             st.StatusNote = 0;
@@ -354,12 +387,18 @@ void Tmain::BaseUpgrade()
         bindComment(true);
         ColResize();
         TableClr();
-        // A catalogue that is read as it is (no memo file, no right to write)
-        // still opens; the user hears once why changes will not be kept.
+        // A catalogue that is read as it is (no memo file, no right to write,
+        // damaged files read for what is sound in them) still opens; the user
+        // hears once why changes will not be kept.
         if (!outcome.note.isEmpty())
             state_.prompter->message(QStringLiteral("Загрузка базы данных"), outcome.note,
                                      MessageIcon::Warning, MessageButtons::Ok);
-    } catch (const StoreError&) {
+    } catch (const StoreError& error) {
+        // Damage that leaves nothing to read (a table header that is not one)
+        // is reported by the open that follows, with the engine's own words;
+        // the catalogue stays remembered.
+        if (error.kind() == StoreError::Kind::Damaged)
+            return;
         catalogue_files::forget(state_.settings());
         numbered_errors::show(3201, *state_.prompter, *state_.urls);
         // The rebuild swaps only a complete, counted copy in, so the old table
@@ -370,6 +409,25 @@ void Tmain::BaseUpgrade()
         catalogue_files::rememberIfPresent(state_.settings(), connection_.files(),
                                            connection_.folder(), table);
     }
+}
+
+// --- Damaged files ----------------------------------------------------------------
+
+void Tmain::unreadableCatalogue(const StoreError& error)
+{
+    // Nothing of it can be shown, yet it stays named in base.ini and on disk
+    // as it is: the user may mend or replace the files and start again.
+    state_.prompter->message(QStringLiteral("Загрузка базы данных"),
+                             error.text() +
+                                 QStringLiteral("\rKorvel продолжает работу без базы данных; "
+                                                "файлы оставлены как есть."),
+                             MessageIcon::Warning, MessageButtons::Ok);
+    state_.Loaded = false;
+    state_.StatusNote = 2;
+    view_.close();
+    connection_.disconnect();
+    MenuDisable();
+    MM();
 }
 
 } // namespace korvel

@@ -10,11 +10,14 @@
 #include "store/LoanStatements.h"
 #include "store/QueryStatement.h"
 #include "store/SettingsFile.h"
+#include "store/TableUpgrade.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/MemoFile.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
+#include "store/engine/TableData.h"
+#include "store/engine/TableSnapshots.h"
 
 namespace korvel::catalogue_files {
 
@@ -43,6 +46,19 @@ void removePairQuietly(FileSystem& files, const QString& folder, const QString& 
             files.remove(folder + memo);
     } catch (const StoreError&) {
     }
+}
+
+// The loan history goes with its catalogue; the replaced catalogue's own
+// history would otherwise pass for the copy's.
+void copyHistory(FileSystem& files, const QString& fromFolder, const QString& fromTable,
+                 const QString& toFolder, const QString& toTable)
+{
+    const QString sourceHistory = fromFolder + loans::historyTableFor(fromTable);
+    const QString targetHistory = toFolder + loans::historyTableFor(toTable);
+    if (files.exists(sourceHistory))
+        files.copy(sourceHistory, targetHistory);
+    else if (files.exists(targetHistory))
+        files.remove(targetHistory);
 }
 
 } // namespace
@@ -138,14 +154,28 @@ void copy(FileSystem& files, const QString& fromFolder, const QString& fromTable
         files.copy(fromFolder + sourceMemo, toFolder + memoNameFor(toTable));
         MemoFile::nameTable(files, toFolder + memoNameFor(toTable), target);
     }
-    // The loan history goes with its catalogue; the replaced catalogue's own
-    // history would otherwise pass for the copy's.
-    const QString sourceHistory = fromFolder + loans::historyTableFor(fromTable);
-    const QString targetHistory = toFolder + loans::historyTableFor(toTable);
-    if (files.exists(sourceHistory))
-        files.copy(sourceHistory, targetHistory);
-    else if (files.exists(targetHistory))
-        files.remove(targetHistory);
+    copyHistory(files, fromFolder, fromTable, toFolder, toTable);
+}
+
+void saveAs(const Connection& shared, const QString& fromFolder, const QString& fromTable,
+            const QString& toFolder, const QString& toTable)
+{
+    if (sameFile(fromFolder + fromTable, toFolder + toTable))
+        return;
+    Connection reader(shared.sharedFiles());
+    reader.setFolder(fromFolder);
+    reader.setReadsSoundPartOfDamaged(true);
+    reader.connect();
+    std::shared_ptr<const TableData> table;
+    {
+        const auto lock = reader.files().lock(fromFolder + fromTable, LockMode::Shared);
+        table = reader.snapshots().current(fromFolder + fromTable);
+    }
+    if (table->damage()) {
+        table_upgrade::writeSoundCopy(shared, *table, toFolder, toTable);
+        copyHistory(reader.files(), fromFolder, fromTable, toFolder, toTable);
+    } else
+        copy(reader.files(), fromFolder, fromTable, toFolder, toTable);
 }
 
 void clear(Query& query, const QString& table)

@@ -52,6 +52,13 @@ void renameQuietly(FileSystem& files, const QString& folder, const QString& from
 void copy(FileSystem& files, const QString& fromFolder, const QString& fromTable,
           const QString& toFolder, const QString& toTable);
 
+// The save as command's copy: a sound pair is copied as it is (copy()); a
+// damaged one, read for what is sound in it, is written anew from its sound
+// rows, so the copy is a catalogue to work on. The source files are only
+// read. Throws StoreError.
+void saveAs(const Connection& shared, const QString& fromFolder, const QString& fromTable,
+            const QString& toFolder, const QString& toTable);
+
 // Deletes every disc of table on query. Throws StoreError.
 void clear(Query& query, const QString& table);
 

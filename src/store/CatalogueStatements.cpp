@@ -102,15 +102,22 @@ QString insertDiscs(const QString& table, const std::vector<NewDisc>& discs)
     QString text = QStringLiteral("insert into ") + table + QStringLiteral(" (") +
                    columns.join(QStringLiteral(", ")) + QStringLiteral(") values");
     text.reserve(text.size() + qsizetype(discs.size()) * 96);
+    const QString separator = QStringLiteral(", ");
     bool first = true;
     for (const NewDisc& disc : discs) {
         text += first ? QStringLiteral("(") : QStringLiteral(", (");
         first = false;
-        text += quote(disc.title) + QStringLiteral(", ") + quote(disc.type) + QStringLiteral(", ") +
-                quote(disc.genre) + QStringLiteral(", ") + quote(disc.owner) +
-                QStringLiteral(", ") + quote(disc.user) + QStringLiteral(", ") +
-                quote(disc.recorded) + QStringLiteral(", ") + returnDate(disc.returnBy) +
-                QStringLiteral(", ") + quote(disc.comment) + QLatin1Char(')');
+        for (const QString* value :
+             {&disc.title, &disc.type, &disc.genre, &disc.owner, &disc.user}) {
+            sql::appendQuoted(text, *value);
+            text += separator;
+        }
+        sql::appendQuoted(text, ShortDate::toText(disc.recorded));
+        text += separator;
+        text += returnDate(disc.returnBy);
+        text += separator;
+        sql::appendQuoted(text, disc.comment);
+        text += QLatin1Char(')');
     }
     return text;
 }

@@ -17,6 +17,21 @@ inline QString quote(const QString& value)
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
+// quote(value) appended to text, for statements of many values.
+inline void appendQuoted(QString& text, const QString& value)
+{
+    text += QLatin1Char('\'');
+    qsizetype from = 0;
+    for (qsizetype at = value.indexOf(QLatin1Char('\'')); at >= 0;
+         at = value.indexOf(QLatin1Char('\''), from)) {
+        text += QStringView(value).mid(from, at + 1 - from);
+        text += QLatin1Char('\'');
+        from = at + 1;
+    }
+    text += QStringView(value).mid(from);
+    text += QLatin1Char('\'');
+}
+
 // A date value: its short-date text, quoted.
 inline QString quote(const QDate& date)
 {

@@ -13,6 +13,7 @@
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TableFiles.h"
 #include "store/engine/TableSnapshots.h"
 #include "store/engine/TableWriter.h"
 #include "store/engine/TextCodec.h"
@@ -212,6 +213,15 @@ QString readOnlyNote(const QString& table, const QString& cause)
         .arg(table, cause);
 }
 
+QString damagedNote(const QString& table, const QString& damage)
+{
+    return QStringLiteral("%1\rБаза данных %2 открыта только для чтения: показано то, что в ней "
+                          "цело, а изменения не записываются, и сами файлы остаются как есть. "
+                          "Чтобы работать дальше, сохраните базу данных под другим именем "
+                          "(«Сохранить как»): копия будет записана целой.")
+        .arg(damage, table);
+}
+
 // Why the table or its memo file cannot be written, "" when both can: a lock
 // to write opens the file for writing and changes nothing. A lock another
 // program holds is rethrown when the rebuild must run.
@@ -291,6 +301,8 @@ std::shared_ptr<const TableData> keptVersion(Connection& connection, const QStri
     return connection.snapshots().current(path);
 }
 
+// Builds the rows of old as TempTable in folder (the folder of query's
+// connection), its memo file named for table, the name it will take.
 void build(Query& query, FileSystem& files, const TableData* old, const QString& folder,
            const QString& table)
 {
@@ -321,6 +333,30 @@ void build(Query& query, FileSystem& files, const TableData* old, const QString&
 }
 
 } // namespace
+
+void writeSoundCopy(const Connection& shared, const TableData& table, const QString& toFolder,
+                    const QString& toTable)
+{
+    Connection target(shared.sharedFiles());
+    target.setFolder(toFolder);
+    target.connect();
+    FileSystem& files = target.files();
+    Query query(target);
+    try {
+        recoverIn(files, toFolder);
+        build(query, files, &table, toFolder, toTable);
+        query.close();
+        TableFiles(files).rename(toFolder + TempTable, toFolder + toTable);
+    } catch (...) {
+        query.close();
+        try {
+            removeTemporaryTable(files, toFolder);
+        } catch (...) {
+            // Left for the next rebuild in that folder, which clears tmprry files away.
+        }
+        throw;
+    }
+}
 
 void recover(Query& query)
 {
@@ -360,6 +396,8 @@ Outcome run(Query& query, const QString& table, const kept_copies::Place& place,
     // The lock is released before the write checks below, which try the
     // table's write lock.
     const auto old = keptVersion(connection, folder + table);
+    if (old->damage())
+        return {Outcome::Kind::Damaged, damagedNote(table, old->damage()->text())};
     {
         if (!old->missingMemo().isEmpty()) {
             const QString memo = QDir::toNativeSeparators(old->missingMemo());

@@ -8,7 +8,9 @@
 
 namespace korvel {
 
+class Connection;
 class Query;
+class TableData;
 
 // Rebuilds a catalogue table into the current layout (NAM, TYP, GEN, OWN,
 // WHER, DAT, DAT2, COMM): an older table gains COMM, rows marked deleted are
@@ -33,7 +35,9 @@ class Query;
 // A table already in the current layout is not rebuilt for a few deleted
 // rows: they stay marked (other dBase tools skip them, and Korvel can recall
 // them) until they are more than a quarter of the table's records and take
-// more than PackBytes of it. An ordinary start writes nothing.
+// more than PackBytes of it. An ordinary start writes nothing. A damaged
+// table never is: it is read for what is sound in it when the connection
+// reads damaged tables so, and the outcome says what is damaged.
 //
 // Before the new table takes the old one's place, the old files are kept as a
 // copy in place.root (see KeptCopies.h): why is told from the table, a dBase
@@ -49,9 +53,10 @@ struct Outcome
         Unchanged,   // nothing to change; nothing was written
         MissingMemo, // its memo file is not there; nothing was written
         ReadOnly,    // the files refuse writing; nothing was written
+        Damaged,     // the files are damaged: what is sound in them is read; nothing was written
     };
     Kind kind = Kind::Unchanged;
-    QString note; // MissingMemo and ReadOnly: what the user must be told, in Russian
+    QString note; // MissingMemo, ReadOnly and Damaged: what the user must be told, in Russian
 };
 
 inline const QString TempTable = QStringLiteral("tmprry.dbf");
@@ -89,6 +94,13 @@ Outcome run(Query& query, const QString& table, const kept_copies::Place& place 
 // is damaged or a step fails.
 void restore(Query& query, const QString& table, const kept_copies::KeptCopy& copy,
              const kept_copies::Place& place, const QDateTime& now);
+
+// Writes what is sound in table (read as its sound part, its damage found)
+// as a new table toTable in toFolder, through a temporary table there that
+// takes the name only once every row is in it; a pair already under that
+// name is replaced. The damaged files are only read. Throws StoreError.
+void writeSoundCopy(const Connection& shared, const TableData& table, const QString& toFolder,
+                    const QString& toTable);
 
 // Finishes or rolls back a swap that a killed rebuild left in folder, then
 // removes leftover tmprry files. run() does this first; exposed for tests.

@@ -439,6 +439,22 @@ public:
     }
 };
 
+// A widget the program keeps out of sight (the one-pixel search field of the
+// tool bar): not offered to a reader at all.
+class UnseenAccessible : public QAccessibleWidget
+{
+public:
+    explicit UnseenAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State st = QAccessibleWidget::state();
+        st.invisible = true;
+        st.focusable = false;
+        return st;
+    }
+};
+
 // The menu or menu bar an action is an item of; a window that holds the action
 // only for its shortcut does not count.
 QWidget* menuOwnerOf(QAction* action)
@@ -460,6 +476,8 @@ QAccessibleInterface* korvelAccessible(const QString&, QObject* object)
     }
     if (!object || !object->isWidgetType())
         return nullptr;
+    if (object->property("korvelUnseen").toBool())
+        return new UnseenAccessible(static_cast<QWidget*>(object));
     if (auto* panel = qobject_cast<PanelButton*>(object)) {
         if (keyboardButtonOf(panel))
             return new KeyboardPanelAccessible(panel);

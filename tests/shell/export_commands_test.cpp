@@ -404,6 +404,7 @@ TEST(ExportMenu, TheFileMenuKeepsItsItemsWithTheTwoAboveExit)
             QStringLiteral("Очистить базу|Стереть всю информацию из базы данных|"),
             QStringLiteral("-"),
             QStringLiteral("Экспорт...|Сохранить показанные диски в файл CSV или HTML|"),
+            QStringLiteral("Импорт...|Добавить в базу данных диски из другого файла|"),
             QStringLiteral("Печать...|Напечатать список показанных дисков|Ctrl+P"),
             QStringLiteral("Статистика...|Показать каталог и выдачи в картинках|"),
             QStringLiteral("Экспорт в календарь...|Сохранить сроки возврата отданных дисков в "

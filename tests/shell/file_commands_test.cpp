@@ -346,6 +346,51 @@ TEST_F(FileCommands, AnUnusableTableNameIsRefusedBeforeAnythingIsMade)
     }
 }
 
+// A folder that is not there (or a path through one that is not) and a name
+// no statement can carry are refused before anything is made: the open
+// catalogue and the settings stay, and the program goes on.
+TEST_F(FileCommands, CreatingWhereNoCatalogueCanBeMadeMakesNothingAndKeepsTheCatalogue)
+{
+    struct Case
+    {
+        QString path;
+        QString says;
+    };
+    const QString missing = dir() + QStringLiteral("nosuchdir/");
+    const QString through = dir() + QStringLiteral("a/../../");
+    const std::vector<Case> cases = {
+        {missing + QStringLiteral("x.dbf"),
+         QStringLiteral("Папка «%1» не существует.").arg(missing)},
+        {through + QStringLiteral("escape.dbf"),
+         QStringLiteral("Папка «%1» не существует.").arg(through)},
+        {dir() + QStringLiteral("a\"b.dbf"), QStringLiteral("a\"b.dbf")},
+    };
+    const QString parent = QDir::cleanPath(dir() + QStringLiteral(".."));
+    const QStringList beforeHere = QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList beforeParent =
+        QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        program.prompter.clear();
+        program.prompter.saveFile(c.path).saveFile(QString());
+        program.main().createItemClick();
+
+        EXPECT_FALSE(program.ended());
+        const QStringList messages = program.prompter.messageTexts();
+        ASSERT_EQ(messages.size(), 1) << messages.join("|").toStdString();
+        EXPECT_TRUE(messages[0].contains(c.says)) << messages[0].toStdString();
+        EXPECT_TRUE(program.prompter.scriptUsed()); // the dialog came back, then cancel
+        EXPECT_EQ(QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), beforeHere);
+        EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), beforeParent);
+        EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("b.dbf"))));
+        EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("discs.dbf"));
+        EXPECT_EQ(stored(settings::BaseDir), dir());
+        EXPECT_EQ(program.state.BaseDir, dir());
+        EXPECT_EQ(program.state.BaseFile, QStringLiteral("discs.dbf"));
+        EXPECT_EQ(names().size(), 3);
+    }
+}
+
 TEST_F(FileCommands, ANameWithBracketsFromTheBlankRenameOpens)
 {
     program.folder.createCatalogue(QStringLiteral("src.dbf"), {Discs[0]});

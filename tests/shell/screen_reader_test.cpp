@@ -7,8 +7,10 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include "support/ProgramFixture.h"
 #include "ui/ChromeDialog.h"
 #include "ui/PanelButton.h"
+#include "view/CatalogueGrid.h"
 #include "view/ValuePicker.h"
 
 namespace korvel::test {
@@ -164,6 +167,29 @@ TEST_F(ScreenReader, TheOptionsDialogOpensOverTheMainWindowEveryTime)
         options.hide();
         processEvents();
     }
+}
+
+TEST_F(ScreenReader, TheToolBarHasARussianNameAndTheHiddenSearchFieldIsNotOffered)
+{
+    Tmain& main = program.main();
+    EXPECT_EQ(nameOf(main.toolBar), QStringLiteral("Панель инструментов"));
+    QAccessibleInterface* field = accessibleOf(main.searchField);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->state().invisible);
+    EXPECT_FALSE(field->state().focusable);
+}
+
+TEST_F(ScreenReader, ShiftF10OpensTheGridsPopUpMenuAsTheMenuKeyDoes)
+{
+    Tmain& main = program.main();
+    main.activateWindow();
+    main.grid->setFocus();
+    processEvents();
+    QTest::keyClick(main.grid, Qt::Key_F10, Qt::ShiftModifier);
+    processEvents();
+    EXPECT_TRUE(main.gridMenu->isVisible());
+    main.gridMenu->hide();
+    EXPECT_TRUE(main.isVisible()); // F10 alone ends the program; Shift+F10 does not
 }
 
 } // namespace

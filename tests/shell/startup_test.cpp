@@ -11,6 +11,7 @@
 #include "shell/Tmain.h"
 #include "shell/Tstart.h"
 #include "store/SettingsKeys.h"
+#include "store/engine/FileSystem.h"
 #include "store/engine/ShortDate.h"
 #include "support/ProgramFixture.h"
 #include "ui/PanelButton.h"
@@ -281,16 +282,19 @@ TEST(Startup, BadAppearanceTextIsReportedOnceByItsKeyAndItsDefaultApplies)
     EXPECT_FALSE(program.ended());
 }
 
+// A catalogue another program holds locked cannot be opened: error 3204.
+// (A damaged one opens for what is sound in it instead: see
+// damaged_catalogue_window_test.cpp.)
 TEST(Startup, CatalogueThatFailsToOpenShows3204ForgetsItAndEnds)
 {
     for (const bool report : {true, false}) {
         SCOPED_TRACE(report ? "report" : "no report");
         ProgramFixture program;
-        QFile damaged(program.folder.catalogueDir() + QStringLiteral("discs.dbf"));
-        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-        damaged.write("this is not a dBase table at all");
-        damaged.close();
+        program.folder.createCatalogue(QStringLiteral("discs.dbf"));
         program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+        RealFileSystem files;
+        const auto held = files.lock(program.folder.catalogueDir() + QStringLiteral("discs.dbf"),
+                                     LockMode::Exclusive);
         // The rebuild at start may report its own error first; answer both alike.
         program.prompter.allowErrors(true);
         const Answer answer = report ? Answer::Yes : Answer::No;

@@ -74,10 +74,16 @@ std::optional<std::map<char16_t, std::uint8_t>> readWeights(const QCollator& col
     const qsizetype n = chars.size();
     std::vector<char> less(size_t(n * n));
     const auto at = [&](qsizetype x, qsizetype y) -> char& { return less[size_t(x * n + y)]; };
+    // Sort keys compare as the collator does: two keys for each character
+    // instead of a collator comparison for each pair.
+    std::vector<QCollatorSortKey> beforeB, beforeA;
+    for (qsizetype x = 0; x < n; ++x) {
+        beforeB.push_back(collator.sortKey(QString(chars[x]) + u'б'));
+        beforeA.push_back(collator.sortKey(QString(chars[x]) + u'а'));
+    }
     for (qsizetype x = 0; x < n; ++x)
         for (qsizetype y = 0; y < n; ++y)
-            at(x, y) = char(
-                x != y && collator.compare(QString(chars[x]) + u'б', QString(chars[y]) + u'а') < 0);
+            at(x, y) = char(x != y && beforeB[size_t(x)].compare(beforeA[size_t(y)]) < 0);
     std::vector<int> below(size_t(n), 0);
     for (qsizetype x = 0; x < n; ++x)
         for (qsizetype y = 0; y < n; ++y)

@@ -56,6 +56,14 @@ qsizetype TableData::trimmedLength(const char* bytes, qsizetype length)
 {
     // A byte is a blank or a NUL exactly when it has no bit but 0x20 set.
     constexpr quint64 NotPad = 0xDFDFDFDFDFDFDFDFull;
+    // Most of a 100-byte field is padding: 32 bytes a step over it.
+    while (length >= 32) {
+        quint64 words[4];
+        std::memcpy(words, bytes + length - 32, 32);
+        if (((words[0] | words[1] | words[2] | words[3]) & NotPad) != 0)
+            break;
+        length -= 32;
+    }
     while (length >= 8) {
         quint64 word;
         std::memcpy(&word, bytes + length - 8, 8);
@@ -436,7 +444,12 @@ void TableData::findMemo(const FileSystem& files, const std::shared_ptr<const vo
         memo_->bytes = files.read(memoPath_, 0, -1);
     }
     memoLength_ = memo_->bytes.size();
-    memoBlockSize_ = MemoFile::blockSize(memo_->bytes, memoPath_);
+    // A memo file too short for its own header has no sound entry: read for
+    // what is sound, every pointer into it then fails as pointing past its end.
+    if (!sound([&] { memoBlockSize_ = MemoFile::blockSize(memo_->bytes, memoPath_); })) {
+        memoLength_ = 0;
+        return;
+    }
     checkMemoName();
 }
 

@@ -39,6 +39,10 @@ QString TableFiles::unusableNameReason(const QString& fileName)
         if (c.isSpace() || c.category() == QChar::Other_Control)
             return QStringLiteral("Имя файла «%1» не должно содержать пробелов.").arg(fileName);
     }
+    // A quote ends a name wherever a name is quoted (connection texts, other
+    // dBase tools, Windows), so what it names there would be another file.
+    if (fileName.contains(u'"'))
+        return QStringLiteral("Имя файла «%1» не должно содержать кавычек «\"».").arg(fileName);
     if (QFile::encodeName(fileName).size() > NAME_MAX)
         return QStringLiteral("Имя файла «%1» слишком длинное.").arg(fileName);
     // What the statements will read back as the table's name.

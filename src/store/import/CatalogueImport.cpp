@@ -31,6 +31,23 @@ QString comparedTitle(const QString& title)
     return title.left(end);
 }
 
+// Whether the catalogue's code page surely holds every character of text,
+// told without encoding it: ASCII always, the Russian alphabet in cp1251 and
+// cp866. Anything else is left to the code page itself.
+bool fitsCodePage(const TextCodec& codec, const QString& text)
+{
+    const bool cyrillic = &codec == &TextCodec::cp1251() || &codec == &TextCodec::cp866();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            continue;
+        if (cyrillic && ((u >= 0x0410 && u <= 0x044F) || u == 0x0401 || u == 0x0451))
+            continue;
+        return false;
+    }
+    return true;
+}
+
 QString capitalized(const QString& word)
 {
     return word.isEmpty() ? word : word.front().toUpper() + word.mid(1);
@@ -144,6 +161,8 @@ ImportPlanner::Candidate ImportPlanner::candidateOf(const SourceRow& row) const
                             .arg(TextLimit);
             return c;
         }
+        if (fitsCodePage(codec, *text))
+            continue;
         const TextCodec::Encoded encoded = codec.encode(*text);
         if (encoded.badAt >= 0) {
             const qsizetype at = encoded.badAt;

@@ -208,14 +208,12 @@ void SourceTable::guessCharset()
         return;
     }
     const TextCodec* codec = TextCodec::forLanguageDriver(languageDriver_);
-    if (codec == &TextCodec::cp866())
-        charset_ = SourceCharset::Cp866;
+    if (codec == &TextCodec::cp1252())
+        charset_ = SourceCharset::Cp1252;
     else if (codec == &TextCodec::cp1251())
         charset_ = SourceCharset::Cp1251;
-    else if (codec == &TextCodec::cp1252())
-        charset_ = SourceCharset::Cp1252;
-    else if (import::guessCharset(sample) == SourceCharset::Cp866)
-        charset_ = SourceCharset::Cp866;
+    else if (codec == &TextCodec::cp866() || import::guessCharset(sample) == SourceCharset::Cp866)
+        charset_ = SourceCharset::Cp866; // said so, or told by its Cyrillic letters
     else
         charset_ = SourceCharset::Cp1251;
 }

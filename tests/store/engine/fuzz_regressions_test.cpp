@@ -3,7 +3,9 @@
 // and run here through the same body, in the ordinary build, so a fault once
 // found stays fixed. A broken promise aborts the test program and names it.
 
+#include "../../../fuzz/bodies/CsvInput.h"
 #include "../../../fuzz/bodies/SettingsInput.h"
+#include "../../../fuzz/bodies/SourceTableInput.h"
 #include "../../../fuzz/bodies/SqlInput.h"
 #include "../../../fuzz/bodies/TableFilesInput.h"
 
@@ -57,6 +59,16 @@ TEST(FuzzRegressions, Sql)
 TEST(FuzzRegressions, Settings)
 {
     replay(QStringLiteral("settings"), &fuzz::settingsInput);
+}
+
+TEST(FuzzRegressions, Csv)
+{
+    replay(QStringLiteral("csv"), &fuzz::csvInput);
+}
+
+TEST(FuzzRegressions, SourceTable)
+{
+    replay(QStringLiteral("source_table"), &fuzz::sourceTableInput);
 }
 
 } // namespace

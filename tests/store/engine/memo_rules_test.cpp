@@ -347,6 +347,7 @@ TEST_F(MemoRules, TableNamesRunToTheWhiteSpaceAfterThem)
         EXPECT_EQ(error->kind(), StoreError::Kind::Refused);
     }
     EXPECT_FALSE(TableFiles::unusableNameReason(QStringLiteral("two words.dbf")).isEmpty());
+    EXPECT_FALSE(TableFiles::unusableNameReason(QStringLiteral("a\"b.dbf")).isEmpty());
     EXPECT_FALSE(TableFiles::unusableNameReason(QString()).isEmpty());
     EXPECT_EQ(files_->fileNames(Folder).size(), 10); // five tables with their memo files
 }

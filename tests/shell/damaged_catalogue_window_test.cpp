@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A damaged catalogue met by the window: the user hears the engine's own words
+// (which file, what is wrong), what is sound in it opens read-only, the
+// catalogue stays remembered, no file is written, and a copy saved from it is
+// a sound catalogue to work on.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QtEndian>
+
+#include "shell/Tmain.h"
+#include "store/SettingsKeys.h"
+#include "store/engine/Connection.h"
+#include "store/engine/Query.h"
+#include "support/ProgramFixture.h"
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+std::vector<DiscRow> discs(int count)
+{
+    std::vector<DiscRow> rows;
+    for (int i = 1; i <= count; ++i) {
+        rows.push_back({QStringLiteral("Диск %1").arg(i),
+                        QStringLiteral("Игры"),
+                        QStringLiteral("Шутер"),
+                        QStringLiteral("Я"),
+                        QStringLiteral("Я"),
+                        {},
+                        {},
+                        QStringLiteral("комментарий %1").arg(i)});
+    }
+    return rows;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Every title of a table as a reader that refuses damage sees it.
+QStringList titlesOf(const QString& folder, const QString& table)
+{
+    Connection connection;
+    connection.setFolder(folder);
+    connection.connect();
+    Query query(connection);
+    query.addLine(QStringLiteral("select * from ") + table);
+    query.open();
+    QStringList titles;
+    for (query.first(); !query.eof(); query.next())
+        titles << query.field(QStringLiteral("NAM")) + u'|' + query.field(QStringLiteral("COMM"));
+    return titles;
+}
+
+class DamagedCatalogueWindow : public ::testing::Test
+{
+protected:
+    QString dir() const { return program.folder.catalogueDir(); }
+    QString stored(SettingsKey key) const
+    {
+        return program.folder.settings().readText(key, QStringLiteral("<none>"));
+    }
+    bool anyNumberedError() const
+    {
+        for (const Asked& a : program.prompter.asked()) {
+            if (a.text.startsWith(QStringLiteral("Error 32")))
+                return true;
+        }
+        return false;
+    }
+
+    ProgramFixture program;
+};
+
+// The last record cut off at a sector boundary, as a full disk or a copy
+// stopped part way leaves it.
+TEST_F(DamagedCatalogueWindow, ACutTableOpensWhatIsSoundReadOnlyAndSaveAsMakesASoundCopy)
+{
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), discs(5));
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    const QString table = dir() + QStringLiteral("discs.dbf");
+    QByteArray bytes = bytesOf(table);
+    const int recordLength = qFromLittleEndian<quint16>(bytes.constData() + 10);
+    const qsizetype cut = (bytes.size() - 1) / 512 * 512;
+    ASSERT_GT(cut, bytes.size() - 1 - recordLength); // inside the last record
+    bytes.truncate(cut);
+    writeBytes(table, bytes);
+    const QByteArray memo = bytesOf(dir() + QStringLiteral("discs.dbt"));
+
+    program.start();
+
+    EXPECT_FALSE(program.ended());
+    EXPECT_FALSE(anyNumberedError());
+    const QStringList messages = program.prompter.messageTexts();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(program.prompter.lastMessage()->caption, QStringLiteral("Загрузка базы данных"));
+    EXPECT_TRUE(messages[0].startsWith(
+        QStringLiteral("Файл discs.dbf повреждён (смещение 4): в заголовке 5 записей, а файл "
+                       "вмещает только 4.\rБаза данных discs.dbf открыта только для чтения")))
+        << messages[0].toStdString();
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 4);
+    EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("discs.dbf"));
+    EXPECT_EQ(stored(settings::BaseDir), dir());
+
+    // A command that writes is refused with the reason; nothing is written.
+    program.prompter.clear();
+    program.prompter.allowErrors(true);
+    program.prompter.answer(Answer::Yes);
+    program.main().clearItemClick();
+    ASSERT_EQ(program.prompter.errorTexts().size(), 1);
+    EXPECT_TRUE(program.prompter.errorTexts()[0].startsWith(
+        QStringLiteral("Файл discs.dbf повреждён (смещение 4)")));
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 4);
+    EXPECT_EQ(bytesOf(table), bytes);
+    EXPECT_EQ(bytesOf(dir() + QStringLiteral("discs.dbt")), memo);
+
+    // Saved as another name, the sound records make a catalogue that is whole.
+    program.prompter.clear();
+    program.prompter.allowErrors(false);
+    program.prompter.saveFile(dir() + QStringLiteral("copy.dbf"));
+    program.main().saveAsItemClick();
+    EXPECT_FALSE(program.ended());
+    EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("copy.dbf"));
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 4);
+    const QStringList copied = titlesOf(dir(), QStringLiteral("copy.dbf"));
+    ASSERT_EQ(copied.size(), 4);
+    EXPECT_EQ(copied[3], QStringLiteral("Диск 4|комментарий 4"));
+    EXPECT_EQ(bytesOf(table), bytes);
+    EXPECT_EQ(bytesOf(dir() + QStringLiteral("discs.dbt")), memo);
+
+    // The copy takes changes.
+    program.prompter.answer(Answer::Yes);
+    program.main().clearItemClick();
+    EXPECT_TRUE(program.prompter.errorTexts().isEmpty());
+    EXPECT_TRUE(titlesOf(dir(), QStringLiteral("copy.dbf")).isEmpty());
+}
+
+// A table header that is not one leaves nothing to show: the damage is named,
+// the program goes on without a catalogue, and the catalogue stays remembered.
+TEST_F(DamagedCatalogueWindow, AHeaderThatIsNotOneIsNamedAndTheCatalogueStaysRemembered)
+{
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), discs(2));
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    const QString table = dir() + QStringLiteral("discs.dbf");
+    QByteArray bytes = bytesOf(table);
+    qToLittleEndian<quint16>(0, bytes.data() + 10); // record length 0
+    writeBytes(table, bytes);
+
+    program.start();
+
+    EXPECT_FALSE(program.ended());
+    EXPECT_FALSE(anyNumberedError());
+    const QStringList messages = program.prompter.messageTexts();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Файл discs.dbf повреждён")))
+        << messages[0].toStdString();
+    EXPECT_FALSE(program.state.Loaded);
+    EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("discs.dbf"));
+    EXPECT_EQ(bytesOf(table), bytes);
+}
+
+// Another catalogue's memo file put in place of this one's: the rows open,
+// read-only, with a message that names both files, and with the right memo
+// file back the catalogue is whole again.
+TEST_F(DamagedCatalogueWindow, AnotherTablesMemoFileOpensReadOnlyNamingBothFiles)
+{
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), discs(2));
+    program.folder.createCatalogue(QStringLiteral("other.dbf"), discs(6));
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+    const QString memo = dir() + QStringLiteral("discs.dbt");
+    const QByteArray own = bytesOf(memo);
+    const QByteArray foreign = bytesOf(dir() + QStringLiteral("other.dbt"));
+    writeBytes(memo, foreign);
+
+    program.start();
+
+    EXPECT_FALSE(program.ended());
+    EXPECT_FALSE(anyNumberedError());
+    const QStringList messages = program.prompter.messageTexts();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(
+        QStringLiteral("Файл discs.dbt повреждён (смещение 8): это файл комментариев таблицы "
+                       "«OTHER», а не таблицы discs.dbf")))
+        << messages[0].toStdString();
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 2);
+    EXPECT_EQ(bytesOf(memo), foreign);
+    EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("discs.dbf"));
+
+    writeBytes(memo, own);
+    EXPECT_EQ(titlesOf(dir(), QStringLiteral("discs.dbf")),
+              (QStringList{QStringLiteral("Диск 1|комментарий 1"),
+                           QStringLiteral("Диск 2|комментарий 2")}));
+}
+
+} // namespace
