@@ -18,6 +18,7 @@
 #include "store/Clock.h"
 #include "store/DiscCommands.h"
 #include "store/Prompter.h"
+#include "store/UndoSteps.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "ui/AppState.h"
@@ -221,6 +222,7 @@ bool TAdd::addDisc()
                                  MessageIcon::Warning, MessageButtons::Ok);
         return false;
     }
+    state_.undo->push(undo::added(*writeQuery_, table, disc.title));
     main_.catalogueView().refresh();
 
     date1->setDate(today);

@@ -14,6 +14,7 @@
 #include "store/Clock.h"
 #include "store/DiscCommands.h"
 #include "store/Prompter.h"
+#include "store/UndoSteps.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "ui/AppState.h"
@@ -121,8 +122,10 @@ void Tgiver::give()
     std::optional<QDate> returnBy;
     if (!noDate)
         returnBy = date1->date();
+    const undo::SeenRows before = undo::rowsTitled(*query_, state_.BaseFile, title);
     const loans::HistoryFailure history = records::give(
         *query_, state_.BaseFile, title, whr->currentText(), state_.clock->today(), returnBy);
+    state_.undo->push(undo::rewritten(*query_, before, title, undo::giveWhat(title)));
     // The grid shows the change before anything else can fail.
     main_.catalogueView().refresh();
     // Only a give that was carried out keeps the box's state.

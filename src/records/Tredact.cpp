@@ -18,6 +18,7 @@
 #include "store/Clock.h"
 #include "store/DiscCommands.h"
 #include "store/Prompter.h"
+#include "store/UndoSteps.h"
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
@@ -187,12 +188,14 @@ void Tredact::apply()
     disc.hadComment = hadComment_;
 
     loans::HistoryFailure history;
+    const undo::SeenRows before = undo::rowsTitled(*writeQuery_, state_.BaseFile, disc.key);
     if (records::applyEditUnlessTitleTaken(*writeQuery_, state_.BaseFile, disc, history) ==
         records::EditOutcome::TitleExists) {
         state_.prompter->message(Caption, QStringLiteral("Диск с таким названием уже существует!"),
                                  MessageIcon::Warning, MessageButtons::Ok);
         return;
     }
+    state_.undo->push(undo::rewritten(*writeQuery_, before, disc.title, undo::editWhat(disc.key)));
     main_.catalogueView().refresh();
     accept();
     if (history)

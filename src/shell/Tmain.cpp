@@ -87,6 +87,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
     buildToolBar();
     buildGrid();
     loanCommands_ = new LoanCommands(*this);
+    buildUndoItems(); // after every other item of "Диск" and "Файл"
     buildStatusBar();
     connectCommands();
 
@@ -104,6 +105,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
 Tmain::~Tmain()
 {
     view_.rows().setObserver({});
+    state_.undo->setObserver({});
 }
 
 Windows& Tmain::windows()
@@ -499,10 +501,15 @@ void Tmain::setCatalogueCommandsEnabled(bool enabled)
     for (QAction* action : catalogueCommands_)
         action->setEnabled(enabled);
     loanCommands_->setEnabled(enabled);
+    restoreItem->setEnabled(enabled);
+    catalogueCommandsOn_ = enabled;
+    refreshUndoItem();
 }
 
 void Tmain::MenuEnable()
 {
+    // Steps back belong to the catalogue they were made on.
+    state_.undo->setCatalogue(state_.BaseDir + state_.BaseFile);
     setCatalogueCommandsEnabled(true);
     loanCommands_->catalogueOpened();
 }

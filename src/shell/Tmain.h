@@ -113,15 +113,16 @@ public:
     // find it by that name); the members say what the control is.
     // Файл
     QMenu* fileMenu = nullptr;
-    QAction* createItem = nullptr; // "Создать"
-    QAction* saveAsItem = nullptr; // "Сохранить как"
-    QAction* loadItem = nullptr;   // "Загрузить"
-    QAction* nameItem = nullptr;   // "Выбрать имя"
-    QAction* clearItem = nullptr;  // "Очистить базу"
-    QAction* exportItem = nullptr; // "Экспорт..."
-    QAction* importItem = nullptr; // "Импорт..."
-    QAction* printItem = nullptr;  // "Печать..." Ctrl+P
-    QAction* exitItem = nullptr;   // "Выход" F10
+    QAction* createItem = nullptr;  // "Создать"
+    QAction* saveAsItem = nullptr;  // "Сохранить как"
+    QAction* loadItem = nullptr;    // "Загрузить"
+    QAction* nameItem = nullptr;    // "Выбрать имя"
+    QAction* clearItem = nullptr;   // "Очистить базу"
+    QAction* exportItem = nullptr;  // "Экспорт..."
+    QAction* importItem = nullptr;  // "Импорт..."
+    QAction* printItem = nullptr;   // "Печать..." Ctrl+P
+    QAction* restoreItem = nullptr; // "Восстановить..."
+    QAction* exitItem = nullptr;    // "Выход" F10
     // Диск
     QMenu* discMenu = nullptr;
     QAction* addItem = nullptr;    // "Добавить" Ctrl+A
@@ -129,6 +130,7 @@ public:
     QAction* editItem = nullptr;   // "Редактировать" Ctrl+E
     QAction* giveItem = nullptr;   // "Отдать" Ctrl+G
     QAction* returnItem = nullptr; // "Вернуть" Ctrl+B
+    QAction* undoItem = nullptr;   // "Отменить" Ctrl+Z, after a separator
     // Упорядочить: one item per row of the sort table, then "Отменить".
     QMenu* sortMenu = nullptr;
     std::array<QAction*, SortItemCount> sortActions{};
@@ -203,6 +205,10 @@ public:
     void saveAsItemClick(); // "Сохранить как", save
     void clearItemClick();  // "Очистить базу"
 
+    // The way back (src/shell/TmainUndoCommands.cpp)
+    void undoItemClick();    // "Отменить"
+    void restoreItemClick(); // "Восстановить..."
+
     // Export and print (src/shell/TmainExportCommands.cpp)
     void exportItemClick(); // "Экспорт..."
     void importItemClick(); // "Импорт..."
@@ -274,6 +280,9 @@ private:
     void buildImportItem();  // "Импорт..." after "Экспорт..."
     void connectCommands();
     void setCatalogueCommandsEnabled(bool enabled);
+    void buildUndoItems(); // "Отменить" at the end of "Диск", "Восстановить..." after "Печать..."
+    void refreshUndoItem();
+    bool catalogueCommandsOn_ = false;
     void onMainQueryEvent(Query::Event event);
     void refreshComment();
     void setWindowedLook(bool windowed);

@@ -7,13 +7,16 @@
 #include "store/CatalogueFileNames.h"
 #include "store/CatalogueFiles.h"
 #include "store/CatalogueSchema.h"
+#include "store/Clock.h"
 #include "store/CopyPlace.h"
+#include "store/KeptCopies.h"
 #include "store/LoanHistory.h"
 #include "store/NumberedErrors.h"
 #include "store/Prompter.h"
 #include "store/QueryStatement.h"
 #include "store/SettingsKeys.h"
 #include "store/TableUpgrade.h"
+#include "store/UndoSteps.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/StoreError.h"
 #include "ui/ProgramEnd.h"
@@ -336,18 +339,21 @@ void Tmain::clearItemClick()
 {
     AppState& st = state_;
     const QString caption = QStringLiteral("Очистка базы");
-    if (st.prompter->message(caption,
-                             QStringLiteral("Вы действительно хотите очистить базу данных?"),
-                             MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes) {
+    if (st.prompter->message(
+            caption, QStringLiteral("Вы действительно хотите очистить базу данных?"),
+            MessageIcon::Question, MessageButtons::YesNoDefaultNo) != Answer::Yes) {
         st.StatusNote = 0;
         return;
     }
     loans::HistoryFailure historyFailure;
     // The loans' part of the clear's step back, for the step the undo keeps.
     std::optional<undo::UndoAction> recallLoans;
+    undo::UndoStep step;
     try {
         LongWork::run(this, caption, QStringLiteral("Очистка базы данных..."), [&] {
+            const undo::SeenRows before = undo::allRows(secondQuery_, st.BaseFile);
             catalogue_files::clear(secondQuery_, st.BaseFile);
+            step = undo::deleted(secondQuery_, before, undo::clearWhat());
             // The loans go with the discs; a history that refuses leaves the
             // catalogue cleared all the same.
             try {
@@ -357,6 +363,9 @@ void Tmain::clearItemClick()
                     error.kind(), QStringLiteral("История выдачи не очищена: ") + error.text());
             }
         });
+        if (recallLoans)
+            step.actions.push_back(std::move(*recallLoans));
+        st.undo->push(std::move(step));
         MenuSel();
     } catch (const StoreError& error) {
         st.prompter->showError(error.text());
@@ -379,10 +388,13 @@ void Tmain::BaseUpgrade()
         // The rebuild runs on a query of its own, away from the grid's.
         view_.close();
         table_upgrade::Outcome outcome;
+        // The files a rebuild replaces are kept as a copy in the data folder.
+        const kept_copies::Place place = kept_copies::configuredPlace(state_.settings());
+        const QDateTime now = state_.clock->now();
         LongWork::run(this, QStringLiteral("Загрузка базы данных"),
-                      QStringLiteral("Загрузка базы данных..."), [this, &table, &outcome] {
+                      QStringLiteral("Загрузка базы данных..."), [&] {
                           Query rebuild(connection_);
-                          outcome = table_upgrade::run(rebuild, table);
+                          outcome = table_upgrade::run(rebuild, table, place, now);
                       });
         bindComment(true);
         ColResize();

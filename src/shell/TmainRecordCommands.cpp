@@ -13,6 +13,7 @@
 #include "store/Prompter.h"
 #include "store/QueryStatement.h"
 #include "store/ReturnDecision.h"
+#include "store/UndoSteps.h"
 #include "store/engine/StoreError.h"
 
 // The main window's handlers for the disc commands: add, delete, edit, give,
@@ -76,11 +77,14 @@ void Tmain::deleteItemClick()
         const QString title =
             records::currentField(view_.rows(), schema::fieldName(schema::Field::Nam));
         if (state_.settings().read(settings::ConfirmDelete) &&
-            state_.prompter->message(QStringLiteral("Удаление диска"),
-                                     QStringLiteral("Удалить выделенный диск?"),
-                                     MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)
+            state_.prompter->message(
+                QStringLiteral("Удаление диска"), QStringLiteral("Удалить выделенный диск?"),
+                MessageIcon::Question, MessageButtons::YesNoDefaultNo) != Answer::Yes)
             return;
+        Query query(connection_);
+        const undo::SeenRows before = undo::rowsTitled(query, state_.BaseFile, title);
         executeOnOwnQuery(connection_, records::deleteDisc(state_.BaseFile, title));
+        state_.undo->push(undo::deleted(query, before, undo::deleteWhat(title)));
         view_.refresh();
     } catch (const StoreError& error) {
         state_.prompter->showError(error.text());
@@ -127,10 +131,17 @@ void Tmain::returnItemClick()
             break;
         }
         Query query(connection_);
+        const undo::SeenRows before = undo::rowsTitled(query, table, title);
         const records::ReturnResult result = records::carryOutReturn(
             query, returnCase, answer, table, title, owner, state_.clock->today());
-        if (result.changed)
+        if (result.changed) {
+            // A return that deletes the disc leaves no row of its title.
+            const bool deleted = undo::rowsTitled(query, table, title).records.empty();
+            state_.undo->push(deleted
+                                  ? undo::deleted(query, before, undo::returnWhat(title))
+                                  : undo::rewritten(query, before, title, undo::returnWhat(title)));
             view_.refresh();
+        }
         if (result.history)
             state_.prompter->showError(result.history->text());
     } catch (const StoreError& error) {

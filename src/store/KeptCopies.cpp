@@ -3,6 +3,8 @@
 
 #include "store/CatalogueFileNames.h"
 #include "store/CatalogueFiles.h"
+#include "store/SettingsFile.h"
+#include "store/SettingsKeys.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/StoreError.h"
 
@@ -163,6 +165,15 @@ QString defaultRoot()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Korvel/copies/");
+}
+
+Place configuredPlace(const SettingsFile& settings)
+{
+    const double count = settings.readNumber(settings::BackupCount, settings::BackupCountDefault);
+    Place place;
+    place.root = defaultRoot();
+    place.count = count >= 0 && count <= 1000 ? int(count) : settings::BackupCountDefault;
+    return place;
 }
 
 QString catalogueFolder(const QString& root, const QString& folder, const QString& table)

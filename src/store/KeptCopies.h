@@ -7,6 +7,8 @@
 
 namespace korvel {
 
+class SettingsFile;
+
 // The catalogue's files as they were before Korvel replaced them (a pack, an
 // upgrade of the layout, a dBase III table made dBase IV, an import that
 // rebuilds, a restore), kept in the user's data folder:
@@ -38,6 +40,10 @@ struct Place
 
 // $XDG_DATA_HOME/Korvel/copies/ (the generic data location).
 QString defaultRoot();
+
+// The default root with the count base.ini names ("Backup Count", 10 when
+// missing; a negative or unreadable count reads as the default).
+Place configuredPlace(const SettingsFile& settings);
 
 struct KeptCopy
 {

@@ -12,7 +12,9 @@ namespace korvel {
 // interface. The program passes the one that shows Qt dialogs; tests pass one
 // that records what was asked and answers from a script.
 enum class MessageIcon { Information, Question, Warning, Error };
-enum class MessageButtons { Ok, YesNo, YesNoCancel };
+// YesNoDefaultNo: the same two buttons with «Нет» focused, for questions whose
+// «Да» erases discs, so that Enter keeps them.
+enum class MessageButtons { Ok, YesNo, YesNoCancel, YesNoDefaultNo };
 enum class Answer { Ok, Yes, No, Cancel };
 
 struct FileDialogRequest

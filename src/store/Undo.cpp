@@ -10,6 +10,27 @@ void UndoHistory::push(UndoStep step)
     steps_.push_back(std::move(step));
     if (steps_.size() > Limit)
         steps_.erase(steps_.begin());
+    changed();
+}
+
+void UndoHistory::clear()
+{
+    steps_.clear();
+    changed();
+}
+
+void UndoHistory::setCatalogue(const QString& catalogue)
+{
+    if (catalogue == catalogue_)
+        return;
+    catalogue_ = catalogue;
+    clear();
+}
+
+void UndoHistory::changed() const
+{
+    if (observer_)
+        observer_();
 }
 
 QString UndoHistory::nextWhat() const
@@ -37,6 +58,7 @@ QString UndoHistory::undoLast(Query& query)
         if (error.kind() != StoreError::Kind::NotFound)
             throw;
         steps_.pop_back();
+        changed();
         throw StoreError(StoreError::Kind::NotFound,
                          QStringLiteral("Нельзя отменить последнее изменение (%1): диски "
                                         "изменены другой программой или база данных упакована. "
@@ -44,6 +66,7 @@ QString UndoHistory::undoLast(Query& query)
                              .arg(what, error.text()));
     }
     steps_.pop_back();
+    changed();
     return what;
 }
 

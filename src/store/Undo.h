@@ -47,14 +47,25 @@ public:
     // Other failures (the file in use, no permission) throw as they are and
     // keep the step for another try.
     QString undoLast(Query& query);
-    void clear() { steps_.clear(); }
+    void clear();
     size_t size() const { return steps_.size(); }
+
+    // The catalogue (its folder and table) the steps belong to: naming
+    // another forgets every step, since none of them fits its rows.
+    void setCatalogue(const QString& catalogue);
+    // Called after every push, undo and clear, so the window can show whether
+    // there is something to undo.
+    void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
     // How many steps are kept; the oldest go first.
     static constexpr size_t Limit = 100;
 
 private:
+    void changed() const;
+
     std::vector<UndoStep> steps_;
+    QString catalogue_;
+    std::function<void()> observer_;
 };
 
 } // namespace undo

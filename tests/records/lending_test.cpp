@@ -266,7 +266,7 @@ TEST_F(DeleteDisc, ConfirmDeleteDecidesWhetherToAsk)
             ASSERT_EQ(prompter.count(), 1);
             EXPECT_EQ(prompter.lastMessage()->text, QStringLiteral("Удалить выделенный диск?"));
             EXPECT_EQ(prompter.lastMessage()->caption, QStringLiteral("Удаление диска"));
-            EXPECT_EQ(prompter.lastMessage()->buttons, MessageButtons::YesNo);
+            EXPECT_EQ(prompter.lastMessage()->buttons, MessageButtons::YesNoDefaultNo);
         } else {
             EXPECT_EQ(prompter.count(), 0);
         }

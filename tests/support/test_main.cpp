@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "store/engine/ShortDate.h"
@@ -14,6 +16,9 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen:")))
         qputenv("QT_QPA_PLATFORM",
                 QByteArray("offscreen:configfile=") + KORVEL_TEST_DATA "/screens/1280x1024.json");
+    // The copies Korvel keeps go to the user's data folder: one of the test's own.
+    const QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     QApplication app(argc, argv);
     korvel::installAccessibility();
     QCoreApplication::setApplicationName(QStringLiteral("Korvel"));

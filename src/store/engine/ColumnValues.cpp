@@ -42,10 +42,18 @@ ColumnValues distinctValues(const TableData& table, const std::vector<std::uint3
     const DbfField& f = table.header().fields[size_t(field)];
     const size_t width = size_t(f.length);
     // The distinct runs of the field's stored bytes, in an open-addressed
-    // table of run numbers (0: empty) that grows at half full.
-    std::vector<const char*> runs;
+    // table of run numbers (0: empty) that grows at half full. Each run's
+    // bytes are copied side by side, so that comparing with them reads a few
+    // megabytes instead of records all over the table; each bucket keeps its
+    // run's hash, so that most runs that differ are told apart unread.
+    std::vector<char> arena;
     std::vector<std::uint32_t> runFirst;
-    std::vector<std::uint32_t> buckets(1024, 0);
+    struct Bucket
+    {
+        std::uint32_t run = 0; // 1 + the run's number; 0 when empty
+        std::uint32_t hash = 0;
+    };
+    std::vector<Bucket> buckets(1024);
     std::vector<std::uint32_t> runOf;
     if (withValueOf)
         runOf.reserve(records.size());
@@ -57,29 +65,36 @@ ColumnValues distinctValues(const TableData& table, const std::vector<std::uint3
             __builtin_prefetch(ahead + width - 1);
         }
         const char* bytes = table.record(records[i]) + f.offset;
-        size_t slot = size_t(hashBytes(bytes, width)) & mask;
+        const std::uint64_t hash = hashBytes(bytes, width);
+        const auto tag = std::uint32_t(hash >> 32);
+        size_t slot = size_t(hash) & mask;
         std::uint32_t run = 0;
-        while (buckets[slot] != 0) {
-            const std::uint32_t candidate = buckets[slot] - 1;
-            if (std::memcmp(runs[candidate], bytes, width) == 0) {
-                run = buckets[slot];
+        while (buckets[slot].run != 0) {
+            const Bucket& b = buckets[slot];
+            if (b.hash == tag &&
+                std::memcmp(arena.data() + size_t(b.run - 1) * width, bytes, width) == 0) {
+                run = b.run;
                 break;
             }
             slot = (slot + 1) & mask;
         }
         if (run == 0) {
-            runs.push_back(bytes);
+            arena.insert(arena.end(), bytes, bytes + width);
             runFirst.push_back(records[i]);
-            run = std::uint32_t(runs.size());
-            buckets[slot] = run;
-            if (runs.size() * 2 > buckets.size()) {
-                std::vector<std::uint32_t> grown(buckets.size() * 2, 0);
+            run = std::uint32_t(runFirst.size());
+            buckets[slot] = {run, tag};
+            if (runFirst.size() * 2 > buckets.size()) {
+                std::vector<Bucket> grown(buckets.size() * 2);
                 mask = grown.size() - 1;
-                for (std::uint32_t r = 0; r < runs.size(); ++r) {
-                    size_t at = size_t(hashBytes(runs[r], width)) & mask;
-                    while (grown[at] != 0)
+                for (const Bucket& b : buckets) {
+                    if (b.run == 0)
+                        continue;
+                    const std::uint64_t h =
+                        hashBytes(arena.data() + size_t(b.run - 1) * width, width);
+                    size_t at = size_t(h) & mask;
+                    while (grown[at].run != 0)
                         at = (at + 1) & mask;
-                    grown[at] = r + 1;
+                    grown[at] = b;
                 }
                 buckets = std::move(grown);
             }
@@ -87,6 +102,9 @@ ColumnValues distinctValues(const TableData& table, const std::vector<std::uint3
         if (withValueOf)
             runOf.push_back(run - 1);
     }
+    std::vector<const char*> runs(runFirst.size());
+    for (size_t r = 0; r < runs.size(); ++r)
+        runs[r] = table.record(runFirst[r]) + f.offset;
 
     // Runs that differ only in their padding are one value.
     ColumnValues result;
