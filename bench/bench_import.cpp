@@ -7,6 +7,9 @@
 //              «Импорт...» does into an empty catalogue);
 //   x_export   import_ms / export_ms; the goal is at most 5.
 //
+// BM_ImportMemory shows the heap an import holds is of the catalogue's size,
+// not the source's.
+//
 //   build/bench/bench_import --benchmark_counters_tabular=true
 
 #include "store/CatalogueExport.h"
@@ -21,8 +24,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
 
 namespace korvel {
 namespace {
@@ -155,6 +162,63 @@ void BM_ImportAgainstExport(benchmark::State& state)
     state.counters["x_export"] = importMs / exportMs;
     state.counters["goal_x_export"] = 5;
 }
+
+// The heap an import holds, against the size of its source and of the
+// catalogue it makes: a CSV of 20 000 discs, each row with a 2 KiB column that
+// maps to nothing, so the source is many times the catalogue. The heap in use
+// is sampled as the rows are read and once they are stored.
+//   heap_mb       the most heap in use above what it was before
+//   source_mb     the CSV file
+//   catalogue_mb  the table and memo files made
+void BM_ImportMemory(benchmark::State& state)
+{
+    ShortDate::setFormatForTesting(QStringLiteral("dd.MM.yyyy"));
+    QTemporaryDir dir;
+    const QString csv = dir.path() + QStringLiteral("/wide.csv");
+    {
+        QFile file(csv);
+        file.open(QIODevice::WriteOnly);
+        file.write("NAM,TYP,EXTRA\r\n");
+        const QByteArray extra(2048, 'x');
+        for (int i = 0; i < 20000; ++i)
+            file.write(QStringLiteral("Диск %1,CD,").arg(i).toUtf8() + extra + "\r\n");
+    }
+    double heapMb = 0;
+    double catalogueMb = 0;
+    for (auto _ : state) {
+        QTemporaryDir into;
+        const QString folder = into.path() + QLatin1Char('/');
+        Connection connection;
+        connectTo(connection, folder);
+        Query query(connection);
+        executeStatement(query, QStringLiteral("create table ") + Table + QLatin1Char(' ') +
+                                    schema::createColumns());
+        const auto inUse = [] { return double(mallinfo2().uordblks) / (1 << 20); };
+        const double before = inUse();
+        double most = 0;
+        const auto source = import::openImportSource(csv);
+        import::ImportSettings settings;
+        settings.mapping = import::guessMapping(source->columns(), true);
+        settings.owner = QStringLiteral("Гость");
+        settings.today = QDate(2025, 6, 1);
+        const auto plan = import::planImport(import::CatalogueDiscs::read(query, Table), *source,
+                                             settings, [&](qint64, qint64) {
+                                                 most = std::max(most, inUse() - before);
+                                                 return true;
+                                             });
+        import::applyImport(query, Table, *plan);
+        most = std::max(most, inUse() - before);
+        heapMb = most;
+        catalogueMb = double(QFileInfo(folder + Table).size() +
+                             QFileInfo(folder + QStringLiteral("discs.dbt")).size()) /
+                      (1 << 20);
+    }
+    state.counters["heap_mb"] = heapMb;
+    state.counters["source_mb"] = double(QFileInfo(csv).size()) / (1 << 20);
+    state.counters["catalogue_mb"] = catalogueMb;
+}
+
+BENCHMARK(BM_ImportMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK(BM_ImportAgainstExport)
     ->Arg(10000)

@@ -148,6 +148,8 @@ public:
     void text(const QString& value) { raw(SqlConsole::escape(value).toUtf8()); }
     void raw(QByteArrayView utf8)
     {
+        if (utf8.isEmpty())
+            return; // an empty value may have no bytes at all, and memcpy takes none
         room(utf8.size());
         std::memcpy(buffer_.data() + used_, utf8.data(), size_t(utf8.size()));
         used_ += size_t(utf8.size());

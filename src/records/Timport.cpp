@@ -229,6 +229,7 @@ void Timport::refresh()
             QString text = cells[c];
             text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ');
             auto* item = new QTableWidgetItem(text);
+            item->setToolTip(text); // a narrow column cuts what the tip shows whole
             if (!disc.refusal.isEmpty())
                 item->setForeground(QColor(Qt::darkRed));
             preview->setItem(r, c, item);

@@ -11,6 +11,8 @@
 
 #include "records/Timport.h"
 #include "store/CatalogueExport.h"
+#include "store/Clock.h"
+#include "store/KeptCopies.h"
 #include "store/Prompter.h"
 #include "store/Undo.h"
 #include "store/engine/Query.h"
@@ -119,6 +121,12 @@ void Tmain::importItemClick()
         }
         QString result;
         if (store && !plan->changesNothing()) {
+            // The catalogue as it was stays in the user's data folder; without
+            // that copy nothing is written.
+            const kept_copies::Place place = kept_copies::configuredPlace(st.settings());
+            kept_copies::keep(place, st.BaseDir, st.BaseFile, kept_copies::Reason::Import,
+                              discs.size(), st.clock->now(),
+                              kept_copies::Afterwards::WrittenInPlace);
             st.undo->push(import::applyImportAsStep(query, st.BaseFile, *plan, name));
             view_.refresh();
             result = import::summary(*plan);

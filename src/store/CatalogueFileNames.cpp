@@ -4,26 +4,10 @@
 #include <algorithm>
 
 #include "store/engine/FileSystem.h"
+#include "store/engine/MemoFile.h"
 #include "store/engine/TableFiles.h"
 
 namespace korvel::catalogue_names {
-namespace {
-
-// The name without its last extension; a leading dot starts no extension.
-QString baseName(const QString& fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? fileName.left(dot) : fileName;
-}
-
-QString extension(const QString& fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? fileName.mid(dot + 1) : QString();
-}
-
-} // namespace
-
 SplitPath split(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -51,25 +35,16 @@ QString underscored(const QString& fileName)
     return result;
 }
 
+// The engine's own rules, so that the file commands and the statements name
+// and find one and the same memo file.
 QString memoNameFor(const QString& tableName)
 {
-    const QString ext = extension(tableName);
-    const bool upper = !ext.isEmpty() && ext == ext.toUpper() && ext != ext.toLower();
-    return baseName(tableName) + (upper ? QStringLiteral(".DBT") : QStringLiteral(".dbt"));
+    return split(MemoFile::pathFor(tableName)).fileName;
 }
 
 QString existingMemo(const FileSystem& files, const QString& folder, const QString& tableName)
 {
-    QString ours = memoNameFor(tableName);
-    if (files.exists(folder + ours))
-        return ours;
-    const QString base = baseName(tableName);
-    for (const QString& name : files.fileNames(folder)) {
-        if (name.size() == base.size() + 4 && name.startsWith(base) &&
-            name.mid(base.size()).compare(QLatin1String(".dbt"), Qt::CaseInsensitive) == 0)
-            return name;
-    }
-    return QString();
+    return split(MemoFile::find(files, folder + tableName)).fileName;
 }
 
 QString unusableTableNameReason(const QString& fileName)

@@ -29,9 +29,10 @@ QString underscored(const QString& fileName); // every blank replaced by "_"
 QString unusableTableNameReason(const QString& fileName);
 
 // The memo file name Korvel gives a table's memo when it creates, renames or
-// copies it: ".dbt" in the letter case of the table's extension (discs.dbf
-// with discs.dbt, DISCS.DBF with DISCS.DBT). LibreOffice finds only a
-// lower-case memo beside a lower-case table.
+// copies it: ".dbt" in the letter case of the table's extension, letter by
+// letter (discs.dbf with discs.dbt, DISCS.DBF with DISCS.DBT, Discs.Dbf with
+// Discs.Dbt). LibreOffice finds only a lower-case memo beside a lower-case
+// table.
 QString memoNameFor(const QString& tableName);
 
 // The name of the memo file that exists beside the table in folder, with its

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SystemColors.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <array>
 
 namespace korvel {
@@ -64,6 +67,44 @@ QColor SystemColor(int index, const QPalette& palette)
     if (!entry)
         return palette.color(Group::Active, Role::Window);
     return palette.color(entry->group, entry->role);
+}
+
+namespace {
+
+double channel(double value)
+{
+    value /= 255.0;
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& colour)
+{
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.red()) + 0.7152 * channel(rgb.green()) +
+           0.0722 * channel(rgb.blue());
+}
+
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& wanted, const QColor& background,
+                  std::initializer_list<QColor> fallbacks)
+{
+    constexpr double Readable = 4.5;
+    if (contrastRatio(wanted, background) >= Readable)
+        return wanted;
+    for (const QColor& fallback : fallbacks)
+        if (fallback.isValid() && contrastRatio(fallback, background) >= Readable)
+            return fallback;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrastRatio(black, background) >= contrastRatio(white, background) ? black : white;
 }
 
 } // namespace korvel

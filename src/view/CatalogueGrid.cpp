@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "ui/AppState.h"
+#include "ui/SystemColors.h"
 #include "view/CatalogueModel.h"
 
 namespace korvel {
@@ -38,8 +39,12 @@ public:
         painter->save();
         painter->setFont(background.font);
         const bool selected = option.state & QStyle::State_Selected;
-        painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
-                                 : background.palette.color(QPalette::Text));
+        // The numbers' own colour where it reads on the grid, else the text's.
+        const QColor number = selected ? option.palette.color(QPalette::HighlightedText)
+                                       : readableOn(background.palette.color(QPalette::Text),
+                                                    option.palette.color(QPalette::Base),
+                                                    {option.palette.color(QPalette::Text)});
+        painter->setPen(number);
         const QFontMetrics metrics(background.font);
         const int left = option.rect.right() + 1 - metrics.horizontalAdvance(text) - 3;
         const int top = option.rect.top() + 2;
@@ -68,6 +73,11 @@ CatalogueGrid::CatalogueGrid(Query& query, const AppState& state, QWidget* paren
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     fitRowHeight();
     connect(model_, &CatalogueModel::cellFontsChanged, this, &CatalogueGrid::fitRowHeight);
+    // Row 100 000 needs more room than row 99: the «#» column grows with the
+    // rows and with the cell font, never cutting a number on the left.
+    connect(model_, &CatalogueModel::cellFontsChanged, this, &CatalogueGrid::fitNumberColumn);
+    connect(model_, &QAbstractItemModel::modelReset, this, &CatalogueGrid::fitNumberColumn);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &CatalogueGrid::fitNumberColumn);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
@@ -87,6 +97,21 @@ CatalogueGrid::CatalogueGrid(Query& query, const AppState& state, QWidget* paren
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      colours.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(colours);
+}
+
+int CatalogueGrid::numberColumnWidth() const
+{
+    // The widest number the grid shows, 3 pixels in from the right as the
+    // numbers are drawn and as much on the left.
+    const QFontMetrics metrics(model_->cellFont(CatalogueModel::NumberColumn));
+    const QString widest = QString::number(qMax(1, model_->rowCount()));
+    return metrics.horizontalAdvance(widest) + 6;
+}
+
+void CatalogueGrid::fitNumberColumn()
+{
+    if (columnWidth(CatalogueModel::NumberColumn) < numberColumnWidth())
+        setColumnWidth(CatalogueModel::NumberColumn, numberColumnWidth());
 }
 
 void CatalogueGrid::fitRowHeight()
@@ -130,6 +155,7 @@ void CatalogueGrid::setColumnWidths(const std::array<int, schema::GridColumnCoun
 {
     for (int column = 0; column < schema::GridColumnCount; ++column)
         setColumnWidth(column, widths[column]);
+    fitNumberColumn();
 }
 
 void CatalogueGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

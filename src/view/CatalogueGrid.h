@@ -42,7 +42,9 @@ protected:
 
 private:
     void followQuery();
-    void fitRowHeight(); // as tall as the tallest cell font
+    void fitRowHeight();           // as tall as the tallest cell font
+    void fitNumberColumn();        // wide enough for the widest row number
+    int numberColumnWidth() const; // what the widest row number needs
 
     CatalogueModel* model_;
     Query* query_;

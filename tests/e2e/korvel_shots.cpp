@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
+#include <QtMath>
 #include <cstdio>
 #include <functional>
 
@@ -36,6 +37,7 @@
 #include "shell/Tmain.h"
 #include "shell/Tstart.h"
 #include "support/ProgramFixture.h"
+#include "ui/PanelButton.h"
 #include "view/ValuePicker.h"
 
 using namespace korvel;
@@ -63,6 +65,42 @@ bool hasPicture(const QImage& image)
             if (image.pixel(x, y) != image.pixel(0, 0))
                 return true;
     return false;
+}
+
+// Every panel of a frameless dialog shows its outline on all four sides in what
+// the display shows: the middle of each one-pixel line differs from the face.
+// Returns the number of edges that do not.
+int missingPanelEdges(QWidget& window, const QImage& image, const QString& name)
+{
+    if (!window.windowFlags().testFlag(Qt::FramelessWindowHint))
+        return 0;
+    const qreal scale = image.width() / qreal(qMax(1, window.width()));
+    auto at = [&](QPointF logical) {
+        return image.pixel(qBound(0, int(logical.x() * scale), image.width() - 1),
+                           qBound(0, int(logical.y() * scale), image.height() - 1));
+    };
+    int missing = 0;
+    for (PanelButton* panel : window.findChildren<PanelButton*>()) {
+        if (!panel->isVisible() || panel->window() != &window)
+            continue;
+        const QRect face =
+            panel->faceGeometry().translated(panel->parentWidget()->mapTo(&window, QPoint(0, 0)));
+        const QRgb faceColour = at(QPointF(face.left() + 2.5, face.center().y() + 0.5));
+        const qreal midX = face.center().x() + 0.5;
+        const qreal midY = face.center().y() + 0.5;
+        const QPointF edges[] = {{face.left() - 0.5, midY},
+                                 {face.right() + 1.5, midY},
+                                 {midX, face.top() - 0.5},
+                                 {midX, face.bottom() + 1.5}};
+        for (const QPointF& edge : edges) {
+            if (at(edge) == faceColour) {
+                std::fprintf(stderr, "korvel-shots: %s: panel %s lost an edge at %.1f,%.1f\n",
+                             qPrintable(name), qPrintable(panel->objectName()), edge.x(), edge.y());
+                ++missing;
+            }
+        }
+    }
+    return missing;
 }
 
 // What the display shows of the window, its frame included. A busy machine may
@@ -110,6 +148,7 @@ bool save(QWidget& window, const QString& name, bool last = true)
         ++failures;
         return false;
     }
+    failures += missingPanelEdges(window, back, name);
     std::printf("%s %dx%d\n", qPrintable(path), back.width(), back.height());
     return true;
 }

@@ -10,10 +10,12 @@
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "records/Timport.h"
 #include "shell/Tmain.h"
+#include "store/KeptCopies.h"
 #include "store/Undo.h"
 #include "store/engine/TextCodec.h"
 #include "support/ProgramFixture.h"
@@ -44,6 +46,8 @@ class ImportCommands : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The copy kept before an import goes to a data folder of this test's own.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         program.folder.createCatalogue(QStringLiteral("discs.dbf"), {{QStringLiteral("Кино"),
                                                                       QStringLiteral("CD"),
                                                                       QStringLiteral("Рок"),
@@ -77,6 +81,7 @@ protected:
         return path;
     }
 
+    QTemporaryDir dataHome;
     ProgramFixture program;
 };
 
@@ -130,6 +135,20 @@ TEST_F(ImportCommands, ThePreviewShowsTheDiscsAndTheImportStoresThemAsOneStepBac
     EXPECT_EQ(kinoType, QStringLiteral("LP"));
     ASSERT_TRUE(program.state.undo->canUndo());
     EXPECT_EQ(program.state.undo->nextWhat(), QStringLiteral("импорт из файла «таблица.csv»"));
+    // The catalogue as it was before, kept as a copy of its one disc.
+    const auto copies = kept_copies::list(kept_copies::defaultRoot(), program.folder.catalogueDir(),
+                                          QStringLiteral("discs.dbf"));
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].reason, kept_copies::Reason::Import);
+    EXPECT_EQ(copies[0].discs, 1);
+    EXPECT_TRUE(copies[0].sound) << copies[0].problem.toStdString();
+    EXPECT_TRUE(kept_copies::defaultRoot().startsWith(dataHome.path()));
+
+    // «Отменить» takes the whole import back.
+    ASSERT_TRUE(main().undoItem->isEnabled());
+    main().undoItem->trigger();
+    EXPECT_EQ(titles(), QStringList{"Кино"});
+    EXPECT_EQ(model().index(0, 2).data().toString(), QStringLiteral("CD"));
 }
 
 TEST_F(ImportCommands, RefusedRowsAreListedAndNothingIsStoredWhenTheUserSaysNo)

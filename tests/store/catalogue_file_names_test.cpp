@@ -42,7 +42,7 @@ TEST(CatalogueFileNames, MemoTakesTheLetterCaseOfTheTableExtension)
         const char* memo;
     };
     const Case cases[] = {
-        {"discs.dbf", "discs.dbt"},       {"DISCS.DBF", "DISCS.DBT"}, {"Discs.Dbf", "Discs.dbt"},
+        {"discs.dbf", "discs.dbt"},       {"DISCS.DBF", "DISCS.DBT"}, {"Discs.Dbf", "Discs.Dbt"},
         {"my.discs.DBF", "my.discs.DBT"}, {"discs", "discs.dbt"},     {"диски.dbf", "диски.dbt"},
     };
     for (const Case& c : cases)

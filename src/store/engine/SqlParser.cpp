@@ -103,19 +103,20 @@ private:
             } else if (c == u'\'') {
                 token.kind = Token::Kind::String;
                 ++i;
+                // The text up to each quote in one piece: an insert of many
+                // rows is long, and its values are most of it.
                 while (true) {
-                    if (i >= n)
+                    const qsizetype quote = text_.indexOf(u'\'', i);
+                    if (quote < 0)
                         fail(QStringLiteral("кавычка не закрыта"), token.at);
-                    if (text_.at(i) == u'\'') {
-                        if (i + 1 < n && text_.at(i + 1) == u'\'') {
-                            token.text += u'\'';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
+                    token.text += QStringView(text_).mid(i, quote - i);
+                    if (quote + 1 < n && text_.at(quote + 1) == u'\'') {
+                        token.text += u'\'';
+                        i = quote + 2;
+                        continue;
                     }
-                    token.text += text_.at(i++);
+                    i = quote + 1;
+                    break;
                 }
             } else if (c == u'<' && i + 1 < n && text_.at(i + 1) == u'>') {
                 token.kind = Token::Kind::Symbol;

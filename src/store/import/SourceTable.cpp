@@ -208,12 +208,14 @@ void SourceTable::guessCharset()
         return;
     }
     const TextCodec* codec = TextCodec::forLanguageDriver(languageDriver_);
+    // As the header says; without a word of Cyrillic, told by its letters.
+    const bool saysCp866 = codec == &TextCodec::cp866();
+    const bool guessCp866 =
+        codec != &TextCodec::cp1251() && import::guessCharset(sample) == SourceCharset::Cp866;
     if (codec == &TextCodec::cp1252())
         charset_ = SourceCharset::Cp1252;
-    else if (codec == &TextCodec::cp1251())
-        charset_ = SourceCharset::Cp1251;
-    else if (codec == &TextCodec::cp866() || import::guessCharset(sample) == SourceCharset::Cp866)
-        charset_ = SourceCharset::Cp866; // said so, or told by its Cyrillic letters
+    else if (saysCp866 || guessCp866)
+        charset_ = SourceCharset::Cp866;
     else
         charset_ = SourceCharset::Cp1251;
 }
