@@ -198,7 +198,7 @@ void makeCatalogue(Connection& connection, const QString& folder, int discs, boo
         create.execute();
     }
     RealFileSystem files;
-    TableWriter writer(files, folder + QStringLiteral("discs.dbf"));
+    TableWriter writer(files, folder + QStringLiteral("discs.dbf"), QDate::currentDate());
     const Household household(discs);
     const QDate first(2019, 1, 1);
     std::vector<TableWriter::Row> batch;

@@ -44,7 +44,7 @@ public:
         const QStringList words{"Звёздные", "войны", "Мастер", "Rock", "Collection",
                                 "Ночной",   "дозор", "Best",   "Том",  "Сборник"};
         RealFileSystem files;
-        TableWriter writer(files, folder() + QStringLiteral("discs.dbf"));
+        TableWriter writer(files, folder() + QStringLiteral("discs.dbf"), QDate::currentDate());
         std::vector<TableWriter::Row> batch;
         for (int i = 0; i < Discs; ++i) {
             TableWriter::Row row = writer.blankRow();

@@ -75,6 +75,9 @@ Tmain::Tmain(AppState& state, QWidget* parent)
       secondQuery_(connection_)
 {
     setObjectName(QStringLiteral("Tmain"));
+    // The day every write records in the table's header comes from the program's clock.
+    if (state_.clock)
+        connection_.setToday([clock = state_.clock] { return clock->today(); });
     // A damaged catalogue opens with what is sound in it, every change refused.
     connection_.setReadsSoundPartOfDamaged(true);
     setWindowTitle(caption());

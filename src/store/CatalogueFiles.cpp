@@ -17,6 +17,7 @@
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TableLock.h"
 #include "store/engine/TableSnapshots.h"
 
 namespace korvel::catalogue_files {
@@ -144,16 +145,21 @@ void copy(FileSystem& files, const QString& fromFolder, const QString& fromTable
     if (sameFile(source, target))
         return;
     const QString sourceMemo = existingMemo(files, fromFolder, fromTable);
-    files.copy(source, target);
+    // The memo file goes first and the table last, each whole or not at all,
+    // so a cut leaves no table beside a memo file that is not its own. A
+    // table being replaced goes before its memo file does.
+    const QString targetMemo = existingMemo(files, toFolder, toTable);
+    if (!targetMemo.isEmpty() && files.exists(target))
+        files.remove(target);
     // A replaced table's memo of another letter case would be found beside
     // the copy instead of the copied one.
-    const QString targetMemo = existingMemo(files, toFolder, toTable);
     if (!targetMemo.isEmpty() && (sourceMemo.isEmpty() || targetMemo != memoNameFor(toTable)))
         files.remove(toFolder + targetMemo);
     if (!sourceMemo.isEmpty()) {
         files.copy(fromFolder + sourceMemo, toFolder + memoNameFor(toTable));
         MemoFile::nameTable(files, toFolder + memoNameFor(toTable), target);
     }
+    files.copy(source, target);
     copyHistory(files, fromFolder, fromTable, toFolder, toTable);
 }
 
@@ -168,7 +174,7 @@ void saveAs(const Connection& shared, const QString& fromFolder, const QString& 
     reader.connect();
     std::shared_ptr<const TableData> table;
     {
-        const auto lock = reader.files().lock(fromFolder + fromTable, LockMode::Shared);
+        const TableLock lock(reader.files(), fromFolder + fromTable, LockMode::Shared);
         table = reader.snapshots().current(fromFolder + fromTable);
     }
     if (table->damage()) {

@@ -14,6 +14,7 @@
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
 #include "store/engine/TableFiles.h"
+#include "store/engine/TableLock.h"
 #include "store/engine/TableSnapshots.h"
 #include "store/engine/TableWriter.h"
 #include "store/engine/TextCodec.h"
@@ -246,9 +247,9 @@ QString writeRefusal(FileSystem& files, const TableData& table, bool rebuilding)
 // (the code page is the same); a char column of another length takes the text
 // padded or, when it does not fit, refuses it; comments are placed anew in the
 // new memo file.
-void copyRows(FileSystem& files, const TableData& old, const QString& path)
+void copyRows(FileSystem& files, const TableData& old, const QString& path, QDate today)
 {
-    TableWriter writer(files, path);
+    TableWriter writer(files, path, today);
     const DbfHeader& to = writer.header();
     const DbfHeader& from = old.header();
     struct Plan
@@ -297,7 +298,7 @@ void copyRows(FileSystem& files, const TableData& old, const QString& path)
 // reading the whole table anew.
 std::shared_ptr<const TableData> keptVersion(Connection& connection, const QString& path)
 {
-    const auto lock = connection.files().lock(path, LockMode::Shared);
+    const TableLock lock(connection.files(), path, LockMode::Shared);
     return connection.snapshots().current(path);
 }
 
@@ -314,7 +315,7 @@ void build(Query& query, FileSystem& files, const TableData* old, const QString&
 
     executeStatement(query, {QStringLiteral("create table ") + TempTable, schema::createColumns()});
     setLanguageDriver(files, folder + TempTable, writeDriver);
-    copyRows(files, *old, folder + TempTable);
+    copyRows(files, *old, folder + TempTable, query.connection().today());
     if (writeDriver != oldDriver)
         setLanguageDriver(files, folder + TempTable, oldDriver);
     // The memo file is made for the temporary table; it is put in place for table.

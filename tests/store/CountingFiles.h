@@ -28,18 +28,22 @@ public:
         const_cast<CountingFiles*>(this)->bytesRead += bytes.size();
         return bytes;
     }
-    void create(const QString& path, const QByteArray& bytes) override
+    void createFile(const QString& path, const QByteArray& bytes) override
     {
-        inner_->create(path, bytes);
+        inner_->createFile(path, bytes);
     }
     void write(const QString& path, qint64 offset, const QByteArray& bytes) override
     {
         inner_->write(path, offset, bytes);
     }
     void sync(const QString& path) override { inner_->sync(path); }
-    void remove(const QString& path) override { inner_->remove(path); }
-    void rename(const QString& from, const QString& to) override { inner_->rename(from, to); }
-    void copy(const QString& from, const QString& to) override { inner_->copy(from, to); }
+    void syncFolder(const QString& folder) override { inner_->syncFolder(folder); }
+    void removeFile(const QString& path) override { inner_->removeFile(path); }
+    void renameFile(const QString& from, const QString& to) override
+    {
+        inner_->renameFile(from, to);
+    }
+    void copyFile(const QString& from, const QString& to) override { inner_->copyFile(from, to); }
     std::unique_ptr<FileLock> lock(const QString& path, LockMode mode) override
     {
         return inner_->lock(path, mode);

@@ -25,10 +25,10 @@ public:
     {
         return real_.read(path, offset, length);
     }
-    void create(const QString& path, const QByteArray& bytes) override
+    void createFile(const QString& path, const QByteArray& bytes) override
     {
         refuse(path);
-        real_.create(path, bytes);
+        real_.createFile(path, bytes);
     }
     void write(const QString& path, qint64 offset, const QByteArray& bytes) override
     {
@@ -36,21 +36,22 @@ public:
         real_.write(path, offset, bytes);
     }
     void sync(const QString& path) override { real_.sync(path); }
-    void remove(const QString& path) override
+    void syncFolder(const QString& folder) override { real_.syncFolder(folder); }
+    void removeFile(const QString& path) override
     {
         refuse(path);
-        real_.remove(path);
+        real_.removeFile(path);
     }
-    void rename(const QString& from, const QString& to) override
+    void renameFile(const QString& from, const QString& to) override
     {
         refuse(from);
         refuse(to);
-        real_.rename(from, to);
+        real_.renameFile(from, to);
     }
-    void copy(const QString& from, const QString& to) override
+    void copyFile(const QString& from, const QString& to) override
     {
         refuse(to);
-        real_.copy(from, to);
+        real_.copyFile(from, to);
     }
     std::unique_ptr<FileLock> lock(const QString& path, LockMode mode) override
     {

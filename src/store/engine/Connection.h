@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace korvel {
@@ -58,12 +60,18 @@ public:
     // The table versions this connection's statements read and keep current.
     TableSnapshots& snapshots() const { return *snapshots_; }
 
+    // The day a write records in the table's header as its last change: the
+    // system's date unless the program hands its own clock in.
+    void setToday(std::function<QDate()> today) { today_ = std::move(today); }
+    QDate today() const { return today_ ? today_() : QDate::currentDate(); }
+
 private:
     std::shared_ptr<FileSystem> files_;
     QString text_;
     QString folder_;
     bool connected_ = false;
     std::unique_ptr<TableSnapshots> snapshots_;
+    std::function<QDate()> today_;
 };
 
 } // namespace korvel

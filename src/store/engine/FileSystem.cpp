@@ -64,6 +64,57 @@ void failed(const QString& path, const QString& cause, StoreError::Kind kind)
 
 } // namespace fileerrors
 
+QString FileSystem::folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+void FileSystem::create(const QString& path, const QByteArray& bytes)
+{
+    createFile(path, bytes);
+    // The bytes first: a name made durable before them can come back from a
+    // power cut naming an empty file.
+    sync(path);
+    syncFolder(folderOf(path));
+}
+
+void FileSystem::remove(const QString& path)
+{
+    removeFile(path);
+    syncFolder(folderOf(path));
+}
+
+void FileSystem::rename(const QString& from, const QString& to)
+{
+    renameFile(from, to);
+    syncFolder(folderOf(to));
+    if (folderOf(from) != folderOf(to))
+        syncFolder(folderOf(from));
+}
+
+void FileSystem::copy(const QString& from, const QString& to)
+{
+    // Copied beside the target and renamed over it, so a cut leaves the old
+    // file or the whole copy, never a file cut short.
+    const QString building = to + QStringLiteral("~copy");
+    copyFile(from, building);
+    try {
+        sync(building);
+        renameFile(building, to);
+    } catch (const StoreError&) {
+        try {
+            removeFile(building);
+        } catch (const StoreError&) {
+            // The first error is the one the user must see.
+        }
+        throw;
+    }
+    syncFolder(folderOf(to));
+}
+
 namespace {
 
 QByteArray native(const QString& path)
@@ -216,6 +267,28 @@ FileStamp RealFileSystem::stamp(const QString& path) const
     return stamp;
 }
 
+namespace {
+
+// Reads up to length bytes at offset from an open file; returns how many there were.
+qint64 readAt(const QString& path, int fd, qint64 offset, char* into, qint64 length)
+{
+    qint64 got = 0;
+    while (got < length) {
+        const ssize_t done = ::pread(fd, into + got, size_t(length - got), off_t(offset + got));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            fromErrno(path, false);
+        }
+        if (done == 0)
+            break;
+        got += done;
+    }
+    return got;
+}
+
+} // namespace
+
 QByteArray RealFileSystem::read(const QString& path, qint64 offset, qint64 length) const
 {
     Descriptor fd(path, O_RDONLY);
@@ -227,20 +300,7 @@ QByteArray RealFileSystem::read(const QString& path, qint64 offset, qint64 lengt
     const qint64 available = qMax<qint64>(0, qint64(info.st_size) - offset);
     const qint64 wanted = length < 0 ? available : qMin(length, available);
     QByteArray bytes(wanted, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < wanted) {
-        const ssize_t done =
-            ::pread(fd.get(), bytes.data() + got, size_t(wanted - got), off_t(offset + got));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            fromErrno(path, false);
-        }
-        if (done == 0)
-            break;
-        got += done;
-    }
-    bytes.truncate(got);
+    bytes.truncate(readAt(path, fd.get(), offset, bytes.data(), wanted));
     return bytes;
 }
 
@@ -269,23 +329,10 @@ std::shared_ptr<const char> RealFileSystem::map(const QString& path, qint64& len
 qint64 RealFileSystem::readInto(const QString& path, qint64 offset, char* into, qint64 length) const
 {
     Descriptor fd(path, O_RDONLY);
-    qint64 got = 0;
-    while (got < length) {
-        const ssize_t done =
-            ::pread(fd.get(), into + got, size_t(length - got), off_t(offset + got));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            fromErrno(path, false);
-        }
-        if (done == 0)
-            break;
-        got += done;
-    }
-    return got;
+    return readAt(path, fd.get(), offset, into, length);
 }
 
-void RealFileSystem::create(const QString& path, const QByteArray& bytes)
+void RealFileSystem::createFile(const QString& path, const QByteArray& bytes)
 {
     Descriptor fd(path, O_WRONLY | O_CREAT | O_EXCL);
     try {
@@ -309,25 +356,32 @@ void RealFileSystem::sync(const QString& path)
         fromErrno(path, true);
 }
 
-void RealFileSystem::remove(const QString& path)
+void RealFileSystem::syncFolder(const QString& folder)
+{
+    Descriptor fd(folder, O_RDONLY | O_DIRECTORY);
+    // Some file systems cannot sync a folder and say so; their names are as
+    // durable as they can make them.
+    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP)
+        fromErrno(folder, true);
+}
+
+void RealFileSystem::removeFile(const QString& path)
 {
     if (::unlink(native(path).constData()) != 0)
         fromErrno(path, true);
 }
 
-void RealFileSystem::rename(const QString& from, const QString& to)
+void RealFileSystem::renameFile(const QString& from, const QString& to)
 {
     if (::rename(native(from).constData(), native(to).constData()) != 0)
         fromErrno(from, true);
 }
 
-void RealFileSystem::copy(const QString& from, const QString& to)
+void RealFileSystem::copyFile(const QString& from, const QString& to)
 {
     const QByteArray bytes = read(from, 0, -1);
     Descriptor fd(to, O_WRONLY | O_CREAT | O_TRUNC);
     writeAll(to, fd.get(), 0, bytes);
-    if (::fdatasync(fd.get()) != 0)
-        fromErrno(to, true);
 }
 
 std::unique_ptr<FileLock> RealFileSystem::lock(const QString& path, LockMode mode)

@@ -43,9 +43,18 @@ struct FileStamp
 };
 
 // The one narrow interface through which the table engine reaches files. Every
-// change of a file (write, create, remove, rename, copy) is one call here, so a
-// fault injector wrapped around it can fail or stop the process at any of them.
-// Paths are absolute. Every failure throws StoreError naming the file.
+// change of a file (write, create, remove, rename, copy) is one primitive call
+// here, so a fault injector wrapped around it can fail, stop the process or
+// cut the power at any of them. Paths are absolute. Every failure throws
+// StoreError naming the file.
+//
+// Durability follows the disk's rules: what a primitive writes may be lost in
+// a power cut until sync() of that file; a primitive that creates, removes or
+// renames a name may be undone until syncFolder() of its folder. The
+// non-virtual create, remove, rename and copy below are the forms every
+// caller uses: each returns only once its result survives a power cut (a new
+// file's bytes synced before its name is made durable), so no caller has to
+// remember a sync.
 class FileSystem
 {
 public:
@@ -83,18 +92,32 @@ public:
         return nullptr;
     }
 
-    // Makes a new file; fails when one of that name exists.
-    virtual void create(const QString& path, const QByteArray& bytes) = 0;
     // Writes into an existing file, growing it when offset + size passes its end.
     virtual void write(const QString& path, qint64 offset, const QByteArray& bytes) = 0;
-    // Makes what was written so far durable before anything written after it.
+    // Makes what was written to the file so far durable (its data and size).
     virtual void sync(const QString& path) = 0;
-    virtual void remove(const QString& path) = 0;
-    virtual void rename(const QString& from, const QString& to) = 0; // replaces `to`
-    virtual void copy(const QString& from, const QString& to) = 0;   // replaces `to`
+    // Makes the names made, removed or renamed in the folder so far durable.
+    virtual void syncFolder(const QString& folder) = 0;
+
+    // The primitives behind the durable forms below; only file interfaces
+    // (and wrappers of them) call these directly.
+    // Makes a new file; fails when one of that name exists.
+    virtual void createFile(const QString& path, const QByteArray& bytes) = 0;
+    virtual void removeFile(const QString& path) = 0;
+    virtual void renameFile(const QString& from, const QString& to) = 0; // replaces `to`
+    virtual void copyFile(const QString& from, const QString& to) = 0;   // replaces `to`
+
+    // Makes a new file with its bytes; fails when one of that name exists.
+    void create(const QString& path, const QByteArray& bytes);
+    void remove(const QString& path);
+    void rename(const QString& from, const QString& to); // replaces `to`
+    void copy(const QString& from, const QString& to);   // replaces `to`
 
     // Never waits: a lock held elsewhere throws StoreError saying the file is in use.
     virtual std::unique_ptr<FileLock> lock(const QString& path, LockMode mode) = 0;
+
+    // The folder a path lies in, without its final separator.
+    static QString folderOf(const QString& path);
 };
 
 // The real files (POSIX), with flock() advisory locks.
@@ -109,12 +132,13 @@ public:
     QByteArray read(const QString& path, qint64 offset, qint64 length) const override;
     qint64 readInto(const QString& path, qint64 offset, char* into, qint64 length) const override;
     std::shared_ptr<const char> map(const QString& path, qint64& length) const override;
-    void create(const QString& path, const QByteArray& bytes) override;
     void write(const QString& path, qint64 offset, const QByteArray& bytes) override;
     void sync(const QString& path) override;
-    void remove(const QString& path) override;
-    void rename(const QString& from, const QString& to) override;
-    void copy(const QString& from, const QString& to) override;
+    void syncFolder(const QString& folder) override;
+    void createFile(const QString& path, const QByteArray& bytes) override;
+    void removeFile(const QString& path) override;
+    void renameFile(const QString& from, const QString& to) override;
+    void copyFile(const QString& from, const QString& to) override;
     std::unique_ptr<FileLock> lock(const QString& path, LockMode mode) override;
 };
 

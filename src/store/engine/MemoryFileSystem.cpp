@@ -7,12 +7,6 @@ namespace korvel {
 
 namespace {
 
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash);
-}
-
 QString withoutTrailingSlash(QString folder)
 {
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
@@ -120,7 +114,7 @@ QByteArray MemoryFileSystem::read(const QString& path, qint64 offset, qint64 len
     return it->mid(offset, length);
 }
 
-void MemoryFileSystem::create(const QString& path, const QByteArray& bytes)
+void MemoryFileSystem::createFile(const QString& path, const QByteArray& bytes)
 {
     if (files_.contains(path))
         fileerrors::alreadyExists(path);
@@ -147,14 +141,20 @@ void MemoryFileSystem::sync(const QString& path)
         fileerrors::notFound(path);
 }
 
-void MemoryFileSystem::remove(const QString& path)
+void MemoryFileSystem::syncFolder(const QString& folder)
+{
+    if (!isDirectory(folder))
+        fileerrors::notFound(folder);
+}
+
+void MemoryFileSystem::removeFile(const QString& path)
 {
     if (files_.remove(path) == 0)
         fileerrors::notFound(path);
     generations_.remove(path);
 }
 
-void MemoryFileSystem::rename(const QString& from, const QString& to)
+void MemoryFileSystem::renameFile(const QString& from, const QString& to)
 {
     if (!files_.contains(from))
         fileerrors::notFound(from);
@@ -163,7 +163,7 @@ void MemoryFileSystem::rename(const QString& from, const QString& to)
     changed(to);
 }
 
-void MemoryFileSystem::copy(const QString& from, const QString& to)
+void MemoryFileSystem::copyFile(const QString& from, const QString& to)
 {
     const auto it = files_.constFind(from);
     if (it == files_.cend())

@@ -11,6 +11,8 @@ namespace korvel {
 
 // Files kept in memory, for fast tests. Folders exist once added (or once a
 // file is put in them); locks conflict between holders as flock() locks do.
+// Everything is durable at once: the fault injector's power-loss mode keeps
+// what a power cut would take.
 class MemoryFileSystem final : public FileSystem
 {
 public:
@@ -26,12 +28,13 @@ public:
     qint64 size(const QString& path) const override;
     FileStamp stamp(const QString& path) const override;
     QByteArray read(const QString& path, qint64 offset, qint64 length) const override;
-    void create(const QString& path, const QByteArray& bytes) override;
     void write(const QString& path, qint64 offset, const QByteArray& bytes) override;
     void sync(const QString& path) override;
-    void remove(const QString& path) override;
-    void rename(const QString& from, const QString& to) override;
-    void copy(const QString& from, const QString& to) override;
+    void syncFolder(const QString& folder) override;
+    void createFile(const QString& path, const QByteArray& bytes) override;
+    void removeFile(const QString& path) override;
+    void renameFile(const QString& from, const QString& to) override;
+    void copyFile(const QString& from, const QString& to) override;
     std::unique_ptr<FileLock> lock(const QString& path, LockMode mode) override;
 
     struct LockTable

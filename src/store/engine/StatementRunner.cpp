@@ -13,6 +13,7 @@
 #include "store/engine/SqlStatement.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TableLock.h"
 #include "store/engine/TableSnapshots.h"
 #include "store/engine/TableWriter.h"
 #include "store/engine/TextCodec.h"
@@ -435,7 +436,8 @@ public:
         std::shared_ptr<const TableData> table;
         {
             // A version that maps the files keeps the lock while it lives.
-            const std::shared_ptr<const FileLock> lock = files_.lock(path, LockMode::Shared);
+            const std::shared_ptr<const FileLock> lock =
+                std::make_shared<TableLock>(files_, path, LockMode::Shared);
             table = snapshots().current(path, lock);
         }
         std::vector<std::uint32_t> records = matching(*table, s.where, table);
@@ -477,10 +479,10 @@ public:
     void insertValues(const InsertValuesStatement& s)
     {
         const QString path = pathOf(s.table);
-        const auto lock = files_.lock(path, LockMode::Exclusive);
+        const TableLock lock(files_, path, LockMode::Exclusive);
         // The kept version, checked under this lock, instead of a fresh read.
         const auto table = snapshots().current(path);
-        TableWriter writer(files_, *table);
+        TableWriter writer(files_, *table, connection_.today());
         std::vector<int> fields;
         fields.reserve(s.columns.size());
         for (const QString& column : s.columns) {
@@ -512,15 +514,16 @@ public:
     {
         const QString target = pathOf(s.table);
         const QString source = pathOf(s.source);
-        const auto targetLock = files_.lock(target, LockMode::Exclusive);
-        std::unique_ptr<FileLock> sourceLock;
+        const TableLock targetLock(files_, target, LockMode::Exclusive);
+        std::optional<TableLock> sourceLock;
         if (source != target)
-            sourceLock = files_.lock(source, LockMode::Shared);
+            sourceLock.emplace(files_, source, LockMode::Shared);
         const auto from = snapshots().current(source);
         // Copied without their memo file, the comments would be lost for good.
         if (!from->missingMemo().isEmpty())
             MemoFile::refuseWithoutFile(from->missingMemo(), source);
-        TableWriter writer(files_, target);
+        const auto into = source == target ? from : snapshots().current(target);
+        TableWriter writer(files_, *into, connection_.today());
 
         // Columns are matched by name; a column the source lacks stays empty.
         std::vector<std::pair<int, int>> mapping; // target field, source field
@@ -537,19 +540,18 @@ public:
                 writer.set(row, to, from->value(r, fromField));
             rows.push_back(std::move(row));
         }
-        const auto before = snapshots().kept(target);
-        writing(target, before, {}, [&] { writer.append(rows); });
+        writing(target, into, {}, [&] { writer.append(rows); });
     }
 
     void update(const UpdateStatement& s)
     {
         const QString path = pathOf(s.table);
-        const auto lock = files_.lock(path, LockMode::Exclusive);
+        const TableLock lock(files_, path, LockMode::Exclusive);
         const auto table = snapshots().current(path);
         std::vector<std::pair<int, SqlValue>> assignments;
         for (const auto& [column, operand] : s.assignments)
             assignments.emplace_back(fieldOf(*table, column), valueOf(operand));
-        TableWriter writer(files_, *table);
+        TableWriter writer(files_, *table, connection_.today());
         std::vector<std::pair<qint64, TableWriter::Row>> rows;
         const std::vector<std::uint32_t> records = matching(*table, s.where);
         for (std::uint32_t r : records) {
@@ -564,9 +566,9 @@ public:
     void remove(const DeleteStatement& s)
     {
         const QString path = pathOf(s.table);
-        const auto lock = files_.lock(path, LockMode::Exclusive);
+        const TableLock lock(files_, path, LockMode::Exclusive);
         const auto table = snapshots().current(path);
-        TableWriter writer(files_, *table);
+        TableWriter writer(files_, *table, connection_.today());
         const std::vector<std::uint32_t> records =
             s.records ? listed(*table, *s.records, s.where, dbf::LiveFlag)
                       : matching(*table, s.where);
@@ -576,9 +578,9 @@ public:
     void recall(const RecallStatement& s)
     {
         const QString path = pathOf(s.table);
-        const auto lock = files_.lock(path, LockMode::Exclusive);
+        const TableLock lock(files_, path, LockMode::Exclusive);
         const auto table = snapshots().current(path);
-        TableWriter writer(files_, *table);
+        TableWriter writer(files_, *table, connection_.today());
         const std::vector<std::uint32_t> records =
             listed(*table, s.records, s.where, dbf::DeletedFlag);
         writing(path, table, records, [&] { writer.markRecalled(*table, records); });
@@ -589,7 +591,7 @@ public:
         std::uint8_t languageDriver = dbf::LdidCp1251;
         if (s.codePageFrom) {
             const QString source = pathOf(*s.codePageFrom);
-            const auto lock = files_.lock(source, LockMode::Shared);
+            const TableLock lock(files_, source, LockMode::Shared);
             const auto from = snapshots().current(source);
             // A table told apart by its bytes alone gives the byte of the code
             // page it was read in, so that other readers need not guess again.

@@ -6,6 +6,7 @@
 #include "store/engine/SqlStatement.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
+#include "store/engine/TableLock.h"
 
 #include <QFile>
 #include <climits>
@@ -68,9 +69,10 @@ void TableFiles::removeMemoOf(const QString& table)
 void TableFiles::remove(const QString& table)
 {
     if (files_.exists(table)) {
-        // Taking the lock first refuses a table another program is using.
+        // Taking the lock first refuses a table another program is using
+        // (its memo file included).
         {
-            const auto lock = files_.lock(table, LockMode::Exclusive);
+            const TableLock lock(files_, table, LockMode::Exclusive);
         }
         files_.remove(table);
     }

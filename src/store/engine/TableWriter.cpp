@@ -3,6 +3,7 @@
 
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
+#include "store/engine/Journal.h"
 #include "store/engine/MemoFile.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
@@ -11,7 +12,21 @@
 
 namespace korvel {
 
-TableWriter::TableWriter(FileSystem& files, const QString& path) : files_(files), path_(path)
+namespace {
+
+// The unit a disk writes whole: a write within one sector reaches the disk
+// all or nothing, a longer one may be cut at any boundary.
+constexpr qint64 SectorSize = 512;
+
+bool withinOneSector(qint64 offset, qint64 length)
+{
+    return length > 0 && offset / SectorSize == (offset + length - 1) / SectorSize;
+}
+
+} // namespace
+
+TableWriter::TableWriter(FileSystem& files, const QString& path, QDate today)
+    : files_(files), today_(today), path_(path)
 {
     if (files.isDirectory(path))
         fileerrors::isFolder(path);
@@ -21,35 +36,35 @@ TableWriter::TableWriter(FileSystem& files, const QString& path) : files_(files)
     const int headerLength =
         DbfHeader::lengthFrom(files.read(path, 0, dbf::HeaderSize), path, size);
     header_ = DbfHeader::parse(files.read(path, 0, headerLength), path, size);
-    // The records tell the code page when the header names none, and tell
-    // whole records past the stated count from junk there as the reader does;
-    // otherwise the header alone will do.
+    // A write checks the memo file as strictly as a read does, and more; the
+    // records tell the code page when the header names none, and tell whole
+    // records past the stated count from junk there as the reader does. Any
+    // of these reads the table whole, once; otherwise the header will do.
     const bool pastCount = size - header_.recordOffset(header_.storedCount) >= header_.recordLength;
-    QByteArray records;
-    if (!TextCodec::forLanguageDriver(header_.languageDriver) || pastCount)
-        records = files.read(path, headerLength, -1);
-    count_ = header_.reconcileCount(records, size, path);
-    codec_ = &codecForTable(
-        header_.languageDriver,
-        QByteArrayView(records).first(qMin<qint64>(records.size(), count_ * header_.recordLength)));
-    if (header_.hasMemo()) {
-        memoPath_ = MemoFile::find(files, path);
-        // A write checks the memo file as strictly as a read does, and more.
-        adoptMemoChecks(*TableData::load(files, path));
+    if (header_.hasMemo() || !TextCodec::forLanguageDriver(header_.languageDriver) || pastCount) {
+        loaded_ = TableData::load(files, path);
+        adopt(*loaded_);
+        return;
     }
+    count_ = header_.reconcileCount({}, size, path);
+    codec_ = &codecForTable(header_.languageDriver, {});
 }
 
-void TableWriter::adoptMemoChecks(const TableData& table)
+void TableWriter::adopt(const TableData& table)
 {
+    table_ = &table;
+    header_ = table.header();
+    memoPath_ = table.memoPath();
+    codec_ = &table.codec();
+    count_ = table.recordCount();
     missingMemo_ = table.missingMemo();
     table.checkWritable();
 }
 
-TableWriter::TableWriter(FileSystem& files, const TableData& table)
-    : files_(files), path_(table.path()), memoPath_(table.memoPath()), header_(table.header()),
-      codec_(&table.codec()), count_(table.recordCount())
+TableWriter::TableWriter(FileSystem& files, const TableData& table, QDate today)
+    : files_(files), today_(today), path_(table.path())
 {
-    adoptMemoChecks(table);
+    adopt(table);
 }
 
 TableWriter::Row TableWriter::blankRow() const
@@ -184,7 +199,7 @@ void TableWriter::placeMemos(std::vector<Row*>& rows)
 
 void TableWriter::writeHeaderCount(qint64 count)
 {
-    files_.write(path_, 0, DbfHeader::composeCounter(header_.version, count, QDate::currentDate()));
+    files_.write(path_, 0, DbfHeader::composeCounter(header_.version, count, today_));
 }
 
 void TableWriter::append(std::vector<Row>& rows)
@@ -205,8 +220,12 @@ void TableWriter::append(std::vector<Row>& rows)
     const qint64 end = header_.recordOffset(count_);
     try {
         files_.write(path_, end, bytes);
+        // The records reach the disk before the count that makes them rows;
+        // the count before the statement is reported done. The count lies
+        // within the first sector, so it is never written in part.
         files_.sync(path_);
         writeHeaderCount(count_ + qint64(rows.size()));
+        files_.sync(path_);
     } catch (const StoreError&) {
         // What did reach the file stays behind the end mark, which goes back
         // right after the last counted record: no reader takes it for a row.
@@ -222,6 +241,23 @@ void TableWriter::append(std::vector<Row>& rows)
     count_ += qint64(rows.size());
 }
 
+void TableWriter::writeInPlace(const std::vector<Change>& writes,
+                               const std::vector<Journal::Range>& undo)
+{
+    if (writes.empty())
+        return;
+    if (writes.size() == 1 && withinOneSector(writes[0].offset, writes[0].bytes.size())) {
+        files_.write(path_, writes[0].offset, writes[0].bytes);
+        files_.sync(path_);
+        return;
+    }
+    Journal journal(files_, path_, undo);
+    for (const Change& change : writes)
+        files_.write(path_, change.offset, change.bytes);
+    files_.sync(path_);
+    journal.finish();
+}
+
 void TableWriter::rewrite(std::vector<std::pair<qint64, Row>>& rows)
 {
     if (rows.empty())
@@ -231,9 +267,26 @@ void TableWriter::rewrite(std::vector<std::pair<qint64, Row>>& rows)
     for (auto& [record, row] : rows)
         pending.push_back(&row);
     placeMemos(pending);
-    for (const auto& [record, row] : rows)
-        files_.write(path_, header_.recordOffset(record), row.record);
-    files_.sync(path_);
+    // Only the bytes that change are written, so a change within one sector
+    // needs no journal and an unchanged row costs nothing.
+    std::vector<Change> writes;
+    std::vector<Journal::Range> undo;
+    for (const auto& [record, row] : rows) {
+        const char* old = table_->record(record);
+        const char* now = row.record.constData();
+        qsizetype first = 0;
+        qsizetype last = header_.recordLength;
+        while (first < last && old[first] == now[first])
+            ++first;
+        while (last > first && old[last - 1] == now[last - 1])
+            --last;
+        if (first == last)
+            continue;
+        const qint64 offset = header_.recordOffset(record) + first;
+        writes.push_back({offset, row.record.mid(first, last - first)});
+        undo.push_back({offset, QByteArray(old + first, last - first)});
+    }
+    writeInPlace(writes, undo);
 }
 
 void TableWriter::markDeleted(const TableData& table, const std::vector<std::uint32_t>& records)
@@ -249,22 +302,32 @@ void TableWriter::markRecalled(const TableData& table, const std::vector<std::ui
 void TableWriter::writeDeletionFlags(const TableData& table,
                                      const std::vector<std::uint32_t>& records, char flag)
 {
-    // Consecutive records go down in one write, so clearing a table is quick.
+    std::vector<Change> writes;
+    std::vector<Journal::Range> undo;
+    // Only the deletion flags change, so only they go into the journal, and
+    // consecutive records go down in one write, so clearing a table is quick.
     size_t i = 0;
     while (i < records.size()) {
         size_t j = i + 1;
         while (j < records.size() && records[j] == records[j - 1] + 1)
             ++j;
         QByteArray run;
-        run.reserve(qsizetype(j - i) * header_.recordLength);
-        for (size_t k = i; k < j; ++k) {
-            run.append(table.record(records[k]), header_.recordLength);
-            run[qsizetype(k - i) * header_.recordLength] = flag;
+        if (j - i == 1) {
+            run = QByteArray(1, flag);
+        } else {
+            run.reserve(qsizetype(j - i) * header_.recordLength);
+            for (size_t k = i; k < j; ++k) {
+                run.append(table.record(records[k]), header_.recordLength);
+                run[qsizetype(k - i) * header_.recordLength] = flag;
+            }
         }
-        files_.write(path_, header_.recordOffset(records[i]), run);
+        for (size_t k = i; k < j; ++k)
+            undo.push_back(
+                {header_.recordOffset(records[k]), QByteArray(1, *table.record(records[k]))});
+        writes.push_back({header_.recordOffset(records[i]), std::move(run)});
         i = j;
     }
-    files_.sync(path_);
+    writeInPlace(writes, undo);
 }
 
 namespace {
@@ -274,7 +337,8 @@ QString tableOwning(const FileSystem& files, const QString& memoPath)
 {
     const QString folder = memoPath.left(memoPath.lastIndexOf(QLatin1Char('/')) + 1);
     for (const QString& name : files.fileNames(folder)) {
-        if (name.endsWith(QLatin1String(".dbt"), Qt::CaseInsensitive))
+        if (name.endsWith(QLatin1String(".dbt"), Qt::CaseInsensitive) ||
+            Journal::isJournalName(name))
             continue;
         if (MemoFile::find(files, folder + name) == memoPath)
             return folder + name;

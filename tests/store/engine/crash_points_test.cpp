@@ -2,7 +2,7 @@
 // Every write of the table engine killed at every point: for each change k a
 // writer makes (write, create, remove, rename, copy), a child process runs the
 // statement over the fault injector and is ended by SIGKILL at change k, either
-// before the change or (torn) after half of a write's bytes went down. The
+// before the change or (torn) after a write's first sectors went down. The
 // parent then opens the catalogue with the real files and finds it holding
 // either the state before the statement or the state after it: every committed
 // row is there, and the interrupted row is whole or absent.
@@ -32,9 +32,11 @@ using namespace fixture;
 
 const QString NewTable = QStringLiteral("new.dbf");
 
-// Half a write, then death: the torn form of a crash that the fault injector
-// (which throws after a torn write, so the writer could still clean up) does
-// not give. Other changes die before they are made.
+// Part of a write, then death: the torn form of a crash that the fault
+// injector (which throws after a torn write, so the writer could still clean
+// up) does not give. The part ends at a sector boundary, as a disk tears a
+// write; a write within one sector goes down whole. Other changes die before
+// they are made.
 class TornThenKilled final : public FileSystem
 {
 public:
@@ -54,36 +56,42 @@ public:
     {
         return inner_->read(path, offset, length);
     }
-    void create(const QString& path, const QByteArray& bytes) override
+    void createFile(const QString& path, const QByteArray& bytes) override
     {
         if (strikes())
-            die([&] { inner_->create(path, bytes.left(bytes.size() / 2)); });
-        inner_->create(path, bytes);
+            die([&] {
+                inner_->createFile(path, bytes.left(FaultyFileSystem::landed(0, bytes.size())));
+            });
+        inner_->createFile(path, bytes);
     }
     void write(const QString& path, qint64 offset, const QByteArray& bytes) override
     {
         if (strikes())
-            die([&] { inner_->write(path, offset, bytes.left(bytes.size() / 2)); });
+            die([&] {
+                inner_->write(path, offset,
+                              bytes.left(FaultyFileSystem::landed(offset, bytes.size())));
+            });
         inner_->write(path, offset, bytes);
     }
     void sync(const QString& path) override { inner_->sync(path); }
-    void remove(const QString& path) override
+    void syncFolder(const QString& folder) override { inner_->syncFolder(folder); }
+    void removeFile(const QString& path) override
     {
         if (strikes())
             die([] {});
-        inner_->remove(path);
+        inner_->removeFile(path);
     }
-    void rename(const QString& from, const QString& to) override
+    void renameFile(const QString& from, const QString& to) override
     {
         if (strikes())
             die([] {});
-        inner_->rename(from, to);
+        inner_->renameFile(from, to);
     }
-    void copy(const QString& from, const QString& to) override
+    void copyFile(const QString& from, const QString& to) override
     {
         if (strikes())
             die([] {});
-        inner_->copy(from, to);
+        inner_->copyFile(from, to);
     }
     std::unique_ptr<FileLock> lock(const QString& path, LockMode mode) override
     {

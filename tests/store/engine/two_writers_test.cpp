@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Korvel's store against a second process that holds the catalogue's table
-// locked: another program's flock() or another Korvel's own lock. Every
-// statement the lock forbids fails at once with "file in use" naming the
-// table, nothing is lost or changed, and the same statement works once the
-// other process lets go.
+// or its memo file locked: another program's flock() or record lock, or
+// another Korvel's own lock. Every statement the lock forbids fails at once
+// with "file in use" naming the locked file, nothing is lost or changed, and
+// the same statement works once the other process lets go.
 
 #include "store/CatalogueFixture.h"
 #include "store/TableUpgrade.h"
@@ -21,8 +21,6 @@ namespace korvel {
 namespace {
 
 using namespace fixture;
-
-const QString InUse = QStringLiteral("Файл discs.dbf занят другим приложением.");
 
 // A child process that takes a lock on a file and holds it until released.
 class LockHolder
@@ -138,13 +136,14 @@ std::vector<Statement> statements()
     };
 }
 
-class TwoWriters : public ::testing::TestWithParam<std::tuple<LockHolder::How, LockMode>>
+class TwoWriters : public ::testing::TestWithParam<std::tuple<LockHolder::How, LockMode, QString>>
 {
 };
 
 TEST_P(TwoWriters, ALockedTableFailsAtOnceLosesNothingAndWorksOnceFree)
 {
-    const auto [how, mode] = GetParam();
+    const auto [how, mode, locked] = GetParam();
+    const QString inUse = QStringLiteral("Файл %1 занят другим приложением.").arg(locked);
     for (const Statement& statement : statements()) {
         SCOPED_TRACE(statement.name);
         QTemporaryDir dir;
@@ -164,7 +163,7 @@ TEST_P(TwoWriters, ALockedTableFailsAtOnceLosesNothingAndWorksOnceFree)
         statement.run(freeConnection);
         const QStringList expected = readTable(freeConnection, Discs);
 
-        LockHolder other(folder + Discs, mode, how);
+        LockHolder other(folder + locked, mode, how);
         const bool blocked = !(statement.reads && mode == LockMode::Shared);
         QElapsedTimer timer;
         timer.start();
@@ -174,7 +173,7 @@ TEST_P(TwoWriters, ALockedTableFailsAtOnceLosesNothingAndWorksOnceFree)
                 ADD_FAILURE() << "the statement ran on a table another process holds";
             } catch (const StoreError& error) {
                 EXPECT_EQ(error.kind(), StoreError::Kind::InUse);
-                EXPECT_EQ(error.text(), InUse);
+                EXPECT_EQ(error.text(), inUse);
             }
             EXPECT_LT(timer.elapsed(), 2000) << "a statement must not wait for the lock";
             EXPECT_EQ(bytesOf(folder + Discs), table);
@@ -195,18 +194,17 @@ TEST_P(TwoWriters, ALockedTableFailsAtOnceLosesNothingAndWorksOnceFree)
 
 INSTANTIATE_TEST_SUITE_P(
     LockKinds, TwoWriters,
-    ::testing::Values(std::make_tuple(LockHolder::How::Flock, LockMode::Exclusive),
-                      std::make_tuple(LockHolder::How::Flock, LockMode::Shared),
-                      std::make_tuple(LockHolder::How::RecordLock, LockMode::Exclusive),
-                      std::make_tuple(LockHolder::How::RecordLock, LockMode::Shared),
-                      std::make_tuple(LockHolder::How::KorvelLock, LockMode::Exclusive),
-                      std::make_tuple(LockHolder::How::KorvelLock, LockMode::Shared)),
+    ::testing::Combine(::testing::Values(LockHolder::How::Flock, LockHolder::How::RecordLock,
+                                         LockHolder::How::KorvelLock),
+                       ::testing::Values(LockMode::Exclusive, LockMode::Shared),
+                       ::testing::Values(Discs, DiscsMemo)),
     [](const auto& info) {
         const LockHolder::How how = std::get<0>(info.param);
         return std::string(how == LockHolder::How::Flock        ? "OtherProgramFlock"
                            : how == LockHolder::How::RecordLock ? "OtherProgramRecordLock"
                                                                 : "OtherKorvel") +
-               (std::get<1>(info.param) == LockMode::Shared ? "Reading" : "Writing");
+               (std::get<1>(info.param) == LockMode::Shared ? "Reading" : "Writing") +
+               (std::get<2>(info.param) == DiscsMemo ? "TheMemoFile" : "TheTable");
     });
 
 } // namespace
