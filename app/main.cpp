@@ -18,6 +18,7 @@
 #include "store/engine/ShortDate.h"
 #include "ui/Accessibility.h"
 #include "ui/AppState.h"
+#include "ui/DbusNotifier.h"
 #include "ui/ProgramEnd.h"
 #include "ui/QtPrintPrompter.h"
 #include "ui/QtPrompter.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
 
     QtPrompter prompter;
     QtPrintPrompter printing;
+    DbusNotifier notifier;
     DesktopUrlOpener urls;
     SystemClock clock;
     ThreadPause pause;
@@ -109,6 +111,7 @@ int main(int argc, char** argv)
     state.pause = &pause;
     state.ender = &ender;
     state.printing = &printing;
+    state.notifier = &notifier;
     state.ProgramDir = resolveProgramDir();
 
     // The catalogue is read while the splash shows, so the grid is ready when it closes.

@@ -54,7 +54,7 @@ void drawRows(QPainter& p, const QRect& area, const loans::Chart& chart, const C
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(bar.label));
         numberWidth = std::max(numberWidth, metrics.horizontalAdvance(QString::number(bar.count)));
     }
-    labelWidth = std::min(labelWidth, body.width() * 2 / 5);
+    labelWidth = std::min(labelWidth, body.width() / 2);
     const int gap = metrics.averageCharWidth();
     const int barSpace = std::max(1, body.width() - labelWidth - numberWidth - 3 * gap);
     for (int i = 0; i < shownRows; ++i) {

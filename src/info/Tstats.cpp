@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
 
 #include "info/StatisticsPicture.h"
 #include "store/Clock.h"
@@ -22,28 +23,36 @@ namespace korvel {
 
 namespace {
 const QString Caption = QStringLiteral("Статистика");
-constexpr int ClientWidth = 900;
-constexpr int ClientHeight = 680;
+// As large as the design drew it, smaller on a screen that has less room.
+QSize fittedClient(QWidget& near)
+{
+    const QSize design(900, 680);
+    const QScreen* screen = near.screen();
+    if (!screen)
+        return design;
+    return design.boundedTo(screen->availableGeometry().size() - QSize(32, 64));
+}
 } // namespace
 
 Tstats::Tstats(AppState& state, MainWindowAccess& main)
-    : ChromeDialog(Caption, QSize(ClientWidth, ClientHeight), &main.widget()), state_(state),
-      main_(main)
+    : ChromeDialog(Caption, fittedClient(main.widget()), &main.widget()), state_(state), main_(main)
 {
     setObjectName(QStringLiteral("Tstats"));
+    const int clientWidth = size().width();
+    const int clientHeight = size().height();
     addDragSurface(addTitle(Caption, 8));
     picture = new StatisticsPicture(this);
-    picture->setGeometry(8, 30, ClientWidth - 16, ClientHeight - 30 - 40);
+    picture->setGeometry(8, 30, clientWidth - 16, clientHeight - 30 - 40);
     picture->setAccessibleName(Caption);
     addResetSurface(picture);
 
-    const int top = ClientHeight - 32;
+    const int top = clientHeight - 32;
     savebtn = addPanel(QStringLiteral("savebtn"), QStringLiteral("Сохранить PNG..."),
-                       {ClientWidth - 8 - 73 - 8 - 90 - 8 - 120, top}, QSize(120, 23));
+                       {clientWidth - 8 - 73 - 8 - 90 - 8 - 120, top}, QSize(120, 23));
     printbtn = addPanel(QStringLiteral("printbtn"), QStringLiteral("Печать..."),
-                        {ClientWidth - 8 - 73 - 8 - 90, top}, QSize(90, 23));
+                        {clientWidth - 8 - 73 - 8 - 90, top}, QSize(90, 23));
     closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Закрыть"),
-                        {ClientWidth - 8 - 73, top});
+                        {clientWidth - 8 - 73, top});
     closebtn->setFocusPolicy(Qt::StrongFocus);
     setCancelPanel(closebtn);
     connect(savebtn, &PanelButton::clicked, this, &Tstats::savebtnClick);

@@ -261,6 +261,13 @@ void Toptions::buildRemindersPage()
     check_remembers->move(16, 128);
     check_remembers->adjustSize();
     connect(check_remembers, &QCheckBox::toggled, this, [this] { check_remembersClick(); });
+    check_notify = new QCheckBox(QStringLiteral("Уведомлять на рабочем столе"), lremembers);
+    check_notify->setObjectName(QStringLiteral("check_notify"));
+    check_notify->setToolTip(QStringLiteral("Пока программа запущена, сообщать о дисках, срок "
+                                            "возврата которых прошёл"));
+    check_notify->move(16, 145);
+    check_notify->adjustSize();
+    connect(check_notify, &QCheckBox::toggled, this, [this] { check_notifyClick(); });
 }
 
 void Toptions::buildActionsPage()
@@ -356,6 +363,7 @@ void Toptions::FormActivate()
     const bool confirmExit = settings.read(settings::ConfirmExit);
     const bool confirmDelete = settings.read(settings::ConfirmDelete);
     const bool remind = settings.read(settings::RememberOnDateOff);
+    const bool notify = settings.read(settings::NotifyOverdue);
     const ProgramShortcuts links = shortcuts();
 
     // Setting the controls here must not run their actions: nothing is
@@ -366,6 +374,7 @@ void Toptions::FormActivate()
     check_exit->setChecked(confirmExit);
     check_del->setChecked(confirmDelete);
     check_remembers->setChecked(remind);
+    check_notify->setChecked(notify);
     (dblClick == QLatin1String("edit") ? red : com)->setChecked(true);
     (mode == QLatin1String("windowed") ? wind : full)->setChecked(true);
     ondesktop->setChecked(links.exists(ShortcutPlace::Desktop));
@@ -518,6 +527,14 @@ void Toptions::check_remembersClick()
         guarded(state_, [this] {
             state_.settings().writeSwitch(settings::RememberOnDateOff,
                                           check_remembers->isChecked());
+        });
+}
+
+void Toptions::check_notifyClick()
+{
+    if (!filling_)
+        guarded(state_, [this] {
+            state_.settings().writeSwitch(settings::NotifyOverdue, check_notify->isChecked());
         });
 }
 

@@ -54,6 +54,7 @@ public:
 
     QGroupBox* lremembers = nullptr;
     QCheckBox* check_remembers = nullptr;
+    QCheckBox* check_notify = nullptr; // «Уведомлять на рабочем столе»
 
     QGroupBox* lactions = nullptr;
     QRadioButton* red = nullptr;
@@ -99,6 +100,7 @@ public:
     void check_exitClick();
     void check_delClick();
     void check_remembersClick();
+    void check_notifyClick();
     void redClick();
     void comClick();
     void windClick();

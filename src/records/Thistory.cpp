@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -28,20 +30,29 @@ namespace korvel {
 namespace {
 const QString Caption = QStringLiteral("История выдачи");
 const QString Everyone = QStringLiteral("Все");
-constexpr int ClientWidth = 780;
-constexpr int ClientHeight = 470;
+// As large as the design drew it, smaller on a screen that has less room.
+QSize fittedClient(QWidget& near)
+{
+    const QSize design(780, 470);
+    const QScreen* screen = near.screen();
+    if (!screen)
+        return design;
+    return design.boundedTo(screen->availableGeometry().size() - QSize(32, 64));
+}
 } // namespace
 
 Thistory::Thistory(AppState& state, MainWindowAccess& main)
-    : ChromeDialog(Caption, QSize(ClientWidth, ClientHeight), &main.widget()), state_(state),
+    : ChromeDialog(Caption, fittedClient(main.widget()), &main.widget()), state_(state),
       main_(main), model_(new LoanTableModel(this))
 {
     setObjectName(QStringLiteral("Thistory"));
+    const int clientWidth = size().width();
+    const int clientHeight = size().height();
     addDragSurface(addTitle(Caption, 8));
 
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("content"));
-    content->setGeometry(8, 30, ClientWidth - 16, ClientHeight - 30 - 40);
+    content->setGeometry(8, 30, clientWidth - 16, clientHeight - 30 - 40);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
 
@@ -100,9 +111,9 @@ Thistory::Thistory(AppState& state, MainWindowAccess& main)
     column->addWidget(totals);
 
     exportbtn = addPanel(QStringLiteral("exportbtn"), QStringLiteral("Экспорт..."),
-                         {ClientWidth - 8 - 73 - 8 - 90, ClientHeight - 32}, QSize(90, 23));
+                         {clientWidth - 8 - 73 - 8 - 90, clientHeight - 32}, QSize(90, 23));
     closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Закрыть"),
-                        {ClientWidth - 8 - 73, ClientHeight - 32});
+                        {clientWidth - 8 - 73, clientHeight - 32});
     closebtn->setFocusPolicy(Qt::StrongFocus);
     setCancelPanel(closebtn);
     addResetSurface(content);
@@ -152,8 +163,22 @@ bool Thistory::showLoansOf(const std::optional<QString>& title)
     model_->setLoans(std::move(loans), std::move(titles), today);
     filling_ = false;
     filterChange();
+    // The dates and the days as wide as they need; the three names share what
+    // is left, so that every column shows without scrolling sideways.
+    list->horizontalHeader()->setStretchLastSection(false);
     list->resizeColumnsToContents();
-    list->horizontalHeader()->resizeSection(0, qMin(list->columnWidth(0), 260));
+    int datesWidth = 0;
+    for (int column = 3; column < model_->columnCount(); ++column)
+        datesWidth += list->columnWidth(column);
+    // The list spans the window's content, less its row numbers and scroll bar
+    // (measured so before the window is first shown).
+    const int namesWidth = list->parentWidget()->width() -
+                           list->verticalHeader()->sizeHint().width() -
+                           list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) -
+                           2 * list->frameWidth() - datesWidth;
+    for (int column = 0; column < 3; ++column)
+        list->setColumnWidth(column, qMin(list->columnWidth(column), qMax(namesWidth / 3, 60)));
+    list->horizontalHeader()->setStretchLastSection(true);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "info/Tstats.h"
 #include "records/RecordRows.h"
 #include "records/Thistory.h"
+#include "shell/OverdueNotifier.h"
 #include "shell/Tmain.h"
 #include "store/CalendarExport.h"
 #include "store/CatalogueExport.h"
@@ -50,6 +51,8 @@ LoanCommands::LoanCommands(Tmain& main) : QObject(&main), main_(main)
     main.fileMenu->insertAction(before, statsItem);
     main.fileMenu->insertAction(before, calendarItem);
 
+    notifier_ = new OverdueNotifier(main);
+
     connect(historyItem, &QAction::triggered, this, &LoanCommands::historyItemClick);
     connect(statsItem, &QAction::triggered, this, &LoanCommands::statsItemClick);
     connect(calendarItem, &QAction::triggered, this, &LoanCommands::calendarItemClick);
@@ -66,6 +69,7 @@ void LoanCommands::setEnabled(bool enabled)
 
 void LoanCommands::catalogueOpened()
 {
+    notifier_->check();
     AppState& st = main_.state();
     const QString catalogue = st.BaseDir + st.BaseFile;
     if (catalogue == toldAbout_)

@@ -11,6 +11,7 @@ namespace korvel {
 class Tmain;
 class Thistory;
 class Tstats;
+class OverdueNotifier;
 
 // The main window's loan commands: «Диск → История выдачи...» (Ctrl+H, and the
 // grid's pop-up menu), «Файл → Статистика...» and «Файл → Экспорт в
@@ -49,6 +50,7 @@ private:
     Tmain& main_;
     std::unique_ptr<Thistory> history_;
     std::unique_ptr<Tstats> stats_;
+    OverdueNotifier* notifier_ = nullptr;
     QString toldAbout_; // the catalogue whose unreadable history was told
 };
 

@@ -9,7 +9,9 @@
 #include "store/engine/Connection.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/Query.h"
+#include "store/engine/ResultSet.h"
 #include "store/engine/ShortDate.h"
+#include "store/engine/TableData.h"
 
 namespace korvel::loans {
 
@@ -107,32 +109,45 @@ private:
     Query query_;
 };
 
+// The loans of an open select, read from the stored bytes: a date is its day
+// number as stored, never formatted into text and parsed back.
 std::vector<Loan> loansFrom(Query& query)
 {
     std::vector<Loan> loans;
-    const int rows = query.rowCount();
-    loans.reserve(size_t(rows));
-    const int nam = query.columnIndex(QStringLiteral("NAM"));
-    const int who = query.columnIndex(QStringLiteral("WHO"));
-    const int own = query.columnIndex(QStringLiteral("OWN"));
-    const int out = query.columnIndex(QStringLiteral("DAT_OUT"));
-    const int due = query.columnIndex(QStringLiteral("DAT_DUE"));
-    const int back = query.columnIndex(QStringLiteral("DAT_BACK"));
-    if (nam < 0 || who < 0 || own < 0 || out < 0 || due < 0 || back < 0) {
+    const std::shared_ptr<const ResultSet> rows = query.result();
+    query.close();
+    if (!rows)
+        return loans;
+    const int nam = rows->columnIndex(QStringLiteral("NAM"));
+    const int who = rows->columnIndex(QStringLiteral("WHO"));
+    const int own = rows->columnIndex(QStringLiteral("OWN"));
+    const int out = rows->columnIndex(QStringLiteral("DAT_OUT"));
+    const int due = rows->columnIndex(QStringLiteral("DAT_DUE"));
+    const int back = rows->columnIndex(QStringLiteral("DAT_BACK"));
+    if (nam < 0 || who < 0 || own < 0 || out < 0 || due < 0 || back < 0 || !rows->table()) {
         throw StoreError(StoreError::Kind::Damaged,
                          QStringLiteral("В таблице истории выдачи не хватает столбцов."));
     }
-    for (int row = 0; row < rows; ++row) {
+    const TableData& table = *rows->table();
+    const auto dateOf = [&](std::uint32_t record, int column) -> std::optional<QDate> {
+        const std::optional<qint64> day = table.day(record, rows->field(column));
+        if (!day)
+            return std::nullopt;
+        return QDate::fromJulianDay(*day);
+    };
+    const int count = rows->rowCount();
+    loans.reserve(size_t(count));
+    for (int row = 0; row < count; ++row) {
+        const std::uint32_t record = rows->record(row);
         Loan loan;
-        loan.title = trailingBlanksCut(query.value(row, nam));
-        loan.holder = trailingBlanksCut(query.value(row, who));
-        loan.owner = trailingBlanksCut(query.value(row, own));
-        loan.out = dateOf(query.value(row, out)).value_or(QDate());
-        loan.due = dateOf(query.value(row, due));
-        loan.back = dateOf(query.value(row, back));
+        loan.title = trailingBlanksCut(table.text(record, rows->field(nam)));
+        loan.holder = trailingBlanksCut(table.text(record, rows->field(who)));
+        loan.owner = trailingBlanksCut(table.text(record, rows->field(own)));
+        loan.out = dateOf(record, out).value_or(QDate());
+        loan.due = dateOf(record, due);
+        loan.back = dateOf(record, back);
         loans.push_back(std::move(loan));
     }
-    query.close();
     return loans;
 }
 

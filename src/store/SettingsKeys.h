@@ -60,6 +60,8 @@ inline const SettingValue<QString> ColorStatusBar{{MainSection, "Color Status Ba
 inline constexpr SettingValue<bool> RememberOnDateOff{{MainSection, "Remember On Date Off"}, true};
 inline constexpr SettingValue<bool> ConfirmExit{{MainSection, "Confirm Exit"}, true};
 inline constexpr SettingValue<bool> ConfirmDelete{{MainSection, "Confirm Delete"}, true};
+// A desktop notification while the program runs, when a lent disc becomes overdue.
+inline constexpr SettingValue<bool> NotifyOverdue{{MainSection, "Notify Overdue"}, true};
 
 // The give and add dialogs' boxes and the add dialog's remembered fields.
 inline constexpr SettingValue<bool> NoDateOnGive{{MainSection, "No Date On Give"}, true};

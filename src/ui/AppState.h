@@ -18,6 +18,7 @@ class UrlOpener;
 class ProgramEnd;
 class PrintPrompter;
 class FileSystem;
+class DesktopNotifier;
 
 // The process-wide record that every window reads and writes. One object,
 // made by main() (or a test) and handed to every window at construction.
@@ -28,8 +29,9 @@ struct AppState
     Clock* clock = nullptr;
     Pause* pause = nullptr;
     UrlOpener* urls = nullptr;
-    ProgramEnd* ender = nullptr;       // ends the program (the exit splash, fatal errors)
-    PrintPrompter* printing = nullptr; // the print preview and the print dialog
+    ProgramEnd* ender = nullptr;         // ends the program (the exit splash, fatal errors)
+    PrintPrompter* printing = nullptr;   // the print preview and the print dialog
+    DesktopNotifier* notifier = nullptr; // the desktop's notifications; none shows nothing
     // The file interface the main window reaches the catalogue through; null
     // means the real files (tests hand in one that refuses or fails).
     std::shared_ptr<FileSystem> catalogueFiles;

@@ -25,17 +25,22 @@
 #include "info/HttpFetcher.h"
 #include "info/Tabout.h"
 #include "info/Thotkeys.h"
+#include "info/Tstats.h"
 #include "info/Tupdater.h"
 #include "prefs/Toptions.h"
 #include "prefs/Ttheme_crt.h"
 #include "records/TAdd.h"
 #include "records/Tcomment.h"
 #include "records/Tgiver.h"
+#include "records/Thistory.h"
 #include "records/Tredact.h"
+#include "shell/LoanCommands.h"
 #include "shell/TSplashScreen.h"
 #include "shell/Texit_prog.h"
 #include "shell/Tmain.h"
 #include "shell/Tstart.h"
+#include "store/LoanStatements.h"
+#include "store/QueryStatement.h"
 #include "support/ProgramFixture.h"
 #include "ui/PanelButton.h"
 #include "view/ValuePicker.h"
@@ -271,6 +276,31 @@ int main(int argc, char** argv)
     };
     for (const auto& [dialog, name] : dialogs)
         shoot(*dialog, QString::fromLatin1(name));
+
+    // The loan history and the statistics, over a history of a few loans.
+    {
+        Query write(main.connection());
+        const QString history = loans::historyTableFor(QStringLiteral("discs.dbf"));
+        executeStatement(write, loans::createHistory(history, QStringLiteral("discs.dbf")));
+        const auto loan = [&](const char* title, const char* who, QDate out,
+                              std::optional<QDate> due, std::optional<QDate> back) {
+            executeStatement(
+                write, loans::insertLoan(history,
+                                         {QString::fromUtf8(title), QString::fromUtf8(who),
+                                          QStringLiteral("Анна Константиновна"), out, due, back}));
+        };
+        loan("Сталкер", "Борис", {2025, 3, 2}, QDate(2025, 3, 20), QDate(2025, 4, 2));
+        loan("Сталкер", "Вера Павловна", {2025, 9, 1}, std::nullopt, QDate(2025, 9, 10));
+        loan("Солярис", "Борис", {2026, 2, 14}, QDate(2026, 3, 1), QDate(2026, 2, 28));
+        loan("Ёжик в тумане", "Борис", {2026, 12, 1}, QDate(2027, 1, 10), std::nullopt);
+        loan("Кино - Группа крови", "Анна Константиновна", {2026, 12, 5}, QDate(2027, 2, 1),
+             std::nullopt);
+    }
+    LoanCommands& loanCommands = main.loanCommands();
+    if (loanCommands.historyWindow()->showLoansOf(std::nullopt))
+        shoot(*loanCommands.historyWindow(), QStringLiteral("history"));
+    if (loanCommands.statsWindow()->refresh())
+        shoot(*loanCommands.statsWindow(), QStringLiteral("statistics"));
     // The options dialog's other pages.
     for (int page = 1; page < 7; ++page) {
         w.options->show();

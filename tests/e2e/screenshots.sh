@@ -18,7 +18,8 @@ rm -rf "$folder" && mkdir -p "$folder"
 
 for name in main splash-start splash-exit add edit give comment name pick-user pick-owner \
     pick-type pick-genre pick-date pick-return-date options options-page1 options-page2 \
-    options-page3 options-page4 options-page5 options-page6 colour-scheme hotkeys about update; do
+    options-page3 options-page4 options-page5 options-page6 colour-scheme hotkeys about update \
+    history statistics; do
     [ -s "$folder/$name.png" ] || fail "$name.png was not written"
 done
 echo "screenshots: $(ls "$folder" | wc -l) pictures in $folder"

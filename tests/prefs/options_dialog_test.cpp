@@ -66,6 +66,7 @@ TEST_F(OptionsDialog, OpeningLeavesTheSettingsFileByteForByteUnchanged)
     EXPECT_FALSE(options().check_exit->isChecked());
     EXPECT_TRUE(options().check_del->isChecked());
     EXPECT_FALSE(options().check_remembers->isChecked());
+    EXPECT_TRUE(options().check_notify->isChecked()); // "Notify Overdue" missing: on
     EXPECT_EQ(main().panelText(0), Toptions::statusText());
 }
 
@@ -138,6 +139,8 @@ TEST_F(OptionsDialog, EachControlWritesItsKeyAtOnce)
         {o.check_exit, settings::ConfirmExit, QStringLiteral("0")},
         {o.check_del, settings::ConfirmDelete, QStringLiteral("0")},
         {o.check_remembers, settings::RememberOnDateOff, QStringLiteral("0")},
+        {o.check_notify, settings::NotifyOverdue, QStringLiteral("0")},
+        {o.check_notify, settings::NotifyOverdue, QStringLiteral("1")},
         {o.check_exit, settings::ConfirmExit, QStringLiteral("1")},
         {o.com, settings::OnDblClick, QStringLiteral("comment")},
         {o.red, settings::OnDblClick, QStringLiteral("edit")},
