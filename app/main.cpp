@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
 
+#include "shell/CommandLine.h"
 #include "shell/HandedFiles.h"
 #include "shell/ProgramDir.h"
 #include "shell/SingleInstance.h"
@@ -43,34 +43,32 @@ const char Usage[] = "Использование: korvel [ФАЙЛ.dbf]\n"
 
 int main(int argc, char** argv)
 {
+    // The options first: --help, --version and a wrong option answer in a
+    // terminal without a display, before the application object needs one.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = parseCommandLine(arguments);
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::fputs(Usage, stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::printf("Korvel %s\n", KORVEL_VERSION);
+        return 0;
+    case CommandLine::Action::Wrong:
+        say(QStringLiteral("korvel: неизвестный ключ «%1». Справка: korvel --help")
+                .arg(line.wrongOption));
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+    QStringList files = line.files;
+
     QApplication app(argc, argv);
     QLocale::setDefault(programLocale()); // dates, calendars and the file dialog in Russian
     installAccessibility();
 
-    // The command line: at most one catalogue file; "--" ends the options.
-    QStringList files;
-    bool optionsEnd = false;
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    for (const QString& argument : arguments) {
-        if (!optionsEnd && argument == QLatin1String("--")) {
-            optionsEnd = true;
-        } else if (!optionsEnd &&
-                   (argument == QLatin1String("-h") || argument == QLatin1String("--help"))) {
-            std::fputs(Usage, stdout);
-            return 0;
-        } else if (!optionsEnd &&
-                   (argument == QLatin1String("-v") || argument == QLatin1String("--version"))) {
-            std::printf("Korvel %s\n", KORVEL_VERSION);
-            return 0;
-        } else if (!optionsEnd && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            say(QStringLiteral("korvel: неизвестный ключ «%1». Справка: korvel --help")
-                    .arg(argument));
-            return 2;
-        } else {
-            // Absolute, so that a copy started in another folder finds it.
-            files << QFileInfo(argument).absoluteFilePath();
-        }
-    }
     if (files.size() > 1) {
         say(QStringLiteral("korvel: Korvel открывает одну базу за раз; открывается «%1».")
                 .arg(files.first()));
@@ -137,7 +135,7 @@ int main(int argc, char** argv)
     HandedFiles handed(mainWindow);
     QObject::connect(&instance, &SingleInstance::openRequested, &handed, &HandedFiles::hand);
     for (const QString& file : files)
-        handed.hand(file);
+        handed.handAtStart(file);
 
     // The exit splash (or a fatal error) ends the loop; closing windows does not.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -3,6 +3,7 @@
 // korvel-sql FOLDER -        (statements from standard input, one per line)
 // korvel-sql --csv FOLDER STATEMENT   (the result as CSV, as Korvel exports it)
 // korvel-sql --import FOLDER TABLE SOURCE ...   (discs from a CSV file or dBase table)
+// korvel-sql --help | --version
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -39,16 +40,28 @@ int main(int argc, char** argv)
     QStringList args = QCoreApplication::arguments();
     QTextStream out(stdout);
     QTextStream errors(stderr);
+    const QString usage =
+        QStringLiteral("usage: korvel-sql FOLDER STATEMENT\n"
+                       "       korvel-sql FOLDER -    (one statement per line on standard input)\n"
+                       "       korvel-sql --csv FOLDER STATEMENT    (the result as CSV)\n"
+                       "       korvel-sql --help | --version\n");
+    if (args.size() == 2 &&
+        (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h"))) {
+        out << usage << korvel::ImportUsage;
+        return 0;
+    }
+    if (args.size() == 2 &&
+        (args[1] == QLatin1String("--version") || args[1] == QLatin1String("-v"))) {
+        out << "korvel-sql (Korvel) " << KORVEL_VERSION << '\n';
+        return 0;
+    }
     if (args.size() > 1 && args[1] == QLatin1String("--import"))
         return korvel::runImport(args.mid(2), out, errors);
     const bool csv = args.size() == 4 && args[1] == QLatin1String("--csv");
     if (csv)
         args.removeAt(1);
     if (args.size() != 3 || (csv && args[2] == QLatin1String("-"))) {
-        errors << "usage: korvel-sql FOLDER STATEMENT\n"
-                  "       korvel-sql FOLDER -    (one statement per line on standard input)\n"
-                  "       korvel-sql --csv FOLDER STATEMENT    (the result as CSV)\n"
-               << korvel::ImportUsage;
+        errors << usage << korvel::ImportUsage;
         return 2;
     }
 

@@ -98,4 +98,14 @@ PY
 out=$("$tool" "$dir" "select * from twice.dbf") || fail "a doubled column must read: $out"
 [ "$(echo "$out" | tail -n 1)" = "$(printf 'a\tb\tc')" ] || fail "doubled column row: $out"
 "$tool" "$dir" "select * from twice.dbf where r = 'c'" 2>/dev/null; [ $? -eq 1 ] || fail "naming the doubled column must fail"
+
+# The help and the version answer on standard output with status 0; a wrong
+# call prints the usage on standard error with status 2.
+out=$("$tool" --help 2>/dev/null); [ $? -eq 0 ] || fail "--help must exit 0"
+echo "$out" | grep -q "korvel-sql --csv FOLDER STATEMENT" || fail "--help: $out"
+echo "$out" | grep -q -- "--import" || fail "--help names the import: $out"
+out=$("$tool" --version 2>/dev/null); [ $? -eq 0 ] || fail "--version must exit 0"
+echo "$out" | grep -Eq '^korvel-sql \(Korvel\) [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version: $out"
+out=$("$tool" 2>&1 >/dev/null); [ $? -eq 2 ] || fail "no arguments must exit 2"
+echo "$out" | grep -q "usage:" || fail "the usage goes to standard error: $out"
 exit 0

@@ -37,6 +37,17 @@ if(NOT KORVEL_DEBIAN_CHANGELOG MATCHES "^korvel \\(${PROJECT_VERSION}\\)")
   message(FATAL_ERROR "CHANGELOG.md does not begin with version ${PROJECT_VERSION}")
 endif()
 file(WRITE ${KORVEL_PACKAGE_DIR}/changelog "${KORVEL_DEBIAN_CHANGELOG}")
+# Addresses that are only placeholders (example.org and the like) stay out of
+# the package: the AppStream file names a home page only when there is one.
+set(KORVEL_METAINFO_URLS "")
+set(KORVEL_HAS_HOME_PAGE OFF)
+if(NOT KORVEL_SITE_ADDRESS MATCHES "[./]example\\.(org|com|net)(/|$)")
+  set(KORVEL_HAS_HOME_PAGE ON)
+  string(APPEND KORVEL_METAINFO_URLS "  <url type=\"homepage\">${KORVEL_SITE_ADDRESS}</url>\n")
+endif()
+if(NOT KORVEL_MESSENGER_PAGE MATCHES "[./]example\\.(org|com|net)(/|$)")
+  string(APPEND KORVEL_METAINFO_URLS "  <url type=\"contact\">${KORVEL_MESSENGER_PAGE}</url>\n")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/korvel.metainfo.xml.in
   ${KORVEL_PACKAGE_DIR}/${KORVEL_METAINFO_ID}.metainfo.xml @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright ${KORVEL_PACKAGE_DIR}/copyright @ONLY)
@@ -90,9 +101,13 @@ set(CPACK_PACKAGE_NAME korvel)
 set(CPACK_PACKAGE_VENDOR "Korvel")
 set(CPACK_PACKAGE_CONTACT "${KORVEL_SUPPORT_MAIL}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KORVEL_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KORVEL_SITE_ADDRESS}")
-# The package carries the program, not its debugging symbols.
+if(KORVEL_HAS_HOME_PAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KORVEL_SITE_ADDRESS}")
+endif()
+# The package carries the program; its debugging symbols go to a package of
+# their own, korvel-dbgsym, as Debian's packages do.
 set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "catalogue of a household's CDs and DVDs")
 # Lines of at most 80 columns, as dpkg shows them.
 # The summary above is the first line; these are the lines below it.

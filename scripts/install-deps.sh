@@ -22,7 +22,8 @@ run_packages=(
 # The tests on top: GoogleTest and Google Benchmark; the X server, window
 # manager and tools of the end-to-end runs; the accessibility bus; the fuzz
 # build's clang; clang-tidy and clang-format for the clang_tidy and
-# format_check tests (and `make format`); the package checks.
+# format_check tests (and `make format`); the package checks; a browser that
+# lays out the exported page.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils openbox python3 python3-dbfread python3-dbf python3-icalendar poppler-utils
@@ -30,6 +31,7 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   clang-tidy-14 clang-format-14
   lintian desktop-file-utils appstream
+  chromium
 )
 
 what=test

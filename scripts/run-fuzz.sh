@@ -59,10 +59,11 @@ for name in "${targets[@]}"; do
     "$work" "$seeds" >"$build/$target.log" 2>&1 || status=$?
   # One process prints its final statistics; a forking run prints "#<inputs>:"
   # lines of the whole run, the last of which is the total.
-  executed=$(grep -E '^stat::number_of_executed_units' "$build/$target.log" | awk '{print $2}' |
-    tail -n 1)
+  executed=$( (grep -E '^stat::number_of_executed_units' "$build/$target.log" || true) |
+    awk '{print $2}' | tail -n 1)
   if [[ -z "$executed" ]]; then
-    executed=$(grep -E '^#[0-9]+' "$build/$target.log" | tail -n 1 | sed -E 's/^#([0-9]+).*/\1/')
+    executed=$( (grep -E '^#[0-9]+' "$build/$target.log" || true) | tail -n 1 |
+      sed -E 's/^#([0-9]+).*/\1/')
   fi
   found=$(find "$artifacts" -type f | wc -l)
   summary+=("$target: ${executed:-?} inputs, $found failing")

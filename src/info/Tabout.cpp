@@ -36,8 +36,9 @@ QStringList Tabout::creditLines()
     return {
         QStringLiteral("&bKorvel"),
         QStringLiteral("&b(Каталог компакт дисков)"),
-        QStringLiteral("Версия 3.3"),
-        QStringLiteral("11.02.2005"),
+        // The program's own version and the day it was built.
+        QStringLiteral("Версия ") + build::version(),
+        QStringLiteral(KORVEL_BUILD_DATE),
         QString(),
         blank,
         blank,

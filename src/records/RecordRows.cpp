@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QStringList>
 
+#include "store/CatalogueSchema.h"
 #include "store/CatalogueStatements.h"
 #include "store/QueryStatement.h"
 #include "store/engine/Query.h"
@@ -50,6 +51,8 @@ void refillValueList(Query& query, QComboBox* box, const QString& table, const Q
     for (query.first(); !query.eof(); query.next())
         values << query.field(column);
     query.close();
+    if (column == schema::sqlName(schema::Field::Typ))
+        values = typeChoices(values);
 
     const QString typed = box->currentText();
     box->clear();

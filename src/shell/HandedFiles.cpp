@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "shell/Tmain.h"
+#include "ui/AppState.h"
 #include "ui/ProgramEnd.h"
 #include "view/LongWork.h"
 
@@ -29,6 +30,12 @@ void HandedFiles::hand(const QString& file)
     retry_.start(0);
 }
 
+void HandedFiles::handAtStart(const QString& file)
+{
+    main_.state().StartFile = file;
+    hand(file);
+}
+
 void HandedFiles::openWhenReady()
 {
     while (!files_.isEmpty()) {
@@ -40,12 +47,27 @@ void HandedFiles::openWhenReady()
         // The activation's own questions and any dialog the user has open are
         // modal: the file waits for them, as a click on «Загрузить» would, and
         // for long work under way.
-        if (main_.activationCount() == 0 || main_.isHidden() || LongWork::busy() ||
-            QApplication::activeModalWidget() != nullptr) {
+        if (main_.activationCount() == 0 || main_.activating() || main_.isHidden() ||
+            LongWork::busy() || QApplication::activeModalWidget() != nullptr) {
             retry_.start(RetryMs);
             return;
         }
-        main_.loadCatalogueFile(files_.takeFirst());
+        const QString file = files_.takeFirst();
+        AppState& state = main_.state();
+        // Opening a catalogue takes the start's reminder away; the catalogue
+        // of the command line is the one the start's reminder is for.
+        const int reminder = state.ReminderPending;
+        main_.loadCatalogueFile(file);
+        if (!state.StartFile.isEmpty() && file == state.StartFile) {
+            state.StartFile.clear();
+            state.ReminderPending = reminder;
+            if (!(state.ender && state.ender->ended()))
+                main_.remindOverdue();
+        }
+        // The status bar tells of the catalogue open now, without waiting for
+        // the pointer to move.
+        if (!(state.ender && state.ender->ended()))
+            main_.MM();
     }
 }
 

@@ -21,6 +21,9 @@ public:
     explicit HandedFiles(Tmain& main, QObject* parent = nullptr);
 
     void hand(const QString& file);
+    // The catalogue of the command line: the start waits for it before it
+    // reminds of overdue discs, and does not report the remembered one missing.
+    void handAtStart(const QString& file);
     int pending() const { return int(files_.size()); }
 
 private:

@@ -623,7 +623,12 @@ void Tmain::showEvent(QShowEvent* event)
 
 void Tmain::FormActivate()
 {
+    // A file handed from outside waits for the whole activation: the first
+    // run's name question ends in an event loop of its own, and what the
+    // activation does after it must not undo a catalogue opened meanwhile.
+    activating_ = true;
     ActivationSequence();
+    activating_ = false;
 }
 
 void Tmain::ActivationSequence()
@@ -695,7 +700,15 @@ void Tmain::activationSteps()
     state_.StatusNote = 0;
     state_.FilterCode = 0;
 
-    if (state_.ReminderPending == 1 && state_.RemindOverdue) {
+    // A catalogue named on the command line opens next; the reminder waits for it.
+    if (state_.StartFile.isEmpty())
+        remindOverdue();
+}
+
+void Tmain::remindOverdue()
+{
+    if (state_.ReminderPending == 1 && state_.RemindOverdue && state_.Loaded &&
+        mainQuery().isOpen()) {
         state_.ReminderPending = 2;
         state_.TodayText = ShortDate::toText(state_.clock->today());
         openStatement(secondQuery_,
@@ -717,7 +730,10 @@ void Tmain::activationSteps()
 void Tmain::notFoundPath()
 {
     state_.Loaded = false;
-    numbered_errors::show(3215, *state_.prompter, *state_.urls);
+    // A catalogue named on the command line is about to open: no detour
+    // through the message that none is loaded.
+    if (state_.StartFile.isEmpty())
+        numbered_errors::show(3215, *state_.prompter, *state_.urls);
     state_.StatusNote = 2;
     try {
         view_.close();

@@ -79,6 +79,8 @@ public:
     // Runs by itself the first time the window is shown; the options dialog runs it again.
     void ActivationSequence() override;
     int activationCount() const { return activations_; }
+    // True while the first activation runs, its questions included.
+    bool activating() const { return activating_; }
 
     // The hidden comment control: the current row's COMM once bound, else "".
     QString commentText() const override;
@@ -198,6 +200,8 @@ public:
     // readable or not a dBase table gets a message and nothing changes. An
     // empty name asks with the open dialog.
     void loadCatalogueFile(const QString& file);
+    // The start's overdue reminder, once per run, on the catalogue open now.
+    void remindOverdue();
     void saveAsItemClick(); // "Сохранить как", save
     void clearItemClick();  // "Очистить базу"
 
@@ -285,6 +289,7 @@ private:
     void saveColumnWidths();
     void showExitSplash();
     void activationSteps();
+    bool activating_ = false;
     void notFoundPath();
     // A catalogue whose files are damaged past reading: says so and goes on without it.
     void unreadableCatalogue(const StoreError& error);

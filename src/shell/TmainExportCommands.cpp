@@ -67,13 +67,14 @@ void Tmain::buildExportItems()
 
 namespace {
 
-ExportHeading headingOf(const AppState& st, const QString& filterCaption, int discCount)
+ExportHeading headingOf(const AppState& st, const QString& filterCaption, const ShownDiscs& discs)
 {
     ExportHeading heading;
     heading.catalogueName = catalogueName(st);
     heading.filterCaption = filterCaption;
+    heading.order = discs.order;
     heading.date = st.clock->today();
-    heading.discCount = discCount;
+    heading.discCount = static_cast<int>(discs.rows.size());
     return heading;
 }
 
@@ -105,8 +106,7 @@ void Tmain::exportItemClick()
     const QByteArray bytes =
         catalogue_export::formatFor(chosen) == catalogue_export::Format::Html
             ? catalogue_export::html(
-                  table, catalogue_export::titleLine(
-                             headingOf(st, panelText(1), static_cast<int>(discs.rows.size()))))
+                  table, catalogue_export::titleLine(headingOf(st, panelText(1), discs)))
             : catalogue_export::csv(table);
     try {
         catalogue_export::writeFile(chosen, bytes);
@@ -125,8 +125,7 @@ void Tmain::printItemClick()
         return;
     const ShownDiscs discs = shownDiscs(*grid->catalogue());
     const CataloguePrint layout(discs.withComments(),
-                                catalogue_export::titleLine(headingOf(
-                                    st, panelText(1), static_cast<int>(discs.rows.size()))));
+                                catalogue_export::titleLine(headingOf(st, panelText(1), discs)));
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(catalogueName(st));

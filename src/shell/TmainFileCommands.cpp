@@ -8,6 +8,7 @@
 #include "store/CatalogueFiles.h"
 #include "store/CatalogueSchema.h"
 #include "store/Clock.h"
+#include "store/CopyPlace.h"
 #include "store/KeptCopies.h"
 #include "store/LoanHistory.h"
 #include "store/NumberedErrors.h"
@@ -305,7 +306,7 @@ void Tmain::saveAsItemClick()
                                                       newName);
                           });
         } catch (const StoreError& error) {
-            st.prompter->showError(error.text());
+            st.prompter->showError(catalogue_files::copyRefusal(newDir, newName, error));
             st.StatusNote = 0;
             return;
         }

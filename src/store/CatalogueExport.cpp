@@ -20,6 +20,7 @@ TextTable ShownDiscs::withComments() const
     table.rows.reserve(rows.size());
     for (qsizetype row = 0; row < rows.size(); ++row)
         table.rows << (QStringList(rows[row]) << comments.value(row));
+    table.freeTextColumns = {titleColumn, int(titles.size())};
     return table;
 }
 
@@ -31,6 +32,8 @@ QString titleLine(const ExportHeading& heading)
     parts << QStringLiteral("Каталог дисков «%1»").arg(heading.catalogueName);
     if (!heading.filterCaption.isEmpty())
         parts << heading.filterCaption;
+    if (!heading.order.isEmpty())
+        parts << heading.order;
     if (heading.date.isValid())
         parts << ShortDate::toText(heading.date);
     parts << QStringLiteral("Количество дисков: %1").arg(heading.discCount);
@@ -156,8 +159,12 @@ QByteArray html(const TextTable& table, const QString& titleLine)
                           "body { font-family: sans-serif; margin: 1em; }\n"
                           "h1 { font-size: 1.2em; }\n"
                           "table { border-collapse: collapse; width: 100%; }\n"
+                          // Lines break between words only, so a column is
+                          // never narrower than its longest word or date; a
+                          // title or comment may break a word too long for it.
                           "th, td { border: 1px solid #999; padding: 2px 6px; vertical-align: top; "
-                          "white-space: pre-wrap; overflow-wrap: anywhere; }\n"
+                          "white-space: pre-wrap; overflow-wrap: normal; }\n"
+                          "td.text { overflow-wrap: anywhere; min-width: 10em; }\n"
                           "th { background: #eee; }\n"
                           "thead { display: table-header-group; }\n"
                           "</style>\n"
@@ -169,8 +176,11 @@ QByteArray html(const TextTable& table, const QString& titleLine)
     page += QLatin1String("</tr>\n</thead>\n<tbody>\n");
     for (const QStringList& row : table.rows) {
         page += QLatin1String("<tr>");
-        for (const QString& value : row)
-            page += QLatin1String("<td>") + htmlEscaped(value) + QLatin1String("</td>");
+        for (qsizetype column = 0; column < row.size(); ++column)
+            page +=
+                QLatin1String(table.freeTextColumns.contains(int(column)) ? "<td class=\"text\">"
+                                                                          : "<td>") +
+                htmlEscaped(row[column]) + QLatin1String("</td>");
         page += QLatin1String("</tr>\n");
     }
     page += QLatin1String("</tbody>\n</table>\n</body>\n</html>\n");

@@ -14,15 +14,21 @@ struct TextTable
 {
     QStringList titles;
     QList<QStringList> rows; // each as long as titles
+    // Columns of free text (a title, a comment) that a page may break inside
+    // a word when one is too long for its column; every other value (a date,
+    // a type, a name) keeps its words whole.
+    QList<int> freeTextColumns;
 };
 
 // The discs the grid shows, as texts: the grid's column titles, its rows in its
 // order (dates as the grid writes them) and each row's comment.
 struct ShownDiscs
 {
-    QStringList titles;
+    QStringList titles; // plain, without the grid's sort mark
     QList<QStringList> rows;
     QStringList comments; // one per row
+    QString order;        // "по названию" while the grid is sorted, else empty
+    int titleColumn = 1;  // the column of the disc's title
 
     // The titles and rows with the comment as the last column, «Комментарий».
     TextTable withComments() const;
@@ -33,6 +39,7 @@ struct ExportHeading
 {
     QString catalogueName; // the table's file name without its extension
     QString filterCaption; // the status bar's filter caption, "Все диски" when none
+    QString order;         // "по названию" when the discs are sorted
     QDate date;            // the day of the export
     int discCount = 0;
 };
@@ -41,7 +48,7 @@ namespace catalogue_export {
 
 enum class Format { Csv, Html };
 
-// «Каталог дисков «discs» — Все диски — 15.05.2024 — Количество дисков: 3»
+// «Каталог дисков «discs» — Все диски — по названию — 15.05.2024 — Количество дисков: 3»
 QString titleLine(const ExportHeading& heading);
 
 // RFC 4180: fields separated by commas, records ended by CR LF, a field with a

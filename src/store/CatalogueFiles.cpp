@@ -93,7 +93,8 @@ void create(const Connection& shared, const QString& folder, const QString& tabl
     creator.setFolder(folder);
     creator.connect();
     Query create(creator);
-    executeStatement(create, {QStringLiteral("create table ") + table, schema::createColumns()});
+    executeStatement(create,
+                     {QStringLiteral("create table ") + table, schema::newCatalogueColumns()});
 }
 
 void openMain(Connection& connection, Query& main, const QString& folder, const QString& table)

@@ -68,6 +68,13 @@ inline QString createColumns()
     return QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+// "( NAM char(100), ..., COMM memo)": the same columns as «Создать» sends
+// them, with a blank after the opening bracket.
+inline QString newCatalogueColumns()
+{
+    return QStringLiteral("( ") + createColumns().mid(1);
+}
+
 // The grid: the row number, then every column but the comment.
 struct GridColumn
 {

@@ -36,6 +36,22 @@ QString returnDate(const std::optional<QDate>& date)
 
 } // namespace
 
+QStringList filterTypes()
+{
+    return {QStringLiteral("Игры"), QStringLiteral("Софт"), QStringLiteral("Видео"),
+            QStringLiteral("Музыка"), QStringLiteral("Аудио CD")};
+}
+
+QStringList typeChoices(const QStringList& tableTypes)
+{
+    QStringList choices = tableTypes;
+    for (const QString& type : filterTypes()) {
+        if (!choices.contains(type, Qt::CaseInsensitive))
+            choices << type;
+    }
+    return choices;
+}
+
 QString whereValue(const QString& whereStart, const QString& value)
 {
     return whereStart + quote(value);

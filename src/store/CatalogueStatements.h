@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,14 @@ QString quotedValue(const QString& value);
 
 // "select distinct <column> from T": the value list of one column.
 QString distinctValues(const QString& table, const QString& column);
+
+// The types the «Отбор» menu filters on, in its order: a new catalogue's type
+// list offers them, so the discs a new user adds match those filters.
+QStringList filterTypes();
+
+// The type list of the add and edit dialogs: the types the table holds, then
+// those of filterTypes() it does not hold yet (letter case aside).
+QStringList typeChoices(const QStringList& tableTypes);
 
 // "select count (1) from T where nam = N": how many rows bear a title.
 QString titleCount(const QString& table, const QString& title);

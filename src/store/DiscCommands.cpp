@@ -2,6 +2,7 @@
 #include "store/DiscCommands.h"
 
 #include "store/QueryStatement.h"
+#include "store/StorableText.h"
 #include "store/engine/Query.h"
 
 namespace korvel::records {
@@ -29,6 +30,7 @@ QString comparedTitle(const QString& title)
 
 AddOutcome addUnlessTitleExists(Query& query, const QString& table, const NewDisc& disc)
 {
+    refuseUnstorable(disc);
     if (discsTitled(query, table, disc.title) >= 1)
         return AddOutcome::TitleExists;
     executeStatement(query, insertDisc(table, disc));
@@ -38,6 +40,7 @@ AddOutcome addUnlessTitleExists(Query& query, const QString& table, const NewDis
 EditOutcome applyEditUnlessTitleTaken(Query& query, const QString& table, const EditedDisc& disc,
                                       loans::HistoryFailure& history)
 {
+    refuseUnstorable(disc);
     if (comparedTitle(disc.title) != comparedTitle(disc.key) &&
         discsTitled(query, table, disc.title) >= 1)
         return EditOutcome::TitleExists;

@@ -59,6 +59,10 @@ struct AppState
     int StatusNote = 0;
     int FilterCode = 0;
     int ReminderPending = 0;
+    // The catalogue named on the command line, until it has been opened: the
+    // start then neither reports the remembered catalogue missing nor reminds
+    // of its overdue discs, since the named one is what the user opened.
+    QString StartFile;
     int UpgradePending = 0;
     std::array<double, schema::GridColumnCount> ColumnWidths{};
 

@@ -39,8 +39,9 @@ QString runFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode 
 {
     QFileDialog dialog(nullptr, request.title, request.directory, request.filterText);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
+    // A typed name comes back even when no such file exists: the commands
+    // answer a missing file with their own message and show the dialog again.
+    dialog.setFileMode(QFileDialog::AnyFile);
     // The commands ask about an existing file themselves.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.defaultSuffix.isEmpty()) {

@@ -10,14 +10,25 @@
 #include <numeric>
 
 #include "view/CatalogueModel.h"
+#include "view/ViewSelection.h"
 
 namespace korvel {
 
 ShownDiscs shownDiscs(const CatalogueModel& model)
 {
     ShownDiscs discs;
-    for (int column = 0; column < CatalogueModel::ColumnCount; ++column)
-        discs.titles << model.title(column);
+    // The plain titles: the grid's sort mark would become part of a
+    // spreadsheet's column name. The order is named in the title line instead.
+    for (int column = 0; column < CatalogueModel::ColumnCount; ++column) {
+        discs.titles << plainTitles()[std::size_t(column)];
+        const std::optional<SortItem> sort = sortItemForColumn(column);
+        if (sort && model.title(column) == sortInfo(*sort).markedTitle)
+            discs.order = sortInfo(*sort).caption.toLower();
+    }
+    for (int column = 0; column < CatalogueModel::ColumnCount; ++column) {
+        if (QLatin1String(schema::GridColumns[std::size_t(column)].field) == QLatin1String("NAM"))
+            discs.titleColumn = column;
+    }
     const Query& query = model.query();
     const int comment = query.isOpen() ? query.columnIndex(QStringLiteral("COMM")) : -1;
     const int rows = model.rowCount();

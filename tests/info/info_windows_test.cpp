@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
@@ -300,7 +301,11 @@ TEST_F(InfoWindowsTest, creditsScrollWhileShownAndAClickToggles)
     const QStringList lines = credits.lines();
     ASSERT_EQ(lines.size(), 21);
     EXPECT_EQ(lines[0], "&bKorvel");
-    EXPECT_EQ(lines[2], "Версия 3.3");
+    // The version the splash and --version show, and the day of the build.
+    EXPECT_EQ(lines[2], QStringLiteral("Версия " KORVEL_VERSION));
+    const QDate built = QDate::fromString(lines[3], QStringLiteral("dd.MM.yyyy"));
+    EXPECT_TRUE(built.isValid()) << lines[3].toStdString();
+    EXPECT_GT(built, QDate(2026, 1, 1)) << lines[3].toStdString();
     EXPECT_EQ(lines[19], "&b" + build::supportMail());
     EXPECT_EQ(lines[20], "&bWeb: " + build::siteAddress());
 

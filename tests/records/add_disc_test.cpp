@@ -394,5 +394,16 @@ TEST_F(AddDisc, CommandShowsItsHintAndRestoresTheStatusNote)
     EXPECT_FALSE(add().isVisible());
 }
 
+TEST_F(AddDisc, ANewCataloguesTypeListOffersTheTypesTheFiltersLookFor)
+{
+    open();
+    QStringList types;
+    for (int i = 0; i < add().type1->count(); ++i)
+        types << add().type1->itemText(i);
+    EXPECT_EQ(types,
+              (QStringList{QStringLiteral("Игры"), QStringLiteral("Софт"), QStringLiteral("Видео"),
+                           QStringLiteral("Музыка"), QStringLiteral("Аудио CD")}));
+}
+
 } // namespace
 } // namespace korvel::test

@@ -199,13 +199,17 @@ protected:
     const CatalogueModel& model() { return *main().grid->catalogue(); }
 
     // What the grid shows, each row followed by its disc's comment, under the
-    // grid's titles and «Комментарий».
+    // grid's titles without the sort mark and «Комментарий».
     QList<QStringList> gridWithComments()
     {
         QList<QStringList> rows;
         QStringList titles;
-        for (int column = 0; column < model().columnCount(); ++column)
-            titles << model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (int column = 0; column < model().columnCount(); ++column) {
+            QString title = model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (title.endsWith(QStringLiteral(" *")))
+                title.chop(2);
+            titles << title;
+        }
         rows << (titles << QStringLiteral("Комментарий"));
         const int comment = main().mainQuery().columnIndex(QStringLiteral("COMM"));
         for (int row = 0; row < model().rowCount(); ++row) {
@@ -254,8 +258,9 @@ TEST_F(ExportCommands, TheCsvHoldsTheGridsRowsAndCommentsAsPythonReadsThem)
     const QList<QStringList> grid = gridWithComments();
     EXPECT_EQ(rows, grid);
     ASSERT_EQ(rows.size(), 5);
-    // The filter's and the sort's discs: not someone else's, with the marked title.
-    EXPECT_EQ(rows[0][1], QStringLiteral("Название CD *"));
+    // The filter's and the sort's discs: not someone else's, under the plain
+    // title (a spreadsheet takes the first row for the column names).
+    EXPECT_EQ(rows[0][1], QStringLiteral("Название CD"));
     EXPECT_EQ(rows[0][8], QStringLiteral("Комментарий"));
     for (const QStringList& row : rows)
         EXPECT_NE(row[1], QStringLiteral("Ёжик в тумане"));
@@ -287,7 +292,8 @@ TEST_F(ExportCommands, TheHtmlPageHoldsTheSameValuesEscapedAndRunsNothing)
         QJsonDocument::fromJson(run(python, {QStringLiteral("-c"), ReadHtml, path})).object();
     EXPECT_EQ(page.value(QStringLiteral("active")).toArray(), QJsonArray());
     const QString title =
-        QStringLiteral("Каталог дисков «discs» — Свои диски — 15.05.2024 — Количество дисков: 4");
+        QStringLiteral("Каталог дисков «discs» — Свои диски — по названию — 15.05.2024 — "
+                       "Количество дисков: 4");
     EXPECT_EQ(page.value(QStringLiteral("h1")).toString(), title);
     EXPECT_EQ(page.value(QStringLiteral("title")).toString(), title);
 
@@ -353,9 +359,10 @@ TEST_F(ExportCommands, ThePrintoutHoldsEveryTitleAndPrintsToPdf)
     const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), 1) << text.toStdString();
     const QString page = collapsed(pages[0]);
-    EXPECT_TRUE(page.contains(
-        QStringLiteral("Каталог дисков «discs» — Свои диски — 15.05.2024 — Количество дисков: 4")))
+    EXPECT_TRUE(page.contains(QStringLiteral("Каталог дисков «discs» — Свои диски — по названию — "
+                                             "15.05.2024 — Количество дисков: 4")))
         << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("Название CD *"))) << page.toStdString();
     for (const QStringList& row : gridWithComments())
         for (const QString& cell : row)
             EXPECT_TRUE(page.contains(collapsed(cell))) << cell.toStdString();

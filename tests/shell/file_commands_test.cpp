@@ -242,6 +242,35 @@ TEST_F(FileCommands, SaveAsWithAFilterActiveCopiesEveryDiscAndOpensTheCopy)
     EXPECT_EQ(program.main().panelText(2), QStringLiteral("Количество дисков: 3"));
 }
 
+// A copy that cannot be written says where it was to go and why, and the
+// open catalogue stays as it was.
+TEST_F(FileCommands, SaveAsToAPlaceThatCannotBeWrittenSaysWhy)
+{
+    {
+        QFile file(dir() + QStringLiteral("plain"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct
+    {
+        QString folder;
+        QString why;
+    } cases[] = {
+        {dir() + QStringLiteral("нет"), QStringLiteral("папки «%1» нет.")},
+        {dir() + QStringLiteral("plain"), QStringLiteral("«%1» — файл, а не папка.")},
+    };
+    program.prompter.allowErrors(true);
+    for (const auto& c : cases) {
+        program.prompter.saveFile(c.folder + QStringLiteral("/copy.dbf"));
+        program.main().saveAsItemClick();
+        ASSERT_FALSE(program.prompter.errorTexts().isEmpty());
+        EXPECT_EQ(program.prompter.errorTexts().back(),
+                  QStringLiteral("Копию каталога нельзя записать в «%1/copy.dbf»: ").arg(c.folder) +
+                      c.why.arg(c.folder));
+        EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("discs.dbf"));
+        EXPECT_EQ(program.main().mainQuery().rowCount(), 3);
+    }
+}
+
 TEST_F(FileCommands, SaveOverAnExistingPairAsksAndYesOverwritesBoth)
 {
     program.folder.createCatalogue(QStringLiteral("other.dbf"), {Discs[1]});

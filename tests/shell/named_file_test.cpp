@@ -7,16 +7,19 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
 #include "shell/HandedFiles.h"
 #include "shell/Tmain.h"
 #include "shell/ToolIcons.h"
+#include "shell/Tstart.h"
 #include "store/NumberedErrors.h"
 #include "store/SettingsKeys.h"
 #include "store/engine/FileSystem.h"
 #include "support/ProgramFixture.h"
+#include "ui/PanelButton.h"
 
 using namespace korvel;
 using namespace korvel::test;
@@ -204,6 +207,83 @@ TEST_F(NamedFile, AHandedFileWaitsWhileADialogIsOpen)
     EXPECT_EQ(pendingWhileOpen, 1);
     EXPECT_TRUE(waitUntil([&] { return handed.pending() == 0; }));
     EXPECT_EQ(program.main().mainQuery().rowCount(), 1);
+}
+
+// The start with a catalogue named on the command line: the named catalogue
+// is the one the start is about.
+namespace {
+
+const DiscRow Late{QStringLiteral("Late"),
+                   QStringLiteral("Игры"),
+                   {},
+                   QStringLiteral("Я"),
+                   QStringLiteral("Борис"),
+                   QDate(2024, 4, 1),
+                   QDate(2024, 5, 14), // the fixture's today is 15.05.2024
+                   {}};
+const QString Reminder = QStringLiteral(
+    "Внимание! В базе данных обнаружены не возвращенные вовремя диски!\rПоказать список этих "
+    "дисков?");
+
+// Starts the program as `korvel <file>` would and waits for the file.
+void startWith(ProgramFixture& program, const QString& file)
+{
+    program.createWindows();
+    HandedFiles handed(program.main());
+    handed.handAtStart(file);
+    program.start();
+    EXPECT_TRUE(waitUntil([&] { return handed.pending() == 0; }));
+    processEvents();
+}
+
+} // namespace
+
+TEST_F(NamedFile, WithNoCatalogueRememberedTheNamedOneOpensWithoutTheNotFoundMessage)
+{
+    ASSERT_TRUE(QFile::remove(dir() + QStringLiteral("discs.dbf"))); // the remembered one is gone
+    startWith(program, dir() + QStringLiteral("other.dbf"));
+    EXPECT_EQ(program.prompter.messageTexts(), QStringList());
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 1);
+    EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("other.dbf"));
+    // The status bar tells of it at once, not when the pointer moves.
+    EXPECT_TRUE(program.main().panelText(0).startsWith(QStringLiteral("Загружена база данных")))
+        << program.main().panelText(0).toStdString();
+}
+
+TEST_F(NamedFile, TheOverdueReminderLooksAtTheNamedCatalogue)
+{
+    program.folder.createCatalogue(QStringLiteral("late.dbf"), {Late, Word});
+    program.prompter.answer(Answer::No);
+    startWith(program, dir() + QStringLiteral("late.dbf"));
+    EXPECT_EQ(program.prompter.messageTexts(), QStringList{Reminder});
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 2);
+}
+
+TEST(NamedFileStart, TheRememberedCataloguesOverdueDiscsAreNotTheNamedOnes)
+{
+    ProgramFixture program;
+    program.folder.createCatalogue(QStringLiteral("late.dbf"), {Late});
+    program.folder.createCatalogue(QStringLiteral("other.dbf"), {Doom});
+    program.folder.useCatalogue(QStringLiteral("late.dbf"));
+    startWith(program, program.folder.catalogueDir() + QStringLiteral("other.dbf"));
+    EXPECT_EQ(program.prompter.messageTexts(), QStringList());
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 1);
+}
+
+TEST(NamedFileStart, AFirstStartThroughAFileManagerShowsTheCatalogueInTheStatusBar)
+{
+    ProgramFixture program; // no settings yet: the hint and the name question
+    program.folder.createCatalogue(QStringLiteral("discs.dbf"), {Doom, Word});
+    whenModal([&](QWidget* dialog) {
+        auto* start = qobject_cast<Tstart*>(dialog);
+        ASSERT_NE(start, nullptr);
+        start->Edit1->setText(QStringLiteral("Анна"));
+        start->okbtn->click();
+    });
+    startWith(program, program.folder.catalogueDir() + QStringLiteral("discs.dbf"));
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 2);
+    EXPECT_TRUE(program.main().panelText(0).startsWith(QStringLiteral("Загружена база данных")))
+        << program.main().panelText(0).toStdString();
 }
 
 TEST(WindowIcon, CarriesEverySizeOfTheIconTheme)

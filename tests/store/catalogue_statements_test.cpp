@@ -146,3 +146,26 @@ TEST(ReturnDecision, ByOwnerHolderAndUser)
 
 } // namespace
 } // namespace korvel::records
+
+namespace korvel::records {
+namespace {
+
+TEST(TypeChoices, TheTablesTypesThenTheFilterTypesItLacks)
+{
+    const struct
+    {
+        QStringList table;
+        QStringList offered;
+    } cases[] = {
+        {{}, {"Игры", "Софт", "Видео", "Музыка", "Аудио CD"}},
+        {{"CD", "DVD"}, {"CD", "DVD", "Игры", "Софт", "Видео", "Музыка", "Аудио CD"}},
+        // One spelling of a type is enough, whatever its letter case.
+        {{"Видео", "игры", "Мультфильм"},
+         {"Видео", "игры", "Мультфильм", "Софт", "Музыка", "Аудио CD"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(typeChoices(c.table), c.offered) << c.table.join(',').toStdString();
+}
+
+} // namespace
+} // namespace korvel::records

@@ -11,6 +11,7 @@
 #include "store/engine/FileSystem.h"
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
+#include "store/engine/StoreError.h"
 
 namespace korvel::records {
 namespace {
@@ -77,6 +78,58 @@ TEST_F(DiscCommandsTest, AddWritesANewTitleAndRefusesOneThatExists)
     EXPECT_EQ(rows(), (QStringList{"Alien|Анна|Анна|02.01.2024|05.01.2025|note",
                                    "Aliens|Борис|Борис|02.01.2024|05.01.2025|note"}));
     EXPECT_FALSE(query.isOpen());
+}
+
+// A letter the catalogue's character set lacks is refused before anything is
+// written, in the words of the dialog, with a letter to type instead.
+TEST_F(DiscCommandsTest, ALetterTheCatalogueCannotKeepIsNamedWithItsFieldAndAReplacement)
+{
+    struct Case
+    {
+        void (*change)(NewDisc&);
+        const char* says;
+    };
+    const Case cases[] = {
+        {[](NewDisc& d) { d.title = QStringLiteral("Amélie"); },
+         "Знак «é» в названии диска нельзя сохранить в этом каталоге: он хранит только русские и "
+         "латинские буквы, цифры и обычные знаки (кодировка Windows-1251). Замените его, "
+         "например, на «e»."},
+        {[](NewDisc& d) { d.genre = QStringLiteral("Ñandú"); }, "«Ñ» в жанре"},
+        {[](NewDisc& d) { d.owner = QStringLiteral("Zoë"); }, "«ë» в имени владельца"},
+        {[](NewDisc& d) { d.user = QStringLiteral("Łukasz"); }, "«Ł» в имени того, у кого диск"},
+        {[](NewDisc& d) { d.comment = QStringLiteral("Straße"); },
+         "«ß» в комментарии нельзя сохранить в этом каталоге: он хранит только русские и "
+         "латинские буквы, цифры и обычные знаки (кодировка Windows-1251). Уберите этот знак "
+         "или замените его другим."},
+        {[](NewDisc& d) { d.comment = QStringLiteral("🎵"); }, "«🎵» в комментарии"},
+    };
+    for (const Case& c : cases) {
+        NewDisc d = disc(QStringLiteral("Alien"), QStringLiteral("Анна"), QStringLiteral("Анна"));
+        c.change(d);
+        try {
+            addUnlessTitleExists(query, T, d);
+            ADD_FAILURE() << c.says << ": added";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::Refused);
+            EXPECT_TRUE(error.text().contains(QString::fromUtf8(c.says)))
+                << error.text().toStdString();
+        }
+        EXPECT_TRUE(rows().isEmpty());
+    }
+    // The same words for an edit.
+    addUnlessTitleExists(query, T, disc("Alien", "Анна", "Анна"));
+    EditedDisc edit;
+    edit.key = QStringLiteral("Alien");
+    edit.title = QStringLiteral("Alién");
+    edit.owner = edit.user = QStringLiteral("Анна");
+    edit.recorded = QDate(2024, 1, 2);
+    try {
+        applyEditUnlessTitleTaken(query, T, edit, history);
+        ADD_FAILURE() << "edited";
+    } catch (const StoreError& error) {
+        EXPECT_TRUE(error.text().startsWith(QStringLiteral("Знак «é» в названии диска")));
+    }
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Alien|Анна|Анна|02.01.2024|05.01.2025|note")});
 }
 
 TEST_F(DiscCommandsTest, EditRewritesTheRowOfTheTitleTheEditBeganWith)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "store/CatalogueStatements.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
 #include "view/ViewSelection.h"
@@ -191,6 +192,17 @@ TEST_F(ViewSelectionTest, EveryFilterItemHasItsOwnCodeAndEverySortItsColumn)
     }
     EXPECT_FALSE(sortItemForColumn(0));
     EXPECT_FALSE(sortItemForColumn(8));
+}
+
+// The types the dialogs offer a new catalogue are the ones «Отбор» filters on.
+TEST(FilterTypes, AreTheTypesOfTheTypeFilters)
+{
+    QStringList filtered;
+    for (const auto& info : filterItems()) {
+        if (info.where.startsWith(QStringLiteral("where typ='")))
+            filtered << info.where.mid(11).chopped(1);
+    }
+    EXPECT_EQ(filtered, records::filterTypes());
 }
 
 } // namespace
