@@ -538,7 +538,8 @@ void BM_LocateMissingPrefix(benchmark::State& state)
     main.addLine(QStringLiteral("select * from discs.dbf"));
     main.open();
     measure(state, cat, 3, [&] {
-        benchmark::DoNotOptimize(main.locatePrefix(QStringLiteral("NAM"), QStringLiteral("Ёжик в тумане")));
+        benchmark::DoNotOptimize(
+            main.locatePrefix(QStringLiteral("NAM"), QStringLiteral("Ёжик в тумане")));
     });
 }
 

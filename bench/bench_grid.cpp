@@ -194,7 +194,8 @@ void BM_QuickSearchKeystroke(benchmark::State& run)
     int i = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : run)
-        benchmark::DoNotOptimize(query.locatePrefix(QStringLiteral("NAM"), prefixes[i++ % prefixes.size()]));
+        benchmark::DoNotOptimize(
+            query.locatePrefix(QStringLiteral("NAM"), prefixes[i++ % prefixes.size()]));
     reportRatio(run, elapsed(start));
     query.setObserver({});
 }

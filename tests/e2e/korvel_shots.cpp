@@ -86,7 +86,10 @@ int missingPanelEdges(QWidget& window, const QImage& image, const QString& name)
     };
     int missing = 0;
     for (PanelButton* panel : window.findChildren<PanelButton*>()) {
-        if (!panel->isVisible() || panel->window() != &window)
+        // Only a panel the window shows whole: a dialog shrunk to a small
+        // screen scrolls some of its panels out of sight.
+        if (!panel->isVisible() || panel->window() != &window ||
+            panel->visibleRegion().boundingRect() != panel->rect())
             continue;
         const QRect face =
             panel->faceGeometry().translated(panel->parentWidget()->mapTo(&window, QPoint(0, 0)));

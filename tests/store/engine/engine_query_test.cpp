@@ -152,7 +152,8 @@ TEST_F(QueryTest, LocatingATitlePrefixReadsPastTheFirstBytesAndSeesNewRows)
     const auto check = [&](std::initializer_list<Case> cases) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.prefix);
-            EXPECT_EQ(query.locatePrefix(QStringLiteral("NAM"), QString::fromUtf8(c.prefix)), c.found);
+            EXPECT_EQ(query.locatePrefix(QStringLiteral("NAM"), QString::fromUtf8(c.prefix)),
+                      c.found);
             EXPECT_EQ(query.field(QStringLiteral("NAM")), QString::fromUtf8(c.title));
         }
     };
