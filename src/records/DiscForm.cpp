@@ -125,6 +125,23 @@ bool DiscForm::requiredFilled() const
            !type1->currentText().isEmpty() && !own->currentText().isEmpty();
 }
 
+QString DiscForm::missingFieldsMessage() const
+{
+    // In the order the fields are checked, named as the user knows them.
+    const std::pair<bool, const char*> fields[] = {
+        {whr->currentText().isEmpty(), "у кого диск"},
+        {name1->text().isEmpty(), "название"},
+        {type1->currentText().isEmpty(), "тип"},
+        {own->currentText().isEmpty(), "владелец"},
+    };
+    QStringList missing;
+    for (const auto& [empty, name] : fields)
+        if (empty)
+            missing << QString::fromUtf8(name);
+    return QStringLiteral("Введено слишком мало параметров.\rНе заполнено: ") +
+           missing.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
 bool DiscForm::ownerIsUser() const
 {
     return own->currentText() == whr->currentText();

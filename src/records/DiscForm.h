@@ -59,6 +59,8 @@ struct DiscForm
     QList<QWidget*> pointerSurfaces() const;
     // The required fields in the order they are checked: user, title, type, owner.
     bool requiredFilled() const;
+    // The refusal of an entry with a required field empty, naming those fields.
+    QString missingFieldsMessage() const;
     bool ownerIsUser() const;
 };
 

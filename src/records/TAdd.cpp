@@ -199,8 +199,8 @@ bool TAdd::addDisc()
     remember(typed);
 
     if (!form_.requiredFilled()) {
-        state_.prompter->message(Caption, QStringLiteral("Введено слишком мало параметров."),
-                                 MessageIcon::Warning, MessageButtons::Ok);
+        state_.prompter->message(Caption, form_.missingFieldsMessage(), MessageIcon::Warning,
+                                 MessageButtons::Ok);
         return false;
     }
 

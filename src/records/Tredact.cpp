@@ -166,8 +166,8 @@ void Tredact::addbtnClick()
 void Tredact::apply()
 {
     if (!form_.requiredFilled()) {
-        state_.prompter->message(Caption, QStringLiteral("Введено слишком мало параметров."),
-                                 MessageIcon::Warning, MessageButtons::Ok);
+        state_.prompter->message(Caption, form_.missingFieldsMessage(), MessageIcon::Warning,
+                                 MessageButtons::Ok);
         return;
     }
     records::EditedDisc disc;

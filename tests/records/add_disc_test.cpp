@@ -120,7 +120,8 @@ TEST_F(AddDisc, AllFieldsEmptyIsRefusedButWritesTheLastKeysAndMovesToTheLastRow)
     add().addbtn->click();
 
     ASSERT_EQ(prompter.messageTexts(),
-              QStringList{QStringLiteral("Введено слишком мало параметров.")});
+              QStringList{QStringLiteral("Введено слишком мало параметров.\rНе заполнено: у кого "
+                                         "диск, название, тип, владелец.")});
     EXPECT_EQ(prompter.lastMessage()->caption, QStringLiteral("Добавление дисков"));
     for (SettingsKey key :
          {settings::LastType, settings::LastGenre, settings::LastOwner, settings::LastUser})

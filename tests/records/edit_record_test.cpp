@@ -233,7 +233,15 @@ TEST_F(EditRecord, EmptyRequiredFieldWritesNothing)
     EXPECT_TRUE(edit().isVisible());
     EXPECT_EQ(rowsOnDisk()[0][QStringLiteral("DAT")], QStringLiteral("01.01.2024"));
     EXPECT_EQ(prompter.messageTexts(),
-              QStringList{QStringLiteral("Введено слишком мало параметров.")});
+              QStringList{
+                  QStringLiteral("Введено слишком мало параметров.\rНе заполнено: у кого диск.")});
+    // Only what is empty is named.
+    edit().whr->setEditText(QStringLiteral("Анна"));
+    edit().type1->setEditText(QString());
+    edit().own->setEditText(QString());
+    edit().addbtn->click();
+    EXPECT_EQ(prompter.messageTexts().value(1),
+              QStringLiteral("Введено слишком мало параметров.\rНе заполнено: тип, владелец."));
 }
 
 TEST_F(EditRecord, StoreRefusalKeepsTheDialogAndTheKey)
