@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/KeptCopies.h"
 
+#include "store/LoanStatements.h"
+
 #include "store/CatalogueFileNames.h"
 #include "store/CatalogueFiles.h"
 #include "store/SettingsFile.h"
@@ -124,12 +126,15 @@ KeptCopy describe(const QString& folder)
     copy.discs = values.value(QStringLiteral("discs")).toLongLong();
     copy.table = values.value(QStringLiteral("table"));
     copy.memo = values.value(QStringLiteral("memo"));
+    copy.history = values.value(QStringLiteral("history"));
     const auto sizeIs = [&](const QString& file, const QString& key) {
         const QFileInfo info(folder + file);
         return info.isFile() && info.size() == values.value(key).toLongLong();
     };
-    const bool present = !copy.table.isEmpty() && sizeIs(copy.table, QStringLiteral("tableSize")) &&
-                         (copy.memo.isEmpty() || sizeIs(copy.memo, QStringLiteral("memoSize")));
+    const bool present =
+        !copy.table.isEmpty() && sizeIs(copy.table, QStringLiteral("tableSize")) &&
+        (copy.memo.isEmpty() || sizeIs(copy.memo, QStringLiteral("memoSize"))) &&
+        (copy.history.isEmpty() || sizeIs(copy.history, QStringLiteral("historySize")));
     if (!present || catalogue_files::namedFileProblem(folder + copy.table) !=
                         catalogue_files::NamedFileProblem::None) {
         copy.problem = QStringLiteral("файлы копии повреждены или отсутствуют");
@@ -217,6 +222,13 @@ KeptCopy keep(const Place& place, const QString& folder, const QString& table, R
         keepFile(folder + table, target + table, afterwards);
         if (!copy.memo.isEmpty())
             keepFile(folder + copy.memo, target + copy.memo, afterwards);
+        // The loan history goes with its catalogue. Loans append to it in
+        // place, so the copy always has bytes of its own.
+        const QString history = loans::historyTableFor(table);
+        if (QFileInfo(folder + history).isFile()) {
+            copy.history = history;
+            keepFile(folder + history, target + history, Afterwards::WrittenInPlace);
+        }
         QSaveFile description(target + Description);
         if (!description.open(QIODevice::WriteOnly | QIODevice::Text))
             failed(target, description.errorString());
@@ -229,7 +241,10 @@ KeptCopy keep(const Place& place, const QString& folder, const QString& table, R
             << "tableSize=" << QFileInfo(target + table).size() << '\n'
             << "memo=" << copy.memo << '\n'
             << "memoSize=" << (copy.memo.isEmpty() ? 0 : QFileInfo(target + copy.memo).size())
-            << '\n';
+            << '\n'
+            << "history=" << copy.history << '\n'
+            << "historySize="
+            << (copy.history.isEmpty() ? 0 : QFileInfo(target + copy.history).size()) << '\n';
         out.flush();
         if (!description.commit())
             failed(target, description.errorString());

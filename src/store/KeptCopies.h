@@ -51,8 +51,9 @@ struct KeptCopy
     QDateTime time;
     Reason reason = Reason::Pack;
     qint64 discs = 0;
-    QString table; // the file names as they were in the catalogue's folder
-    QString memo;  // "" when there was none
+    QString table;   // the file names as they were in the catalogue's folder
+    QString memo;    // "" when there was none
+    QString history; // the loan history table, "" when there was none
     bool sound = false;
     QString problem; // why it cannot be restored, in Russian; "" when sound
 };

@@ -484,9 +484,14 @@ void restore(Query& query, const QString& table, const kept_copies::KeptCopy& co
             files.rename(folder + TempTable, folder + table);
             if (!oldMemo.isEmpty())
                 removeIfThere(files, folder + oldMemo);
-            return;
+        } else {
+            swapIn(files, folder, table);
         }
-        swapIn(files, folder, table);
+        // The loans as they were with that catalogue (the present ones are in
+        // the present copy). A copy kept before there was a history leaves
+        // today's history standing.
+        if (!copy.history.isEmpty())
+            real.copy(copy.folder + copy.history, folder + copy.history);
     } catch (...) {
         kept_copies::discard(present);
         query.close();

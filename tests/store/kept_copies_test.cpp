@@ -236,6 +236,43 @@ TEST_F(KeptCopies, RestoreBringsTheCopyBackAndKeepsWhatWasThere)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"discs.dbf", "discs.dbt"}));
 }
 
+TEST_F(KeptCopies, TheLoanHistoryIsKeptAndRestoredWithItsCatalogue)
+{
+    add(QStringLiteral("Первый"));
+    run(QStringLiteral("create table discs_loans.dbf (NAM char(100), WHO char(100), "
+                       "OWN char(100), DAT_OUT date, DAT_DUE date, DAT_BACK date)"));
+    run(QStringLiteral("insert into discs_loans.dbf (nam, who, own, dat_out) "
+                       "values('Первый', 'Борис', 'Анна', '01.02.2024')"));
+    const auto loans = [&] {
+        QFile file(folder + QStringLiteral("discs_loans.dbf"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    const QByteArray before = loans();
+    const KeptCopy copy = keep(place, folder, T, Reason::Pack, 1, Now);
+    EXPECT_EQ(copy.history, QStringLiteral("discs_loans.dbf"));
+
+    // A loan after the copy leaves the copy's history as it was.
+    run(QStringLiteral("insert into discs_loans.dbf (nam, who, own, dat_out) "
+                       "values('Первый', 'Вера', 'Анна', '02.02.2024')"));
+    const QByteArray after = loans();
+    ASSERT_NE(after, before);
+    QFile kept(copy.folder + copy.history);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    kept.close();
+
+    table_upgrade::restore(query, T, copy, place, Now.addSecs(60));
+    EXPECT_EQ(loans(), before);
+    // The history of the state restored over is in its own copy.
+    const std::vector<KeptCopy> copies = list(place.root, folder, T);
+    ASSERT_EQ(copies.size(), 2u);
+    ASSERT_EQ(copies[0].history, QStringLiteral("discs_loans.dbf"));
+    QFile present(copies[0].folder + copies[0].history);
+    ASSERT_TRUE(present.open(QIODevice::ReadOnly));
+    EXPECT_EQ(present.readAll(), after);
+}
+
 TEST_F(KeptCopies, ADamagedCopyIsListedAsSuchAndCannotBeRestored)
 {
     add(QStringLiteral("Первый"));
