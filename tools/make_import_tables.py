@@ -13,8 +13,8 @@ import sys
 import dbf
 
 
-def write(path, spec, table_type, codepage, rows):
-    table = dbf.Table(path, spec, dbf_type=table_type, codepage=codepage)
+def write(path, fields, table_type, codepage, rows):
+    table = dbf.Table(path, fields, dbf_type=table_type, codepage=codepage)
     table.open(dbf.READ_WRITE)
     for row in rows:
         table.append(row)

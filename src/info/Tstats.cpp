@@ -11,6 +11,7 @@
 
 #include "info/StatisticsPicture.h"
 #include "store/Clock.h"
+#include "store/FileToWrite.h"
 #include "store/LoanStatistics.h"
 #include "store/Prompter.h"
 #include "store/engine/StoreError.h"
@@ -83,14 +84,8 @@ void Tstats::savebtnClick()
     request.defaultSuffix = QStringLiteral("png");
     request.directory = state_.BaseDir + QFileInfo(state_.BaseFile).completeBaseName() +
                         QStringLiteral("_stats.png");
-    const QString chosen = state_.prompter->saveFileName(request);
+    const QString chosen = askFileToWrite(*state_.prompter, Caption, request);
     if (chosen.isEmpty())
-        return;
-    if (QFileInfo::exists(chosen) &&
-        state_.prompter->message(Caption,
-                                 QStringLiteral("Файл %1 уже существует.\rЗаменить его?")
-                                     .arg(QFileInfo(chosen).fileName()),
-                                 MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)
         return;
     // Twice the screen's pixels at the least, so that the picture prints sharp.
     const QImage image = picture->image(std::max<qreal>(2.0, devicePixelRatioF()));

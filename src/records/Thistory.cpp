@@ -18,6 +18,7 @@
 #include "records/LoanTableModel.h"
 #include "store/CatalogueExport.h"
 #include "store/Clock.h"
+#include "store/FileToWrite.h"
 #include "store/LoanHistory.h"
 #include "store/Prompter.h"
 #include "store/engine/StoreError.h"
@@ -212,14 +213,8 @@ void Thistory::exportbtnClick()
     request.defaultSuffix = QStringLiteral("csv");
     request.directory = state_.BaseDir + QFileInfo(state_.BaseFile).completeBaseName() +
                         QStringLiteral("_loans.csv");
-    const QString chosen = state_.prompter->saveFileName(request);
+    const QString chosen = askFileToWrite(*state_.prompter, Caption, request);
     if (chosen.isEmpty())
-        return;
-    if (QFileInfo::exists(chosen) &&
-        state_.prompter->message(Caption,
-                                 QStringLiteral("Файл %1 уже существует.\rЗаменить его?")
-                                     .arg(QFileInfo(chosen).fileName()),
-                                 MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)
         return;
     TextTable table;
     table.titles = loans::loanColumnTitles();

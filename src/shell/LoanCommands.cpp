@@ -16,6 +16,7 @@
 #include "store/CatalogueExport.h"
 #include "store/CatalogueSchema.h"
 #include "store/Clock.h"
+#include "store/FileToWrite.h"
 #include "store/LoanHistory.h"
 #include "store/Prompter.h"
 #include "store/engine/StoreError.h"
@@ -132,14 +133,8 @@ void LoanCommands::calendarItemClick()
     request.defaultSuffix = QStringLiteral("ics");
     request.directory =
         st.BaseDir + QFileInfo(st.BaseFile).completeBaseName() + QStringLiteral("_loans.ics");
-    const QString chosen = st.prompter->saveFileName(request);
+    const QString chosen = askFileToWrite(*st.prompter, caption, request);
     if (chosen.isEmpty())
-        return;
-    if (QFileInfo::exists(chosen) &&
-        st.prompter->message(caption,
-                             QStringLiteral("Файл %1 уже существует.\rЗаменить его?")
-                                 .arg(QFileInfo(chosen).fileName()),
-                             MessageIcon::Question, MessageButtons::YesNo) != Answer::Yes)
         return;
     try {
         catalogue_export::writeFile(
