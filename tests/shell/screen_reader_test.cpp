@@ -51,16 +51,7 @@ class ScreenReader : public ::testing::Test
 protected:
     void SetUp() override
     {
-        program.folder.createCatalogue(QStringLiteral("discs.dbf"), {{QStringLiteral("Doom"),
-                                                                      QStringLiteral("Игры"),
-                                                                      QStringLiteral("Шутер"),
-                                                                      QStringLiteral("Я"),
-                                                                      QStringLiteral("Я"),
-                                                                      QDate(2024, 5, 2),
-                                                                      {},
-                                                                      QStringLiteral("мой")}});
-        program.folder.useCatalogue(QStringLiteral("discs.dbf"));
-        program.start();
+        program.startOnOneDisc();
         ASSERT_TRUE(program.state.Loaded);
     }
 

@@ -41,6 +41,20 @@ void ProgramFixture::start()
     EXPECT_GT(main().activationCount(), before) << "the main window never activated";
 }
 
+void ProgramFixture::startOnOneDisc()
+{
+    folder.createCatalogue(QStringLiteral("discs.dbf"), {{QStringLiteral("Doom"),
+                                                          QStringLiteral("Игры"),
+                                                          QStringLiteral("Шутер"),
+                                                          QStringLiteral("Я"),
+                                                          QStringLiteral("Я"),
+                                                          QDate(2024, 5, 2),
+                                                          {},
+                                                          QStringLiteral("мой")}});
+    folder.useCatalogue(QStringLiteral("discs.dbf"));
+    start();
+}
+
 Tmain& ProgramFixture::main()
 {
     createWindows();

@@ -46,6 +46,9 @@ public:
     void createWindows();
     // Creates the windows, shows the main window and lets its first activation run.
     void start();
+    // A catalogue of one disc («Doom», the user's own, with a comment),
+    // remembered and started as the user starts it.
+    void startOnOneDisc();
     Tmain& main();
     bool ended() const { return ender.ended(); }
 };
