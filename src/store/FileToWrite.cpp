@@ -7,7 +7,7 @@ namespace korvel {
 
 QString askFileToWrite(Prompter& prompter, const QString& caption, const FileDialogRequest& request)
 {
-    const QString chosen = prompter.saveFileName(request);
+    QString chosen = prompter.saveFileName(request);
     if (chosen.isEmpty() || !QFileInfo::exists(chosen))
         return chosen;
     const Answer answer = prompter.message(
