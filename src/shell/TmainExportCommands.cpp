@@ -111,7 +111,7 @@ void Tmain::exportItemClick()
     try {
         catalogue_export::writeFile(chosen, bytes);
     } catch (const StoreError& error) {
-        st.prompter->showError(error.text());
+        st.prompter->showError(error);
         return;
     }
     setPanelText(0, QStringLiteral("Список дисков сохранён в файл ") +

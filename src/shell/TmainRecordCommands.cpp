@@ -87,7 +87,7 @@ void Tmain::deleteItemClick()
         state_.undo->push(undo::deleted(query, before, undo::deleteWhat(title)));
         view_.refresh();
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
 }
 
@@ -145,7 +145,7 @@ void Tmain::returnItemClick()
         if (result.history)
             state_.prompter->showError(result.history->text());
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     try {
         records::moveToRow(view_.rows(), row);

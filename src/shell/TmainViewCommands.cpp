@@ -32,7 +32,7 @@ template <typename Command> void runCommand(AppState& state, Command command)
     try {
         command();
     } catch (const StoreError& error) {
-        state.prompter->showError(error.text());
+        state.prompter->showError(error);
     }
 }
 
@@ -230,7 +230,7 @@ void Tmain::gridPointerMove()
             SettingsFile settings = state_.settings();
             writeColumnFractions(settings, state_.ColumnWidths);
         } catch (const StoreError& error) {
-            state_.prompter->showError(error.text());
+            state_.prompter->showError(error);
             return;
         }
     }
