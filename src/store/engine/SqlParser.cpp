@@ -345,6 +345,12 @@ private:
             expectSymbol("=");
             s.assignments.emplace_back(std::move(name), operand());
         } while (acceptSymbol(","));
+        if (acceptKeyword("records")) {
+            s.records = operand();
+            if (acceptKeyword("where"))
+                s.where = conditions();
+            return s;
+        }
         expectKeyword("where");
         s.where = conditions();
         return s;
