@@ -246,10 +246,10 @@ std::optional<UndoAction> restoreKept(Query& query, const KeptRows& before)
     });
     if (appended.empty() && rewritten.empty())
         return std::nullopt;
-    std::vector<std::uint32_t> rewrittenRecords;
+    std::vector<std::uint32_t> touched;
+    touched.reserve(rewritten.size() + appended.size());
     for (size_t i : rewritten)
-        rewrittenRecords.push_back(before.records[i]);
-    std::vector<std::uint32_t> touched = rewrittenRecords;
+        touched.push_back(before.records[i]);
     touched.insert(touched.end(), appended.begin(), appended.end());
     std::vector<std::size_t> touchedPrints = rewrittenPrints;
     touchedPrints.insert(touchedPrints.end(), appendedPrints.begin(), appendedPrints.end());
