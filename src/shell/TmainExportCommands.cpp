@@ -114,8 +114,7 @@ void Tmain::exportItemClick()
         st.prompter->showError(error.text());
         return;
     }
-    setPanelText(0, QStringLiteral("Список дисков сохранён в файл ") +
-                        QDir::toNativeSeparators(chosen));
+    showResult(QStringLiteral("Список дисков сохранён в файл ") + QDir::toNativeSeparators(chosen));
 }
 
 void Tmain::printItemClick()

@@ -204,7 +204,7 @@ TEST(MainWindow, WindowedModeOpensAtTheDesignSizeAndCanBeMaximized)
     program.folder.useCatalogue(QStringLiteral("discs.dbf"));
     program.start();
     Tmain& m = program.main();
-    ASSERT_TRUE(program.state.Loaded);
+    ASSERT_TRUE(program.state.loaded());
     const QSize design(917, m.menuBar()->height() + 460);
     EXPECT_EQ(m.size(), design);
     EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));

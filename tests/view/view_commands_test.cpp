@@ -186,7 +186,7 @@ TEST_F(ViewCommands, PopupOnADiscWithNoHolderFiltersByTheEmptyValue)
 
 TEST_F(ViewCommands, NothingHappensOnTheGridWithoutACatalogue)
 {
-    program.state.Loaded = false;
+    program.state.catalogue = CatalogueState::NoneLoaded;
     main().gridTitleClick(1);
     EXPECT_EQ(statement(), QStringList{"select * from discs.dbf"});
     EXPECT_EQ(model().index(0, 0).data().toString(), QString()); // no row numbers
