@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         program.startOnOneDisc();
-        ASSERT_TRUE(program.state.Loaded);
+        ASSERT_TRUE(program.state.loaded());
         main().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
     }
@@ -161,7 +161,7 @@ TEST(MenuLetterMarks, ANameWithAnAmpersandShowsInThePopUpAsWritten)
                                                                   {}}});
     program.folder.useCatalogue(QStringLiteral("discs.dbf"));
     program.start();
-    ASSERT_TRUE(program.state.Loaded);
+    ASSERT_TRUE(program.state.loaded());
     Tmain& main = program.main();
     main.gridMenuPopup();
     QAction* owners = popupFilterAction(main, PopupFilter::OwnersDiscs);
