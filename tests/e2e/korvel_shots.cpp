@@ -43,6 +43,7 @@
 #include "store/QueryStatement.h"
 #include "support/ProgramFixture.h"
 #include "ui/PanelButton.h"
+#include "view/CatalogueGrid.h"
 #include "view/ValuePicker.h"
 
 using namespace korvel;
@@ -258,6 +259,25 @@ int main(int argc, char** argv)
     settle(800);
     main.gridPointerMove();
     save(main, QStringLiteral("main"));
+    // Maximised, the columns share the whole width the window manager gives.
+    main.showMaximized();
+    settle(800);
+    main.gridPointerMove();
+    save(main, QStringLiteral("main-maximised"));
+    {
+        int columns = 0;
+        for (const int width : main.grid->columnWidths())
+            columns += width;
+        const int room = main.grid->viewport()->width();
+        std::printf("main-maximised: columns %d of %d pixels\n", columns, room);
+        if (columns < room * 0.95 || columns > room) {
+            std::fprintf(stderr, "korvel-shots: main-maximised: the columns take %d of %d pixels\n",
+                         columns, room);
+            ++failures;
+        }
+    }
+    main.showNormal();
+    settle(400);
 
     Windows& w = *program.windows;
     const std::pair<QWidget*, const char*> dialogs[] = {
