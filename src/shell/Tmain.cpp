@@ -394,6 +394,14 @@ void Tmain::connectCommands()
     connect(grid, &CatalogueGrid::cellClicked, this, [this](int column) { gridCellClick(column); });
     connect(grid, &CatalogueGrid::pointerMoved, this, [this] { gridPointerMove(); });
     connect(grid, &CatalogueGrid::doubleClicked, this, [this] { gridDoubleClick(); });
+    connect(grid, &CatalogueGrid::typed, this, [this](const QString& text) { gridTyped(text); });
+    // Escape in the shown field hides it, as the second F3 does.
+    auto* hideSearch = new QShortcut(QKeySequence(Qt::Key_Escape), searchField, nullptr, nullptr,
+                                     Qt::WidgetShortcut);
+    connect(hideSearch, &QShortcut::activated, this, [this] {
+        if (searchField->width() != 1)
+            searchClick();
+    });
     connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         gridMenuPopup();
         gridMenu->popup(grid->viewport()->mapToGlobal(pos));

@@ -228,6 +228,8 @@ public:
     void gridMenuPopup();
     void searchClick(); // the search item and button
     void searchFieldChange();
+    // Text typed in the grid: a new search for it in the shown field.
+    void gridTyped(const QString& text);
 
     // Records (src/shell/TmainRecordCommands.cpp)
     void addItemClick();    // "Добавить", its button

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
@@ -260,6 +261,12 @@ void Tmain::searchClick()
     QPalette colours = searchField->palette();
     if (searchField->width() == 1) {
         view_.rows().preparePrefixSearch(schema::fieldName(schema::Field::Nam));
+        // Each showing is a new search: the text left from the last one is
+        // cleared without searching for the empty title.
+        {
+            const QSignalBlocker quiet(searchField);
+            searchField->clear();
+        }
         searchField->setFocusPolicy(Qt::StrongFocus);
         searchField->setFrame(true);
         colours.setColor(QPalette::Base, palette().color(QPalette::Base));
@@ -278,6 +285,16 @@ void Tmain::searchClick()
         searchField->setFocusPolicy(Qt::NoFocus);
         searchField->setFrame(false); // one pixel of frame would show as a dark line
     }
+}
+
+void Tmain::gridTyped(const QString& text)
+{
+    if (!searchButton->isEnabled())
+        return;
+    if (searchField->width() == 1)
+        searchClick();
+    searchField->setFocus();
+    searchField->setText(text);
 }
 
 void Tmain::searchFieldChange()
