@@ -77,6 +77,7 @@ public:
     CatalogueGrid* catalogueGrid() override { return nullptr; }
     QStatusBar* statusPanels() override { return nullptr; }
     void setPanelText(int, const QString&) override {}
+    void showResult(const QString&) override {}
     QString commentText() const override { return {}; }
     void applyChosenFilter(FilterItem, const QString&) override {}
     void ActivationSequence() override {}
@@ -207,7 +208,8 @@ int main(int argc, char** argv)
     timer.start();
     const loans::HistoryFailure failure =
         records::give(give, table, QStringLiteral("Новый диск"), QStringLiteral("Борис"),
-                      clock.today(), std::nullopt);
+                      clock.today(), std::nullopt)
+            .failure;
     const double giveSeconds = double(timer.nsecsElapsed()) / 1e9;
     history.open(QIODevice::ReadOnly);
     const QByteArray after = history.readAll();

@@ -187,7 +187,7 @@ void Tredact::apply()
     disc.comment = Memo1->toPlainText();
     disc.hadComment = hadComment_;
 
-    loans::HistoryFailure history;
+    loans::HistoryChange history;
     const undo::SeenRows before = undo::rowsTitled(*writeQuery_, state_.BaseFile, disc.key);
     if (records::applyEditUnlessTitleTaken(*writeQuery_, state_.BaseFile, disc, history) ==
         records::EditOutcome::TitleExists) {
@@ -195,11 +195,14 @@ void Tredact::apply()
                                  MessageIcon::Warning, MessageButtons::Ok);
         return;
     }
-    state_.undo->push(undo::rewritten(*writeQuery_, before, disc.title, undo::editWhat(disc.key)));
+    undo::UndoStep step =
+        undo::rewritten(*writeQuery_, before, disc.title, undo::editWhat(disc.key));
+    loans::addTakeBack(step, history);
+    state_.undo->push(std::move(step));
     main_.catalogueView().refresh();
     accept();
-    if (history)
-        state_.prompter->showError(history->text());
+    if (history.failure)
+        state_.prompter->showError(history.failure->text());
 }
 
 void Tredact::closebtnClick()

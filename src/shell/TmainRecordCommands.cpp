@@ -40,14 +40,12 @@ void Tmain::addItemClick()
                  QStringLiteral(
                      "Чтобы добавить диск вам нужно заполнить все поля кроме жанра и комментария"));
     windows().add->exec();
-    state_.StatusNote = 0;
 }
 
 void Tmain::editItemClick()
 {
     setPanelText(0, QStringLiteral("Редактирование записи"));
     windows().redact->exec();
-    state_.StatusNote = 0;
 }
 
 void Tmain::giveItemClick()
@@ -55,7 +53,6 @@ void Tmain::giveItemClick()
     setPanelText(0,
                  QStringLiteral("Выберете кому и на какой срок вы хотите отдать выделенный диск"));
     windows().giver->exec();
-    state_.StatusNote = 0;
 }
 
 void Tmain::commentClick()
@@ -132,18 +129,20 @@ void Tmain::returnItemClick()
         }
         Query query(connection_);
         const undo::SeenRows before = undo::rowsTitled(query, table, title);
-        const records::ReturnResult result = records::carryOutReturn(
-            query, returnCase, answer, table, title, owner, state_.clock->today());
+        records::ReturnResult result = records::carryOutReturn(query, returnCase, answer, table,
+                                                               title, owner, state_.clock->today());
         if (result.changed) {
             // A return that deletes the disc leaves no row of its title.
             const bool deleted = undo::rowsTitled(query, table, title).records.empty();
-            state_.undo->push(deleted
-                                  ? undo::deleted(query, before, undo::returnWhat(title))
-                                  : undo::rewritten(query, before, title, undo::returnWhat(title)));
+            undo::UndoStep step =
+                deleted ? undo::deleted(query, before, undo::returnWhat(title))
+                        : undo::rewritten(query, before, title, undo::returnWhat(title));
+            loans::addTakeBack(step, result.history);
+            state_.undo->push(std::move(step));
             view_.refresh();
         }
-        if (result.history)
-            state_.prompter->showError(result.history->text());
+        if (result.history.failure)
+            state_.prompter->showError(result.history.failure->text());
     } catch (const StoreError& error) {
         state_.prompter->showError(error.text());
     }

@@ -194,7 +194,7 @@ protected:
             {disc("Doom"), disc("Ежевика и ёлки"), disc("Ёжик в тумане"), disc("Ералаш")});
         program.folder.useCatalogue(QStringLiteral("discs.dbf"));
         program.start();
-        ASSERT_TRUE(program.state.Loaded);
+        ASSERT_TRUE(program.state.loaded());
         main().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
     }
