@@ -45,7 +45,7 @@ public:
     {
         return Answer::No;
     }
-    void showError(const QString& text) override
+    void showError(const QString& text, const QString&) override
     {
         std::fprintf(stderr, "error: %s\n", text.toLocal8Bit().constData());
     }

@@ -84,7 +84,7 @@ void Tgiver::FormActivate()
                                  schema::sqlName(schema::Field::Wher));
         nodate->setChecked(state_.settings().read(settings::NoDateOnGive));
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     nodateClick();
 }
@@ -99,7 +99,7 @@ void Tgiver::okbtnClick()
     try {
         give();
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     try {
         records::moveToRow(main_.mainQuery(), row_);

@@ -131,7 +131,7 @@ void Tredact::FormActivate()
         records::refillValueList(*listQuery_, own, table, schema::sqlName(schema::Field::Own));
         records::refillValueList(*listQuery_, whr, table, schema::sqlName(schema::Field::Wher));
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     name1->setFocus();
 }
@@ -154,7 +154,7 @@ void Tredact::addbtnClick()
     } catch (const StoreError& error) {
         // The dialog stays open with the user's input; the key stays the title
         // read at opening.
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     try {
         records::moveToRow(main_.mainQuery(), row_);

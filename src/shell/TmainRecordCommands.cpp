@@ -84,7 +84,7 @@ void Tmain::deleteItemClick()
         state_.undo->push(undo::deleted(query, before, undo::deleteWhat(title)));
         view_.refresh();
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
 }
 
@@ -144,7 +144,7 @@ void Tmain::returnItemClick()
         if (result.history.failure)
             state_.prompter->showError(result.history.failure->text());
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     try {
         records::moveToRow(view_.rows(), row);

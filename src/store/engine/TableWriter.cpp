@@ -182,7 +182,8 @@ void TableWriter::placeMemos(std::vector<Row*>& rows)
     if (memoPath_.isEmpty()) {
         throw StoreError(StoreError::Kind::NotFound,
                          QStringLiteral("Не найден файл комментариев таблицы %1.")
-                             .arg(fileerrors::displayName(path_)));
+                             .arg(fileerrors::displayName(path_)),
+                         StoreError::About::MemoFile);
     }
     const qint64 memoSize = files_.size(memoPath_);
     const QByteArray memoHeader = files_.read(memoPath_, 0, dbf::MemoBlockSize);
@@ -390,7 +391,8 @@ void TableWriter::create(FileSystem& files, const QString& path,
                 QStringLiteral(
                     "Таблицу %1 нельзя создать: файл комментариев %2 принадлежит таблице %3.")
                     .arg(fileerrors::displayName(path), fileerrors::displayName(orphan),
-                         fileerrors::displayName(owner)));
+                         fileerrors::displayName(owner)),
+                StoreError::About::MemoFile);
         }
         files.remove(orphan);
     }
