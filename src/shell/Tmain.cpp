@@ -857,7 +857,7 @@ void Tmain::saveColumnWidths()
         writeColumnFractions(settings, state_.ColumnWidths);
     } catch (const StoreError& error) {
         // The program still ends; the widths fall back to the design next time.
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
 }
 

@@ -34,7 +34,7 @@ template <typename Command> void runCommand(AppState& state, Command command)
     try {
         command();
     } catch (const StoreError& error) {
-        state.prompter->showError(error.text());
+        state.prompter->showError(error);
     }
 }
 
@@ -221,7 +221,7 @@ void Tmain::gridPointerMove()
             SettingsFile settings = state_.settings();
             writeColumnFractions(settings, state_.ColumnWidths);
         } catch (const StoreError& error) {
-            state_.prompter->showError(error.text());
+            state_.prompter->showError(error);
             return;
         }
     }
