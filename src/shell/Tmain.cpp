@@ -460,8 +460,7 @@ void Tmain::MM()
     // A command's result stays in panel 0 until the pointer moves.
     if (!resultShown_)
         setPanelText(0, catalogueNote());
-    if (const auto caption = filterCaption(state_.FilterCode, selection_))
-        setPanelText(1, *caption);
+    setPanelText(1, filterCaption(selection_));
 }
 
 QString Tmain::catalogueNote() const
@@ -760,7 +759,6 @@ void Tmain::activationSteps()
 
     MenuEnable();
     MenuSel();
-    state_.FilterCode = 0;
 
     // A catalogue named on the command line opens next; the reminder waits for it.
     if (state_.StartFile.isEmpty())

@@ -178,7 +178,6 @@ void Tmain::createItemClick()
             bindComment(true);
             MenuEnable();
             st.catalogue = CatalogueState::Open;
-            st.FilterCode = 0;
         } catch (const StoreError&) {
             catalogue_files::forget(st.settings());
             numbered_errors::show(3207, *st.prompter, *st.urls);
@@ -244,7 +243,6 @@ void Tmain::loadCatalogueFile(const QString& named)
             st.catalogue = CatalogueState::Open;
             showAllDiscs(QStringLiteral("Загрузка базы данных..."));
             MenuEnable();
-            st.FilterCode = 0;
         } catch (const StoreError& error) {
             if (error.kind() == StoreError::Kind::Damaged) {
                 unreadableCatalogue(error);
@@ -315,7 +313,6 @@ void Tmain::saveAsItemClick()
         try {
             forgetSelection();
             reopenMainDataSet(*this, newDir);
-            st.FilterCode = 0;
         } catch (const StoreError&) {
             if (!replacing)
                 catalogue_files::forget(st.settings());
@@ -365,7 +362,6 @@ void Tmain::clearItemClick()
     }
     if (historyFailure)
         st.prompter->showError(historyFailure->text());
-    st.FilterCode = 0;
     st.prompter->message(caption, QStringLiteral("Теперь база данных девственно чиста..."),
                          MessageIcon::Information, MessageButtons::Ok);
 }

@@ -54,7 +54,6 @@ void fixedFilter(Tmain& main, FilterItem item)
 {
     main.MenuUnChk();
     checkFilter(main, item);
-    main.state().FilterCode = filterInfo(item).filterCode;
     runCommand(main.state(), [&] { main.MenuSel(); });
 }
 
@@ -102,7 +101,6 @@ void sortCommand(Tmain& main, SortItem item)
 void Tmain::applyChosenFilter(FilterItem item, const QString& value)
 {
     setFilterValue(selection_, item, value);
-    state_.FilterCode = filterInfo(item).filterCode;
     MenuUnChk();
     checkFilter(*this, item);
     MenuSel();
@@ -172,7 +170,6 @@ void Tmain::cancelFilterClick()
     if (!cancelFilterItem->isEnabled())
         return;
     MenuUnChk();
-    state_.FilterCode = 0;
     runCommand(state_, [this] { MenuSel(); });
 }
 
@@ -183,7 +180,6 @@ void Tmain::popupFilterClick(PopupFilter filter)
     MenuUnChk();
     checkFilter(*this, row.item);
     setFilterValue(selection_, row.item, view_.rows().field(row.field));
-    state_.FilterCode = filterInfo(row.item).filterCode;
     runCommand(state_, [this] { MenuSel(); });
 }
 

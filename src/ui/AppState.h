@@ -63,7 +63,6 @@ struct AppState
     // no hint or command result covers it.
     CatalogueState catalogue = CatalogueState::NoneLoaded;
     bool loaded() const { return catalogue == CatalogueState::Open; }
-    int FilterCode = 0;
     int ReminderPending = 0;
     // The catalogue named on the command line, until it has been opened: the
     // start then neither reports the remembered catalogue missing nor reminds

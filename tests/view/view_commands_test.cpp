@@ -61,7 +61,7 @@ TEST_F(ViewCommands, ChoosingAFixedFilterAgainKeepsIt)
     filterAction(main(), FilterItem::Games)
         ->trigger(); // Qt unchecks the item on the click; the command checks it again
     EXPECT_EQ(checkedItems(), QStringList{"N15"});
-    EXPECT_EQ(main().state().FilterCode, 3);
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Игровые диски"));
     EXPECT_EQ(shownTitles().size(), 2);
 }
 
@@ -280,7 +280,7 @@ TEST_F(ViewCommands, AStoreErrorIsShownAndTheProgramGoesOn)
     EXPECT_EQ(program.prompter.errorTexts().size(), 1);
     EXPECT_FALSE(program.ended());
     EXPECT_EQ(checkedItems(), QStringList{"N16"});
-    EXPECT_EQ(main().state().FilterCode, 5);
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Видео диски"));
     EXPECT_EQ(model().rowCount(), 0);
 }
 
