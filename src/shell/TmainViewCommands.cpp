@@ -110,12 +110,13 @@ void Tmain::applyChosenFilter(FilterItem item, const QString& value)
 
 void Tmain::MenuSel(const QString& progressLabel)
 {
-    // The current user's name, read afresh so a changed name counts at once.
-    state_.Owner = state_.settings().readText(settings::Owner, settings::OwnerInViewStatement);
+    // The current user's name as base.ini holds it now, so a changed name counts at once.
+    const QString owner =
+        state_.settings().readText(settings::Owner, settings::OwnerInViewStatement);
     const QDate today = state_.clock ? state_.clock->today() : QDate::currentDate();
     // Built before the grid's rows change: a selection that cannot be turned
     // into a statement leaves the current view as it is.
-    const ViewQuery view = buildViewQuery(selection_, state_.BaseFile, state_.Owner, today);
+    const ViewQuery view = buildViewQuery(selection_, state_.BaseFile, owner, today);
     if (selection_.filter == FilterItem::Overdue)
         state_.TodayText = view.todayText;
     view_.show(view.statement, progressLabel);

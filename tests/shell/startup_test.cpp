@@ -274,7 +274,8 @@ TEST(Startup, BadAppearanceTextIsReportedOnceByItsKeyAndItsDefaultApplies)
         EXPECT_FALSE(text.contains(QStringLiteral("valid"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("Error 32"))) << text.toStdString();
     }
-    EXPECT_EQ(program.state.ColorTable, QStringLiteral("notacolour")); // the file is not changed
+    EXPECT_EQ(program.folder.settings().read(settings::ColorTable),
+              QStringLiteral("notacolour")); // the file is not changed
 
     // A later activation (the options dialog re-applies the settings) says nothing new.
     program.main().ActivationSequence();

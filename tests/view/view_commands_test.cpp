@@ -149,7 +149,6 @@ TEST_F(ViewCommands, OwnOthersAndLentCompareWithTheCurrentUser)
     filterAction(main(), FilterItem::OwnDiscs)->trigger();
     EXPECT_EQ(statement()[1], QStringLiteral("where own='O''Hara'"));
     EXPECT_EQ(shownTitles(), QStringList{"Word"});
-    EXPECT_EQ(main().state().Owner, QStringLiteral("O'Hara"));
 }
 
 TEST_F(ViewCommands, PopupCaptionsAndCommandsFollowTheCurrentDisc)
