@@ -62,7 +62,7 @@ template <typename Step> void guarded(AppState& state, Step step)
         step();
     } catch (const StoreError& error) {
         if (state.prompter)
-            state.prompter->showError(error.text());
+            state.prompter->showError(error);
     }
 }
 

@@ -101,7 +101,7 @@ void Ttheme_crt::changeColour(Element element)
             break;
         }
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
 }
 

@@ -141,7 +141,7 @@ void TAdd::FormActivate()
         whr->setEditText(lastUser);
         refreshValueLists();
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     name1->setFocus();
 }
@@ -178,12 +178,12 @@ void TAdd::addbtnClick()
         addDisc();
     } catch (const StoreError& error) {
         // The fields keep what the user typed; the dialog stays open.
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     try {
         records::moveToLastRow(main_.mainQuery());
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
 }
 

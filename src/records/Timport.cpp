@@ -135,9 +135,9 @@ Timport::Timport(AppState& state, QWidget* parent, const QString& path,
 
 Timport::~Timport() = default;
 
-void Timport::showError(const QString& text)
+void Timport::showError(const StoreError& error)
 {
-    state_.prompter->showError(text);
+    state_.prompter->showError(error);
 }
 
 import::SourceOptions Timport::sourceOptions() const {import::SourceOptions options;
@@ -201,7 +201,7 @@ void Timport::reread()
         refresh();
     } catch (const StoreError& error) {
         filling_ = false;
-        showError(error.text());
+        showError(error);
     }
 }
 

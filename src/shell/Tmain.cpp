@@ -35,6 +35,7 @@
 #include "store/SettingsKeys.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
+#include "ui/MenuLetters.h"
 #include "ui/PanelButton.h"
 #include "ui/ProgramEnd.h"
 #include "view/CatalogueGrid.h"
@@ -93,6 +94,9 @@ Tmain::Tmain(AppState& state, QWidget* parent)
     buildUndoItems(); // after every other item of "Диск" and "Файл"
     buildStatusBar();
     connectCommands();
+    // Every menu and item gets its accelerator once all of them are in place.
+    menu_letters::mark(menuBar());
+    menu_letters::mark(gridMenu);
 
     view_.rows().setObserver([this](Query::Event event) { onMainQueryEvent(event); });
     // The view's rows are read on a thread of their own while the window stays painted.
@@ -842,7 +846,7 @@ void Tmain::saveColumnWidths()
         writeColumnFractions(settings, state_.ColumnWidths);
     } catch (const StoreError& error) {
         // The program still ends; the widths fall back to the design next time.
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
 }
 

@@ -158,14 +158,15 @@ void Tmain::createItemClick()
         try {
             catalogue_files::create(connection_, folder, table);
         } catch (const StoreError& error) {
-            st.prompter->message(caption, error.text(), MessageIcon::Warning, MessageButtons::Ok);
+            st.prompter->message(Prompter::captionFor(error, caption), error.text(),
+                                 MessageIcon::Warning, MessageButtons::Ok);
             return;
         }
 
         try {
             rememberCatalogue(st, folder, table);
         } catch (const StoreError& error) {
-            st.prompter->showError(error.text());
+            st.prompter->showError(error);
             return;
         }
         try {
@@ -296,14 +297,15 @@ void Tmain::saveAsItemClick()
                                                       newName);
                           });
         } catch (const StoreError& error) {
-            st.prompter->showError(catalogue_files::copyRefusal(newDir, newName, error));
+            st.prompter->showError(catalogue_files::copyRefusal(newDir, newName, error),
+                                   Prompter::captionFor(error, Prompter::ErrorCaption));
             return;
         }
 
         try {
             rememberCatalogue(st, newDir, newName);
         } catch (const StoreError& error) {
-            st.prompter->showError(error.text());
+            st.prompter->showError(error);
             return;
         }
 
@@ -354,7 +356,7 @@ void Tmain::clearItemClick()
         st.undo->push(std::move(step));
         MenuSel();
     } catch (const StoreError& error) {
-        st.prompter->showError(error.text());
+        st.prompter->showError(error);
         return;
     }
     if (historyFailure)
@@ -386,9 +388,12 @@ void Tmain::BaseUpgrade()
         // A catalogue that is read as it is (no memo file, no right to write,
         // damaged files read for what is sound in them) still opens; the user
         // hears once why changes will not be kept.
-        if (!outcome.note.isEmpty())
-            state_.prompter->message(QStringLiteral("Загрузка базы данных"), outcome.note,
-                                     MessageIcon::Warning, MessageButtons::Ok);
+        if (!outcome.note.isEmpty()) {
+            const QString caption = outcome.aboutMemoFile ? Prompter::MemoFileCaption
+                                                          : QStringLiteral("Загрузка базы данных");
+            state_.prompter->message(caption, outcome.note, MessageIcon::Warning,
+                                     MessageButtons::Ok);
+        }
     } catch (const StoreError& error) {
         // Damage that leaves nothing to read (a table header that is not one)
         // is reported by the open that follows, with the engine's own words;
@@ -413,7 +418,7 @@ void Tmain::unreadableCatalogue(const StoreError& error)
 {
     // Nothing of it can be shown, yet it stays named in base.ini and on disk
     // as it is: the user may mend or replace the files and start again.
-    state_.prompter->message(QStringLiteral("Загрузка базы данных"),
+    state_.prompter->message(Prompter::captionFor(error, QStringLiteral("Загрузка базы данных")),
                              error.text() +
                                  QStringLiteral("\rKorvel продолжает работу без базы данных; "
                                                 "файлы оставлены как есть."),

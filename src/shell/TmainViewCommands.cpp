@@ -11,6 +11,7 @@
 #include "store/Clock.h"
 #include "store/Prompter.h"
 #include "store/engine/StoreError.h"
+#include "ui/MenuLetters.h"
 #include "ui/PanelButton.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
@@ -33,7 +34,7 @@ template <typename Command> void runCommand(AppState& state, Command command)
     try {
         command();
     } catch (const StoreError& error) {
-        state.prompter->showError(error.text());
+        state.prompter->showError(error);
     }
 }
 
@@ -217,7 +218,7 @@ void Tmain::gridPointerMove()
             SettingsFile settings = state_.settings();
             writeColumnFractions(settings, state_.ColumnWidths);
         } catch (const StoreError& error) {
-            state_.prompter->showError(error.text());
+            state_.prompter->showError(error);
             return;
         }
     }
@@ -231,9 +232,11 @@ void Tmain::gridMenuPopup()
     for (const PopupFilterInfo& row : popupFilters()) {
         const QString value = view_.rows().field(row.field);
         QAction* action = popupFilterActions[static_cast<std::size_t>(row.filter)];
-        action->setText(row.shownCaption + value);
+        // A name is shown as it is written, an "&" in it too.
+        action->setText(menu_letters::literal(row.shownCaption + value));
         action->setStatusTip(row.shownHint + value);
     }
+    menu_letters::mark(gridMenu);
 }
 
 // --- Quick searchButton ------------------------------------------------------------------

@@ -99,7 +99,7 @@ void Tstart::okbtnClick()
         SettingsFile settings = state_.settings();
         settings.writeText(settings::Owner, name);
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
         return;
     }
     accept();

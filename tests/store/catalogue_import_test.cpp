@@ -5,6 +5,8 @@
 
 #include "store/CatalogueExport.h"
 #include "store/CatalogueFixture.h"
+#include "store/DiscCommands.h"
+#include "store/LoanHistory.h"
 #include "store/engine/FaultyFileSystem.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/TextCodec.h"
@@ -482,6 +484,46 @@ TEST(ImportUndo, OneStepTakesTheWholeImportBack)
     EXPECT_EQ(history.nextWhat(), QStringLiteral("импорт из файла «s.csv»"));
     history.undoLast(query);
     EXPECT_EQ(readTable(connection, Discs), before);
+}
+
+// The import writes discs, not loans: the history of the lent disc it
+// updates, and of the one it adds lent, stays as it was, through the import
+// and through its undo.
+TEST(ImportUndo, TheLoanHistoryIsLeftAlone)
+{
+    QTemporaryDir dir;
+    Connection connection;
+    connectTo(connection, folderOf(dir));
+    makeCatalogue(connection);
+    Query query(connection);
+    ASSERT_FALSE(records::give(query, Discs, QStringLiteral("Шрек"), QStringLiteral("Вера"),
+                               QDate(2025, 5, 1), QDate(2025, 5, 20))
+                     .failure);
+    const QString history = folderOf(dir) + loans::historyTableFor(Discs);
+    const QByteArray before = bytesOf(history);
+    ASSERT_FALSE(before.isEmpty());
+    writeBytes(folderOf(dir) + QStringLiteral("s.csv"),
+               QStringLiteral("NAM,WHER,DAT2\nШрек,Борис,01.07.2025\nКино,я,\nНовый,Вера,"
+                              "02.07.2025\n")
+                   .toUtf8());
+    const auto source = openImportSource(folderOf(dir) + QStringLiteral("s.csv"));
+    ImportSettings settings;
+    settings.mapping = guessMapping(source->columns(), true);
+    settings.duplicates = DuplicateChoice::Update;
+    settings.owner = QStringLiteral("я");
+    settings.today = Today;
+    const auto plan = planImport(CatalogueDiscs::read(query, Discs), *source, settings);
+    ASSERT_EQ(plan->updates.size(), 2u);
+    ASSERT_EQ(plan->additions.size(), 1u);
+    undo::UndoHistory steps;
+    steps.push(applyImportAsStep(query, Discs, *plan, QStringLiteral("s.csv")));
+    ASSERT_EQ(loans::lendingOf(query, Discs, QStringLiteral("Шрек"))->holder,
+              QStringLiteral("Борис"));
+    EXPECT_EQ(bytesOf(history), before);
+    steps.undoLast(query);
+    ASSERT_EQ(loans::lendingOf(query, Discs, QStringLiteral("Шрек"))->holder,
+              QStringLiteral("Вера"));
+    EXPECT_EQ(bytesOf(history), before);
 }
 
 } // namespace

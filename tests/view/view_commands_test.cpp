@@ -5,6 +5,7 @@
 
 #include "ViewFixture.h"
 #include "store/SettingsKeys.h"
+#include "ui/MenuLetters.h"
 #include "view/ViewSelection.h"
 
 namespace korvel::test {
@@ -155,11 +156,11 @@ TEST_F(ViewCommands, PopupCaptionsAndCommandsFollowTheCurrentDisc)
 {
     main().mainQuery().moveTo(1); // Мафия: Анна's, lent to Борис
     main().gridMenuPopup();
-    EXPECT_EQ(popupFilterAction(main(), PopupFilter::OwnersDiscs)->text(),
+    EXPECT_EQ(menu_letters::caption(popupFilterAction(main(), PopupFilter::OwnersDiscs)),
               QStringLiteral("Диски Анна"));
     EXPECT_EQ(popupFilterAction(main(), PopupFilter::OwnersDiscs)->statusTip(),
               QStringLiteral("Показать все диски Анна"));
-    EXPECT_EQ(popupFilterAction(main(), PopupFilter::HoldersDiscs)->text(),
+    EXPECT_EQ(menu_letters::caption(popupFilterAction(main(), PopupFilter::HoldersDiscs)),
               QStringLiteral("Диски у Борис"));
     EXPECT_EQ(popupFilterAction(main(), PopupFilter::HoldersDiscs)->statusTip(),
               QStringLiteral("Показать все диски находящиеся у Борис"));
