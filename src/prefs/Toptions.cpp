@@ -90,6 +90,14 @@ Toptions::Toptions(AppState& state, MainWindowAccess& main)
 
     setFrameReset({closebtn}, [this] { main_.setPanelText(0, statusText()); });
 
+    // «Закрыть» is made before the pages, yet Tab reaches it after their
+    // controls: last in the window's chain.
+    QWidget* last = this;
+    for (QWidget* next = nextInFocusChain(); next != this; next = next->nextInFocusChain())
+        last = next;
+    if (last != closebtn)
+        QWidget::setTabOrder(last, closebtn);
+
     // Before the user picks a page, the fonts page is the one shown.
     oplist->setCurrentItem(oplist->topLevelItem(0));
     hideall();
