@@ -428,10 +428,8 @@ void Toptions::editbtnClick()
     if (!runFontDialog())
         return;
     MainWindowLook(main_).setTitleFont(Font1);
-    guarded(state_, [this] {
-        state_.TableTitleFont = FontToStr(Font1);
-        state_.settings().writeText(settings::TableTitleFont, state_.TableTitleFont);
-    });
+    guarded(state_,
+            [this] { state_.settings().writeText(settings::TableTitleFont, FontToStr(Font1)); });
 }
 
 void Toptions::edit2btnClick()
@@ -439,10 +437,7 @@ void Toptions::edit2btnClick()
     if (!runFontDialog())
         return;
     MainWindowLook(main_).setTableFont(Font1);
-    guarded(state_, [this] {
-        state_.TableFont = FontToStr(Font1);
-        state_.settings().writeText(settings::TableFont, state_.TableFont);
-    });
+    guarded(state_, [this] { state_.settings().writeText(settings::TableFont, FontToStr(Font1)); });
 }
 
 void Toptions::editbtn3Click()
@@ -450,10 +445,8 @@ void Toptions::editbtn3Click()
     if (!runFontDialog())
         return;
     MainWindowLook(main_).setStatusBarFont(Font1);
-    guarded(state_, [this] {
-        state_.StatusBarFont = FontToStr(Font1);
-        state_.settings().writeText(settings::StatusBarFont, state_.StatusBarFont);
-    });
+    guarded(state_,
+            [this] { state_.settings().writeText(settings::StatusBarFont, FontToStr(Font1)); });
 }
 
 // --- Colour schemes ----------------------------------------------------------
