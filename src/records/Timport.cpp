@@ -153,7 +153,7 @@ for (int f = 0; f < schema::TableColumnCount; ++f)
 s.duplicates = update->isChecked()        ? DuplicateChoice::Update
                : updateNewer->isChecked() ? DuplicateChoice::UpdateNewer
                                           : DuplicateChoice::Skip;
-s.owner = state_.Owner;
+s.owner = state_.settings().readText(settings::Owner, settings::OwnerInViewStatement);
 s.today = state_.clock->today();
 return s;
 }

@@ -38,12 +38,11 @@ FileDialogRequest catalogueDialog(const QString& title, bool addsSuffix)
     return request;
 }
 
-// Names the catalogue in base.ini and in the program's state, and reads the
-// user's name as the file commands do.
+// Names the catalogue in base.ini and in the program's state.
 void rememberCatalogue(AppState& st, const QString& folder, const QString& table)
 {
     SettingsFile settings = st.settings();
-    st.Owner = catalogue_files::remember(settings, folder, table);
+    catalogue_files::remember(settings, folder, table);
     st.BaseDir = folder;
     st.BaseFile = table;
 }
@@ -170,16 +169,12 @@ void Tmain::createItemClick()
             st.prompter->showError(error);
             return;
         }
-        st.BaseFile = table;
-        st.BaseDir = folder;
-
         try {
             forgetSelection();
             reopenMainDataSet(*this, st.BaseDir);
             bindComment(true);
             MenuEnable();
             st.catalogue = CatalogueState::Open;
-            st.FilterCode = 0;
         } catch (const StoreError&) {
             catalogue_files::forget(st.settings());
             numbered_errors::show(3207, *st.prompter, *st.urls);
@@ -221,23 +216,24 @@ void Tmain::loadCatalogueFile(const QString& named)
         const catalogue_names::SplitPath split = catalogue_names::split(chosen);
         if (!tableNameUsable(*st.prompter, QStringLiteral("Загрузка базы данных"), split.fileName))
             continue;
-        st.BaseFile = split.fileName;
-        st.BaseDir = split.folder;
+        // The open catalogue stays the state's until the chosen one is opened.
+        const QString folder = split.folder;
+        QString table = split.fileName;
 
-        if (catalogue_names::hasBlank(st.BaseFile)) {
+        if (catalogue_names::hasBlank(table)) {
             if (numbered_errors::show(3210, *st.prompter, *st.urls) != Answer::Yes)
                 continue;
-            st.BaseFile = catalogue_names::underscored(st.BaseFile);
-            const bool replace = files.exists(st.BaseDir + st.BaseFile);
+            table = catalogue_names::underscored(table);
+            const bool replace = files.exists(folder + table);
             if (replace && numbered_errors::show(3211, *st.prompter, *st.urls) != Answer::Yes)
                 continue;
-            catalogue_files::renameQuietly(files, st.BaseDir, split.fileName, st.BaseFile, replace);
+            catalogue_files::renameQuietly(files, folder, split.fileName, table, replace);
         }
 
         try {
             connection_.disconnect();
-            rememberCatalogue(st, st.BaseDir, st.BaseFile);
-            connection_.setFolder(st.BaseDir);
+            rememberCatalogue(st, folder, table);
+            connection_.setFolder(folder);
             BaseUpgrade();
             view_.close();
             connection_.connect();
@@ -245,7 +241,6 @@ void Tmain::loadCatalogueFile(const QString& named)
             st.catalogue = CatalogueState::Open;
             showAllDiscs(QStringLiteral("Загрузка базы данных..."));
             MenuEnable();
-            st.FilterCode = 0;
         } catch (const StoreError& error) {
             if (error.kind() == StoreError::Kind::Damaged) {
                 unreadableCatalogue(error);
@@ -317,7 +312,6 @@ void Tmain::saveAsItemClick()
         try {
             forgetSelection();
             reopenMainDataSet(*this, newDir);
-            st.FilterCode = 0;
         } catch (const StoreError&) {
             if (!replacing)
                 catalogue_files::forget(st.settings());
@@ -367,7 +361,6 @@ void Tmain::clearItemClick()
     }
     if (historyFailure)
         st.prompter->showError(historyFailure->text());
-    st.FilterCode = 0;
     st.prompter->message(caption, QStringLiteral("Теперь база данных девственно чиста..."),
                          MessageIcon::Information, MessageButtons::Ok);
 }

@@ -46,7 +46,6 @@ protected:
 
         program.folder.createCatalogue(Table);
         program.folder.useCatalogue(Table, QStringLiteral("Анна"));
-        state.Owner = QStringLiteral("Анна");
 
         program.createWindows();
         Tmain& m = main();

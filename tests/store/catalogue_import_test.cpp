@@ -486,6 +486,43 @@ TEST(ImportUndo, OneStepTakesTheWholeImportBack)
     EXPECT_EQ(readTable(connection, Discs), before);
 }
 
+// Each form of a date a source may hold, and what becomes of it: a day, no
+// day that exists (the row is refused), or no date at all.
+TEST(ImportDates, EachFormIsReadAndANonDayIsRefused)
+{
+    const QDate today(2025, 6, 1);
+    const struct
+    {
+        const char* text;
+        std::optional<QDate> date; // an invalid QDate: not a date
+    } cases[] = {
+        {"04.05.2024", QDate(2024, 5, 4)},
+        {" 04.05.2024 ", QDate(2024, 5, 4)},
+        {"4.5.24", QDate(2024, 5, 4)},
+        {"4.5.99", QDate(1999, 5, 4)},
+        {"2024-05-04", QDate(2024, 5, 4)},
+        {"04/05/2024", QDate(2024, 5, 4)},
+        {"20240504", QDate(2024, 5, 4)},
+        {"2024-05-04 12:30", QDate(2024, 5, 4)},
+        {"04.05.2024 12:30:15", QDate(2024, 5, 4)},
+        {"31.02.2024", QDate()},
+        {"00.05.2024", QDate()},
+        {"04.13.2024", QDate()},
+        {"04.05.2024x", QDate()},
+        {"04,05,2024", QDate()},
+        {"завтра", QDate()},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QDate> read = importedDate(QString::fromUtf8(c.text), today);
+        EXPECT_EQ(read.has_value(), c.date.has_value()) << c.text;
+        if (read && c.date) {
+            EXPECT_EQ(*read, *c.date) << c.text;
+        }
+    }
+}
+
 // The import writes discs, not loans: the history of the lent disc it
 // updates, and of the one it adds lent, stays as it was, through the import
 // and through its undo.

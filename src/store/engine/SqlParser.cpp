@@ -105,8 +105,9 @@ private:
     {
         qsizetype i = 0;
         const qsizetype n = text_.size();
-        // About one token in every eight characters of an insert's values.
-        tokens_.reserve(size_t(n / 8 + 8));
+        // An insert of many rows has about one token in every seven
+        // characters; room for that, reserved once, is never copied.
+        tokens_.reserve(size_t(n / 5 + 8));
         while (true) {
             while (i < n && text_.at(i).isSpace())
                 ++i;
