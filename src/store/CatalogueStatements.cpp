@@ -37,9 +37,39 @@ QString returnDate(const std::optional<QDate>& date)
 // The switches below name every column and have no default, so a column
 // added to the schema stops the build in each statement until it is written.
 
-// A new disc's value of a column as the single insert writes it, or none when
-// the insert leaves the column out.
-std::optional<QString> insertedValue(const NewDisc& disc, Field field)
+// The return date and the comment as the single insert writes them: a
+// column without a value is left out.
+std::optional<QString> returnValue(const NewDisc& disc)
+{
+    if (disc.returnBy)
+        return quote(*disc.returnBy);
+    return std::nullopt;
+}
+
+std::optional<QString> commentValue(const NewDisc& disc)
+{
+    if (!disc.comment.isEmpty())
+        return quote(disc.comment);
+    return std::nullopt;
+}
+
+// As the update writes them: no return date is NULL; an emptied comment is
+// written as the empty text, and a row that never had one is left without one.
+std::optional<QString> returnValue(const EditedDisc& disc)
+{
+    return returnDate(disc.returnBy);
+}
+
+std::optional<QString> commentValue(const EditedDisc& disc)
+{
+    if (!disc.comment.isEmpty() || disc.hadComment)
+        return quote(disc.comment);
+    return std::nullopt;
+}
+
+// A disc's value of a column as the single insert (NewDisc) or the update
+// (EditedDisc) writes it, or none when the statement leaves the column out.
+template <typename Disc> std::optional<QString> writtenValue(const Disc& disc, Field field)
 {
     switch (field) {
     case Field::Nam:
@@ -55,13 +85,9 @@ std::optional<QString> insertedValue(const NewDisc& disc, Field field)
     case Field::Dat:
         return quote(disc.recorded);
     case Field::Dat2:
-        if (disc.returnBy)
-            return quote(*disc.returnBy);
-        return std::nullopt;
+        return returnValue(disc);
     case Field::Comm:
-        if (!disc.comment.isEmpty())
-            return quote(disc.comment);
-        return std::nullopt;
+        return commentValue(disc);
     }
     return std::nullopt;
 }
@@ -95,35 +121,6 @@ void appendEveryColumnValue(QString& text, const NewDisc& disc, Field field)
         sql::appendQuoted(text, disc.comment);
         return;
     }
-}
-
-// An edited disc's new value of a column, or none when the update leaves the
-// column alone.
-std::optional<QString> editedValue(const EditedDisc& disc, Field field)
-{
-    switch (field) {
-    case Field::Nam:
-        return quote(disc.title);
-    case Field::Typ:
-        return quote(disc.type);
-    case Field::Gen:
-        return quote(disc.genre);
-    case Field::Own:
-        return quote(disc.owner);
-    case Field::Wher:
-        return quote(disc.user);
-    case Field::Dat:
-        return quote(disc.recorded);
-    case Field::Dat2:
-        return returnDate(disc.returnBy);
-    case Field::Comm:
-        // An emptied comment is written as the empty text; a row that never
-        // had one is left without one.
-        if (!disc.comment.isEmpty() || disc.hadComment)
-            return quote(disc.comment);
-        return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -170,7 +167,7 @@ QString insertDisc(const QString& table, const NewDisc& disc)
     QStringList columns;
     QStringList values;
     for (const Field field : schema::Fields) {
-        if (const auto value = insertedValue(disc, field)) {
+        if (const auto value = writtenValue(disc, field)) {
             columns << col(field);
             values << *value;
         }
@@ -208,7 +205,7 @@ QString updateDisc(const QString& table, const EditedDisc& disc)
 {
     QStringList sets;
     for (const Field field : schema::Fields) {
-        if (const auto value = editedValue(disc, field))
+        if (const auto value = writtenValue(disc, field))
             sets << assign(field, *value);
     }
     return QStringLiteral("update ") + table + QStringLiteral(" set ") +
