@@ -520,14 +520,34 @@ void BM_AddSequence(benchmark::State& state)
     cat.run(QStringLiteral("delete from discs.dbf where nam='Новый диск 0'"));
 }
 
+// The window's table version is kept: a change is timed from there, as the
+// user makes it, and not with the first read of the files.
+void readOnce(Catalogue& cat)
+{
+    Query first(cat.connection());
+    first.addLine(QStringLiteral("select count (1) from discs.dbf"));
+    first.open();
+    benchmark::DoNotOptimize(first.rowCount());
+}
+
+// Lends and returns the discs of one title by turns, so that every run
+// changes their bytes (a statement that changes nothing writes nothing).
 void BM_UpdateOneTitle(benchmark::State& state)
 {
     Catalogue& cat = catalogue(static_cast<int>(state.range(0)));
-    Query update(cat.connection());
-    update.addLine(QStringLiteral("update discs.dbf set dat='20.12.2026', dat2=NULL, wher='Анна' "
-                                  "where nam=%1")
-                       .arg(cat.titleLiteral(72)));
-    measure(state, cat, 3, [&] { update.execute(); });
+    readOnce(cat);
+    Query lend(cat.connection());
+    lend.addLine(QStringLiteral("update discs.dbf set dat2='20.12.2026', wher='Борис' "
+                                "where nam=%1")
+                     .arg(cat.titleLiteral(72)));
+    Query giveBack(cat.connection());
+    giveBack.addLine(QStringLiteral("update discs.dbf set dat2=NULL, wher='Анна' where nam=%1")
+                         .arg(cat.titleLiteral(72)));
+    bool lent = false;
+    measure(state, cat, 3, [&] {
+        (lent ? giveBack : lend).execute();
+        lent = !lent;
+    });
 }
 
 // Quick search for a title prefix that no disc has: every row is looked at.
@@ -548,6 +568,7 @@ void BM_LocateMissingPrefix(benchmark::State& state)
 void BM_DeleteOneTitle(benchmark::State& state)
 {
     Catalogue& cat = catalogue(static_cast<int>(state.range(0)));
+    readOnce(cat);
     Query remove(cat.connection());
     int next = 1;
     measure(state, cat, 3, [&] {

@@ -64,7 +64,7 @@ public:
                 batch.clear();
             }
         }
-        state.Loaded = true;
+        state.catalogue = CatalogueState::Open;
         state.BaseFile = QStringLiteral("discs.dbf");
     }
 

@@ -77,6 +77,7 @@ public:
     CatalogueGrid* catalogueGrid() override { return nullptr; }
     QStatusBar* statusPanels() override { return nullptr; }
     void setPanelText(int, const QString&) override {}
+    void showResult(const QString&) override {}
     QString commentText() const override { return {}; }
     void applyChosenFilter(FilterItem, const QString&) override {}
     void ActivationSequence() override {}

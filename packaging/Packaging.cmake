@@ -69,6 +69,14 @@ endforeach()
 add_custom_target(korvel_package_files ALL DEPENDS ${KORVEL_ICON_FILES} ${KORVEL_GZIPPED})
 
 install(TARGETS korvel korvel-sql RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The compiler's version notes (.comment) are of no use to a running program
+# and Debian's packages leave them out; the installed copies lose them.
+find_program(KORVEL_OBJCOPY objcopy REQUIRED)
+foreach(program korvel korvel-sql)
+  install(CODE "execute_process(COMMAND \"${KORVEL_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+      COMMAND_ERROR_IS_FATAL ANY)")
+endforeach()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/korvel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KORVEL_PACKAGE_DIR}/${KORVEL_METAINFO_ID}.metainfo.xml
@@ -82,6 +90,8 @@ install(FILES ${KORVEL_PACKAGE_DIR}/korvel.1.gz ${KORVEL_PACKAGE_DIR}/korvel-sql
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${KORVEL_PACKAGE_DIR}/copyright ${KORVEL_PACKAGE_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvel)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/korvel.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME korvel)
 
 # What make test checks on the files the package installs, when the tools are there.
 find_program(KORVEL_DESKTOP_FILE_VALIDATE desktop-file-validate)
@@ -105,9 +115,12 @@ if(KORVEL_HAS_HOME_PAGE)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KORVEL_SITE_ADDRESS}")
 endif()
 # The package carries the program; its debugging symbols go to a package of
-# their own, korvel-dbgsym, as Debian's packages do.
-set(CPACK_STRIP_FILES ON)
+# their own, korvel-dbgsym (korvel-dbgsym_<version>_<arch>.ddeb), as Debian's
+# packages do. CPack splits them off the installed programs and strips those
+# itself, so the files must reach it unstripped (no CPACK_STRIP_FILES), built
+# with -g (RelWithDebInfo, as make deb builds).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/MendDebugPackage.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "catalogue of a household's CDs and DVDs")
 # Lines of at most 80 columns, as dpkg shows them.
 # The summary above is the first line; these are the lines below it.

@@ -26,7 +26,7 @@ run_packages=(
 # lays out the exported page.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils openbox python3 python3-dbfread python3-dbf python3-icalendar poppler-utils
+  xvfb xauth xdotool x11-utils x11-xkb-utils openbox python3 python3-dbfread python3-dbf python3-icalendar poppler-utils
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   clang-14 libclang-rt-14-dev
   clang-tidy-14 clang-format-14

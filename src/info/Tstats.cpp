@@ -95,8 +95,8 @@ void Tstats::savebtnClick()
                                        .arg(QDir::toNativeSeparators(chosen), file.errorString()));
         return;
     }
-    main_.setPanelText(0, QStringLiteral("Статистика сохранена в файл ") +
-                              QDir::toNativeSeparators(chosen));
+    main_.showResult(QStringLiteral("Статистика сохранена в файл ") +
+                     QDir::toNativeSeparators(chosen));
 }
 
 void Tstats::printbtnClick()

@@ -225,8 +225,8 @@ void Thistory::exportbtnClick()
         state_.prompter->showError(error.text());
         return;
     }
-    main_.setPanelText(0, QStringLiteral("История выдачи сохранена в файл ") +
-                              QDir::toNativeSeparators(chosen));
+    main_.showResult(QStringLiteral("История выдачи сохранена в файл ") +
+                     QDir::toNativeSeparators(chosen));
 }
 
 void Thistory::closebtnClick()

@@ -67,7 +67,7 @@ void HandedFiles::openWhenReady()
         // The status bar tells of the catalogue open now, without waiting for
         // the pointer to move.
         if (!(state.ender && state.ender->ended()))
-            main_.MM();
+            main_.showState();
     }
 }
 

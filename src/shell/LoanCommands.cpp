@@ -143,8 +143,8 @@ void LoanCommands::calendarItemClick()
         st.prompter->showError(error.text());
         return;
     }
-    main_.setPanelText(0, QStringLiteral("Сроки возврата сохранены в файл ") +
-                              QDir::toNativeSeparators(chosen));
+    main_.showResult(QStringLiteral("Сроки возврата сохранены в файл ") +
+                     QDir::toNativeSeparators(chosen));
 }
 
 void LoanCommands::historyItemClick()

@@ -23,7 +23,7 @@ OverdueNotifier::OverdueNotifier(Tmain& main) : QObject(&main), main_(main)
 void OverdueNotifier::check()
 {
     AppState& st = main_.state();
-    if (!st.notifier || !st.Loaded)
+    if (!st.notifier || !st.loaded())
         return;
     if (!timer_.isActive())
         timer_.start();
@@ -46,7 +46,7 @@ void OverdueNotifier::check()
 
 void OverdueNotifier::showOverdue()
 {
-    if (!main_.state().Loaded)
+    if (!main_.state().loaded())
         return;
     main_.showNormal();
     main_.raise();

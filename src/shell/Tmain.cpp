@@ -35,6 +35,7 @@
 #include "store/SettingsKeys.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
+#include "ui/MenuLetters.h"
 #include "ui/PanelButton.h"
 #include "ui/ProgramEnd.h"
 #include "view/CatalogueGrid.h"
@@ -93,6 +94,9 @@ Tmain::Tmain(AppState& state, QWidget* parent)
     buildUndoItems(); // after every other item of "Диск" and "Файл"
     buildStatusBar();
     connectCommands();
+    // Every menu and item gets its accelerator once all of them are in place.
+    menu_letters::mark(menuBar());
+    menu_letters::mark(gridMenu);
 
     view_.rows().setObserver([this](Query::Event event) { onMainQueryEvent(event); });
     // The view's rows are read on a thread of their own while the window stays painted.
@@ -103,6 +107,11 @@ Tmain::Tmain(AppState& state, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowedLook(true);
+
+    // Connected after every command's own handler, so it runs once the command is done.
+    for (QAction* action : findChildren<QAction*>())
+        connect(action, &QAction::triggered, this, [this] { showState(); });
+    built_ = true;
 }
 
 Tmain::~Tmain()
@@ -221,9 +230,11 @@ QAction* Tmain::addCommand(QMenu* menu, const char* objectName, const QString& t
 {
     QAction* action = menuItem(menu, objectName, text, hint, key);
     connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    if (built_) // the window's own items got theirs when it was built
+        connect(action, &QAction::triggered, this, [this] { showState(); });
     if (needsCatalogue) {
         catalogueCommands_.push_back(action);
-        action->setEnabled(state_.Loaded);
+        action->setEnabled(state_.loaded());
     }
     return action;
 }
@@ -389,11 +400,24 @@ void Tmain::connectCommands()
     on(hotkeysItem, &Tmain::hotkeysClick);
     on(aboutItem, &Tmain::aboutClick);
 
-    connect(grid, &CatalogueGrid::titleClicked, this,
-            [this](int column) { gridTitleClick(column); });
+    connect(grid, &CatalogueGrid::titleClicked, this, [this](int column) {
+        gridTitleClick(column);
+        showState();
+    });
     connect(grid, &CatalogueGrid::cellClicked, this, [this](int column) { gridCellClick(column); });
     connect(grid, &CatalogueGrid::pointerMoved, this, [this] { gridPointerMove(); });
-    connect(grid, &CatalogueGrid::doubleClicked, this, [this] { gridDoubleClick(); });
+    connect(grid, &CatalogueGrid::doubleClicked, this, [this] {
+        gridDoubleClick();
+        showState();
+    });
+    connect(grid, &CatalogueGrid::typed, this, [this](const QString& text) { gridTyped(text); });
+    // Escape in the shown field hides it, as the second F3 does.
+    auto* hideSearch = new QShortcut(QKeySequence(Qt::Key_Escape), searchField, nullptr, nullptr,
+                                     Qt::WidgetShortcut);
+    connect(hideSearch, &QShortcut::activated, this, [this] {
+        if (searchField->width() != 1)
+            searchClick();
+    });
     connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         gridMenuPopup();
         gridMenu->popup(grid->viewport()->mapToGlobal(pos));
@@ -420,8 +444,10 @@ void Tmain::setPanelText(int panel, const QString& text)
 {
     if (panel < 0 || panel > 2)
         return;
-    if (panel == 0)
+    if (panel == 0) {
         hintShown_ = false; // a command's text wins over a hint that is still shown
+        resultShown_ = false;
+    }
     panels_[panel]->setText(text);
 }
 
@@ -435,25 +461,66 @@ void Tmain::MM()
     if (!state_.BaseFile.isEmpty())
         setPanelText(2, QStringLiteral("Количество дисков: ") +
                             QString::number(view_.rows().rowCount()));
-    switch (state_.StatusNote) {
-    case 0:
-        setPanelText(0, QStringLiteral("Загружена база данных: ") + state_.BaseDir +
-                            state_.BaseFile + QStringLiteral("   Текущий пользователь: ") +
-                            state_.Owner);
-        break;
-    case 1:
-        setPanelText(0, QStringLiteral("База данных не загружена. Используйте меню \"Файл\" для "
-                                       "создания или загрузки базы данных"));
-        break;
-    case 2:
-        setPanelText(0, QStringLiteral("База данных не найдена! Используйте меню \"Файл\" чтобы "
-                                       "создать или загрузить базу данных"));
-        break;
-    default:
-        break;
-    }
+    // A command's result stays in panel 0 until the pointer moves.
+    if (!resultShown_)
+        setPanelText(0, catalogueNote());
     if (const auto caption = filterCaption(state_.FilterCode, selection_))
         setPanelText(1, *caption);
+}
+
+QString Tmain::catalogueNote() const
+{
+    switch (state_.catalogue) {
+    case CatalogueState::Open:
+        return QStringLiteral("Загружена база данных: ") + state_.BaseDir + state_.BaseFile +
+               QStringLiteral("   Текущий пользователь: ") + state_.Owner;
+    case CatalogueState::NoneLoaded:
+        return QStringLiteral("База данных не загружена. Используйте меню \"Файл\" для "
+                              "создания или загрузки базы данных");
+    case CatalogueState::NotFound:
+        return QStringLiteral("База данных не найдена! Используйте меню \"Файл\" чтобы "
+                              "создать или загрузить базу данных");
+    }
+    return {};
+}
+
+void Tmain::showResult(const QString& text)
+{
+    setPanelText(0, text);
+    resultShown_ = true;
+}
+
+void Tmain::showState()
+{
+    if (state_.ender && state_.ender->ended())
+        return;
+    MM();
+    showSelection();
+}
+
+void Tmain::showSelection()
+{
+    for (const auto& info : filterItems())
+        filterAction(*this, info.item)->setChecked(selection_.filter == info.item);
+    for (const auto& info : sortItems())
+        sortAction(*this, info.item)->setChecked(selection_.sort == info.item);
+    std::array<QString, schema::GridColumnCount> titles = plainTitles();
+    if (selection_.sort)
+        titles[static_cast<std::size_t>(sortInfo(*selection_.sort).column)] =
+            sortInfo(*selection_.sort).markedTitle;
+    CatalogueModel& model = *grid->catalogue();
+    for (int column = 0; column < schema::GridColumnCount; ++column) {
+        if (model.title(column) != titles[static_cast<std::size_t>(column)]) {
+            model.setTitles(titles);
+            break;
+        }
+    }
+}
+
+void Tmain::forgetSelection()
+{
+    selection_ = ViewSelection{};
+    showSelection();
 }
 
 bool Tmain::event(QEvent* event)
@@ -682,7 +749,7 @@ void Tmain::activationSteps()
 
     setDoubleClickAction(state_.DblClickAction);
     applyFontsAndColours();
-    state_.Loaded = true;
+    state_.catalogue = CatalogueState::Open;
 
     connection_.disconnect();
     connection_.setFolder(state_.BaseDir);
@@ -697,7 +764,6 @@ void Tmain::activationSteps()
 
     MenuEnable();
     MenuSel();
-    state_.StatusNote = 0;
     state_.FilterCode = 0;
 
     // A catalogue named on the command line opens next; the reminder waits for it.
@@ -707,7 +773,7 @@ void Tmain::activationSteps()
 
 void Tmain::remindOverdue()
 {
-    if (state_.ReminderPending == 1 && state_.RemindOverdue && state_.Loaded &&
+    if (state_.ReminderPending == 1 && state_.RemindOverdue && state_.loaded() &&
         mainQuery().isOpen()) {
         state_.ReminderPending = 2;
         state_.TodayText = ShortDate::toText(state_.clock->today());
@@ -729,12 +795,11 @@ void Tmain::remindOverdue()
 
 void Tmain::notFoundPath()
 {
-    state_.Loaded = false;
+    state_.catalogue = CatalogueState::NotFound;
     // A catalogue named on the command line is about to open: no detour
     // through the message that none is loaded.
     if (state_.StartFile.isEmpty())
         numbered_errors::show(3215, *state_.prompter, *state_.urls);
-    state_.StatusNote = 2;
     try {
         view_.close();
         connection_.disconnect();
@@ -765,8 +830,7 @@ void Tmain::firstRunPath()
         connection_.disconnect();
         view_.close();
         MenuDisable();
-        state_.Loaded = false;
-        state_.StatusNote = 1;
+        state_.catalogue = CatalogueState::NoneLoaded;
     } catch (const StoreError&) {
         numbered_errors::show(3205, *state_.prompter, *state_.urls);
         state_.ender->end(1);
@@ -782,7 +846,6 @@ void Tmain::nameItemClick()
     setPanelText(0, QStringLiteral("Текущий пользователь: ") + state_.Owner +
                         QStringLiteral("   Введите новое имя пользователя"));
     windows().start->exec();
-    state_.StatusNote = 0;
 }
 
 // --- Exit ------------------------------------------------------------------------

@@ -61,7 +61,13 @@ public:
     void setWindows(Windows* windows) { windows_ = windows; }
 
     // --- Operations shared by the whole program -------------------------------
-    void MM();          // status bar refresh from the settings and AppState
+    void MM(); // status bar refresh from the settings and AppState
+    // After every command: the status bar, the sort mark in the header and the
+    // ticks of the menus, all from the catalogue state and the view selection.
+    // A dialog's hint in panel 0 ends here; a command's result (showResult)
+    // stays until the pointer moves.
+    void showState();
+    void showResult(const QString& text) override;
     void MenuEnable();  // the catalogue commands on
     void MenuDisable(); // the catalogue commands off
     // Build and run the view query (view layer); a view that takes long shows
@@ -228,6 +234,8 @@ public:
     void gridMenuPopup();
     void searchClick(); // the search item and button
     void searchFieldChange();
+    // Text typed in the grid: a new search for it in the shown field.
+    void gridTyped(const QString& text);
 
     // Records (src/shell/TmainRecordCommands.cpp)
     void addItemClick();    // "Добавить", its button
@@ -250,12 +258,12 @@ public:
     void editColourScheme() override; // the colour scheme editor
 
     // Information (src/shell/TmainInfoCommands.cpp)
-    void helpPageClick(); // "Справка"
-    void siteClick();     // "Сайт Korvel"
-    void updatesClick();  // "Поиск обновлений"
-    void checkForUpdates() override { updatesClick(); }
-    void hotkeysClick(); // "Горячие клавиши"
-    void aboutClick();   // "О программе"
+    void helpPageClick();            // "Справка"
+    void siteClick();                // "Сайт Korvel"
+    void updatesClick();             // "Поиск обновлений"
+    void checkForUpdates() override; // from the about box, whose hint comes back after it
+    void hotkeysClick();             // "Горячие клавиши"
+    void aboutClick();               // "О программе"
 
 signals:
     // Every event of the main data set, after the grid has seen it.
@@ -270,6 +278,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    QString catalogueNote() const; // panel 0 by the catalogue state
+    void showSelection();          // the ticks and the header mark by the selection
+    // The file commands show every disc of the catalogue they open, in file order.
+    void forgetSelection();
     void buildMenus();
     void buildSortMenu();
     void buildFilterMenu();
@@ -308,6 +320,8 @@ private:
     // The text a hint covers in panel 0, put back when the pointer leaves the item.
     QString coveredPanelText_;
     bool hintShown_ = false;
+    bool resultShown_ = false; // panel 0 holds a command's result
+    bool built_ = false;
     bool commentBound_ = false;
     bool dblClickEdits_ = true;
     bool firstShowDone_ = false;

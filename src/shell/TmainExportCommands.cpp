@@ -67,14 +67,15 @@ void Tmain::buildExportItems()
 
 namespace {
 
-ExportHeading headingOf(const AppState& st, const QString& filterCaption, const ShownDiscs& discs)
+ExportHeading headingOf(const AppState& st, const QString& filterCaption, const QString& order,
+                        int discCount)
 {
     ExportHeading heading;
     heading.catalogueName = catalogueName(st);
     heading.filterCaption = filterCaption;
-    heading.order = discs.order;
+    heading.order = order;
     heading.date = st.clock->today();
-    heading.discCount = static_cast<int>(discs.rows.size());
+    heading.discCount = discCount;
     return heading;
 }
 
@@ -101,21 +102,22 @@ void Tmain::exportItemClick()
         proposed = chosen;
     }
 
-    const ShownDiscs discs = shownDiscs(*grid->catalogue());
-    const TextTable table = discs.withComments();
-    const QByteArray bytes =
-        catalogue_export::formatFor(chosen) == catalogue_export::Format::Html
-            ? catalogue_export::html(
-                  table, catalogue_export::titleLine(headingOf(st, panelText(1), discs)))
-            : catalogue_export::csv(table);
+    // Written a row at a time: a catalogue of any size takes no more memory.
+    QString order;
+    const TextRows rows = shownDiscRows(*grid->catalogue(), order);
+    const bool page = catalogue_export::formatFor(chosen) == catalogue_export::Format::Html;
+    const QString titleLine =
+        catalogue_export::titleLine(headingOf(st, panelText(1), order, rows.rowCount));
     try {
-        catalogue_export::writeFile(chosen, bytes);
+        catalogue_export::writeFile(chosen, [&](QIODevice& file) {
+            return page ? catalogue_export::writeHtml(file, rows, titleLine)
+                        : catalogue_export::writeCsv(file, rows);
+        });
     } catch (const StoreError& error) {
         st.prompter->showError(error.text());
         return;
     }
-    setPanelText(0, QStringLiteral("Список дисков сохранён в файл ") +
-                        QDir::toNativeSeparators(chosen));
+    showResult(QStringLiteral("Список дисков сохранён в файл ") + QDir::toNativeSeparators(chosen));
 }
 
 void Tmain::printItemClick()
@@ -124,8 +126,9 @@ void Tmain::printItemClick()
     if (!view_.rows().isOpen() || !st.printing)
         return;
     const ShownDiscs discs = shownDiscs(*grid->catalogue());
-    const CataloguePrint layout(discs.withComments(),
-                                catalogue_export::titleLine(headingOf(st, panelText(1), discs)));
+    const CataloguePrint layout(discs.withComments(), catalogue_export::titleLine(headingOf(
+                                                          st, panelText(1), discs.order,
+                                                          static_cast<int>(discs.rows.size()))));
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(catalogueName(st));

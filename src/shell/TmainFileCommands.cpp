@@ -132,7 +132,6 @@ void Tmain::createItemClick()
             0, QStringLiteral("Пробелы в имени файла будут заменены на нижнее подчеркивание!"));
         const QString chosen = st.prompter->saveFileName(catalogueDialog(caption, true));
         if (chosen.isEmpty()) {
-            st.StatusNote = 0;
             return;
         }
         // Every refusal below leaves the open catalogue and the settings as they were.
@@ -161,7 +160,6 @@ void Tmain::createItemClick()
             catalogue_files::create(connection_, folder, table);
         } catch (const StoreError& error) {
             st.prompter->message(caption, error.text(), MessageIcon::Warning, MessageButtons::Ok);
-            st.StatusNote = 0;
             return;
         }
 
@@ -169,18 +167,17 @@ void Tmain::createItemClick()
             rememberCatalogue(st, folder, table);
         } catch (const StoreError& error) {
             st.prompter->showError(error.text());
-            st.StatusNote = 0;
             return;
         }
         st.BaseFile = table;
         st.BaseDir = folder;
 
         try {
+            forgetSelection();
             reopenMainDataSet(*this, st.BaseDir);
             bindComment(true);
             MenuEnable();
-            st.Loaded = true;
-            st.StatusNote = 0;
+            st.catalogue = CatalogueState::Open;
             st.FilterCode = 0;
         } catch (const StoreError&) {
             catalogue_files::forget(st.settings());
@@ -214,7 +211,6 @@ void Tmain::loadCatalogueFile(const QString& named)
                                                      QStringLiteral("Загрузка базы данных"), false))
                                                : std::exchange(given, QString());
         if (chosen.isEmpty()) {
-            st.StatusNote = 0;
             return;
         }
         if (!files.exists(chosen)) {
@@ -244,10 +240,10 @@ void Tmain::loadCatalogueFile(const QString& named)
             BaseUpgrade();
             view_.close();
             connection_.connect();
+            forgetSelection();
+            st.catalogue = CatalogueState::Open;
             showAllDiscs(QStringLiteral("Загрузка базы данных..."));
             MenuEnable();
-            st.Loaded = true;
-            st.StatusNote = 0;
             st.FilterCode = 0;
         } catch (const StoreError& error) {
             if (error.kind() == StoreError::Kind::Damaged) {
@@ -273,7 +269,6 @@ void Tmain::saveAsItemClick()
         const QString chosen = st.prompter->saveFileName(
             catalogueDialog(QStringLiteral("Сохранение базы данных"), true));
         if (chosen.isEmpty()) {
-            st.StatusNote = 0;
             return;
         }
         const catalogue_names::SplitPath split = catalogue_names::split(chosen);
@@ -307,7 +302,6 @@ void Tmain::saveAsItemClick()
                           });
         } catch (const StoreError& error) {
             st.prompter->showError(catalogue_files::copyRefusal(newDir, newName, error));
-            st.StatusNote = 0;
             return;
         }
 
@@ -315,13 +309,12 @@ void Tmain::saveAsItemClick()
             rememberCatalogue(st, newDir, newName);
         } catch (const StoreError& error) {
             st.prompter->showError(error.text());
-            st.StatusNote = 0;
             return;
         }
 
         try {
+            forgetSelection();
             reopenMainDataSet(*this, newDir);
-            st.StatusNote = 0;
             st.FilterCode = 0;
         } catch (const StoreError&) {
             if (!replacing)
@@ -342,7 +335,6 @@ void Tmain::clearItemClick()
     if (st.prompter->message(
             caption, QStringLiteral("Вы действительно хотите очистить базу данных?"),
             MessageIcon::Question, MessageButtons::YesNoDefaultNo) != Answer::Yes) {
-        st.StatusNote = 0;
         return;
     }
     loans::HistoryFailure historyFailure;
@@ -373,7 +365,6 @@ void Tmain::clearItemClick()
     }
     if (historyFailure)
         st.prompter->showError(historyFailure->text());
-    st.StatusNote = 0;
     st.FilterCode = 0;
     st.prompter->message(caption, QStringLiteral("Теперь база данных девственно чиста..."),
                          MessageIcon::Information, MessageButtons::Ok);
@@ -434,8 +425,7 @@ void Tmain::unreadableCatalogue(const StoreError& error)
                                  QStringLiteral("\rKorvel продолжает работу без базы данных; "
                                                 "файлы оставлены как есть."),
                              MessageIcon::Warning, MessageButtons::Ok);
-    state_.Loaded = false;
-    state_.StatusNote = 2;
+    state_.catalogue = CatalogueState::NotFound;
     view_.close();
     connection_.disconnect();
     MenuDisable();

@@ -106,7 +106,7 @@ void Tmain::importItemClick()
             });
         progress.close();
         if (!plan) {
-            setPanelText(0, QStringLiteral("Импорт отменён: в базу данных ничего не записано"));
+            showResult(QStringLiteral("Импорт отменён: в базу данных ничего не записано"));
             return;
         }
 
@@ -135,7 +135,7 @@ void Tmain::importItemClick()
         } else {
             result = QStringLiteral("Импорт отменён: в базу данных ничего не записано.");
         }
-        setPanelText(0, result.section(u'\r', 0, 0));
+        showResult(result.section(u'\r', 0, 0));
         if (plan->refused.empty()) {
             st.prompter->message(ImportCaption, result, MessageIcon::Information,
                                  MessageButtons::Ok);

@@ -29,21 +29,25 @@ void Tmain::updatesClick()
 {
     setPanelText(0, QStringLiteral("Поиск обновлений Korvel в интернете"));
     windows().updater->exec();
-    state_.StatusNote = 0;
+}
+
+void Tmain::checkForUpdates()
+{
+    const QString shown = panelText(0);
+    updatesClick();
+    setPanelText(0, shown);
 }
 
 void Tmain::hotkeysClick()
 {
     setPanelText(0, QStringLiteral("Просмотр Горячих Клавиш"));
     windows().hotkeys->exec();
-    state_.StatusNote = 0;
 }
 
 void Tmain::aboutClick()
 {
     setPanelText(0, QStringLiteral("Информация о программе"));
     windows().about->exec();
-    state_.StatusNote = 0;
 }
 
 } // namespace korvel

@@ -40,14 +40,12 @@ void Tmain::addItemClick()
                  QStringLiteral(
                      "Чтобы добавить диск вам нужно заполнить все поля кроме жанра и комментария"));
     windows().add->exec();
-    state_.StatusNote = 0;
 }
 
 void Tmain::editItemClick()
 {
     setPanelText(0, QStringLiteral("Редактирование записи"));
     windows().redact->exec();
-    state_.StatusNote = 0;
 }
 
 void Tmain::giveItemClick()
@@ -55,7 +53,6 @@ void Tmain::giveItemClick()
     setPanelText(0,
                  QStringLiteral("Выберете кому и на какой срок вы хотите отдать выделенный диск"));
     windows().giver->exec();
-    state_.StatusNote = 0;
 }
 
 void Tmain::commentClick()

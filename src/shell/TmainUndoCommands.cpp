@@ -57,7 +57,7 @@ void Tmain::undoItemClick()
         Query query(connection_);
         const QString what = state_.undo->undoLast(query);
         view_.refresh();
-        setPanelText(0, QStringLiteral("Отменено: ") + what);
+        showResult(QStringLiteral("Отменено: ") + what);
     } catch (const StoreError& error) {
         state_.prompter->showError(error.text());
     }
@@ -89,8 +89,8 @@ void Tmain::restoreItemClick()
     // A copy of an older layout is brought up to date as at the start.
     BaseUpgrade();
     MenuSel();
-    setPanelText(0, QStringLiteral("База данных восстановлена из копии от ") +
-                        QLocale().toString(chosen.time, QStringLiteral("dd.MM.yyyy HH:mm")));
+    showResult(QStringLiteral("База данных восстановлена из копии от ") +
+               QLocale().toString(chosen.time, QStringLiteral("dd.MM.yyyy HH:mm")));
 }
 
 } // namespace korvel

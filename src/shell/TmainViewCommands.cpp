@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include "shell/Tmain.h"
 #include "shell/Windows.h"
@@ -10,6 +11,7 @@
 #include "store/Clock.h"
 #include "store/Prompter.h"
 #include "store/engine/StoreError.h"
+#include "ui/MenuLetters.h"
 #include "ui/PanelButton.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
@@ -70,25 +72,15 @@ QDialog* pickerFor(Tmain& main, FilterItem item)
     return nullptr;
 }
 
-// The check marks show the selection. A click on a checkable item toggles its
-// mark before the command runs, so a command that changes nothing puts it back.
-void showChecks(Tmain& main)
-{
-    const ViewSelection& selection = main.viewSelection();
-    for (const auto& info : filterItems())
-        filterAction(main, info.item)->setChecked(selection.filter == info.item);
-    for (const auto& info : sortItems())
-        sortAction(main, info.item)->setChecked(selection.sort == info.item);
-}
-
 // A value filter: a prompt in panel 0, then the picker; the picker's OK applies it.
 void valueFilter(Tmain& main, FilterItem item)
 {
-    showChecks(main);
+    // A click on a checkable item toggles its mark before the command runs;
+    // the marks show the selection again until the picker chooses.
+    main.showState();
     main.setPanelText(0, filterInfo(item).prompt);
     if (QDialog* picker = pickerFor(main, item))
         picker->exec();
-    showChecks(main);
 }
 
 // A sort item is a toggle: the checked one again removes the sort.
@@ -114,7 +106,6 @@ void Tmain::applyChosenFilter(FilterItem item, const QString& value)
     state_.FilterCode = filterInfo(item).filterCode;
     MenuUnChk();
     checkFilter(*this, item);
-    state_.StatusNote = 0;
     MenuSel();
 }
 
@@ -194,7 +185,6 @@ void Tmain::popupFilterClick(PopupFilter filter)
     checkFilter(*this, row.item);
     setFilterValue(selection_, row.item, view_.rows().field(row.field));
     state_.FilterCode = filterInfo(row.item).filterCode;
-    state_.StatusNote = 0;
     runCommand(state_, [this] { MenuSel(); });
 }
 
@@ -202,7 +192,7 @@ void Tmain::popupFilterClick(PopupFilter filter)
 
 void Tmain::gridTitleClick(int column)
 {
-    if (!state_.Loaded)
+    if (!state_.loaded())
         return;
     if (const auto item = sortItemForColumn(column))
         sortCommand(*this, *item);
@@ -216,11 +206,12 @@ void Tmain::gridCellClick(int column)
 
 void Tmain::gridPointerMove()
 {
-    if (!state_.Loaded)
+    if (!state_.loaded())
         return;
     const int gridWidth = grid->width();
     if (gridWidth <= 0)
         return;
+    resultShown_ = false; // the pointer has moved on from a command's result
     state_.ColumnWidths = fractionsOf(grid->columnWidths(), gridWidth);
     // This runs on every pointer move: only widths that changed go to base.ini.
     // A refused write is reported once for those widths, not at every move.
@@ -244,9 +235,11 @@ void Tmain::gridMenuPopup()
     for (const PopupFilterInfo& row : popupFilters()) {
         const QString value = view_.rows().field(row.field);
         QAction* action = popupFilterActions[static_cast<std::size_t>(row.filter)];
-        action->setText(row.shownCaption + value);
+        // A name is shown as it is written, an "&" in it too.
+        action->setText(menu_letters::literal(row.shownCaption + value));
         action->setStatusTip(row.shownHint + value);
     }
+    menu_letters::mark(gridMenu);
 }
 
 // --- Quick searchButton ------------------------------------------------------------------
@@ -260,6 +253,12 @@ void Tmain::searchClick()
     QPalette colours = searchField->palette();
     if (searchField->width() == 1) {
         view_.rows().preparePrefixSearch(schema::fieldName(schema::Field::Nam));
+        // Each showing is a new search: the text left from the last one is
+        // cleared without searching for the empty title.
+        {
+            const QSignalBlocker quiet(searchField);
+            searchField->clear();
+        }
         searchField->setFocusPolicy(Qt::StrongFocus);
         searchField->setFrame(true);
         colours.setColor(QPalette::Base, palette().color(QPalette::Base));
@@ -278,6 +277,16 @@ void Tmain::searchClick()
         searchField->setFocusPolicy(Qt::NoFocus);
         searchField->setFrame(false); // one pixel of frame would show as a dark line
     }
+}
+
+void Tmain::gridTyped(const QString& text)
+{
+    if (!searchButton->isEnabled())
+        return;
+    if (searchField->width() == 1)
+        searchClick();
+    searchField->setFocus();
+    searchField->setText(text);
 }
 
 void Tmain::searchFieldChange()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/CatalogueExport.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -83,9 +84,64 @@ QString csvField(const QString& value, bool guardFormulas)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QByteArray csv(const TextTable& table, const CsvOptions& options)
+namespace {
+
+// Text gathered into pieces of some 64 KiB, each written to the device as
+// UTF-8 when full: memory stays that of one piece however long the file.
+class PieceWriter
 {
-    QString text;
+public:
+    explicit PieceWriter(QIODevice& out) : out_(out) { text_.reserve(Piece + 4096); }
+
+    QString& text() { return text_; }
+    // After a row: writes the piece when full. False once a write failed.
+    bool rowDone() { return text_.size() < Piece || flush(); }
+    bool flush()
+    {
+        if (!text_.isEmpty()) {
+            const QByteArray bytes = text_.toUtf8();
+            text_.clear();
+            ok_ = ok_ && out_.write(bytes) == bytes.size();
+        }
+        return ok_;
+    }
+    bool bytes(const QByteArray& raw)
+    {
+        flush();
+        ok_ = ok_ && out_.write(raw) == raw.size();
+        return ok_;
+    }
+
+private:
+    static constexpr qsizetype Piece = 32768; // UTF-16 units
+    QIODevice& out_;
+    QString text_;
+    bool ok_ = true;
+};
+
+TextRows rowsOf(const TextTable& table)
+{
+    return {table.titles, table.freeTextColumns, int(table.rows.size()),
+            [&table](int row) { return table.rows[row]; }};
+}
+
+QByteArray bytesOf(const std::function<bool(QIODevice&)>& write)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer); // memory does not fail to take a write
+    return bytes;
+}
+
+} // namespace
+
+bool writeCsv(QIODevice& out, const TextRows& rows, const CsvOptions& options)
+{
+    PieceWriter writer(out);
+    if (options.byteOrderMark && !writer.bytes(QByteArrayLiteral("\xEF\xBB\xBF")))
+        return false;
+    QString& text = writer.text();
     auto record = [&](const QStringList& fields) {
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i > 0)
@@ -93,14 +149,20 @@ QByteArray csv(const TextTable& table, const CsvOptions& options)
             text += csvField(fields[i], options.guardFormulas);
         }
         text += QLatin1String("\r\n");
+        return writer.rowDone();
     };
-    record(table.titles);
-    for (const QStringList& row : table.rows)
-        record(row);
-    QByteArray bytes;
-    if (options.byteOrderMark)
-        bytes = QByteArrayLiteral("\xEF\xBB\xBF");
-    return bytes + text.toUtf8();
+    if (!record(rows.titles))
+        return false;
+    for (int row = 0; row < rows.rowCount; ++row) {
+        if (!record(rows.row(row)))
+            return false;
+    }
+    return writer.flush();
+}
+
+QByteArray csv(const TextTable& table, const CsvOptions& options)
+{
+    return bytesOf([&](QIODevice& out) { return writeCsv(out, rowsOf(table), options); });
 }
 
 // --- HTML --------------------------------------------------------------------------
@@ -145,8 +207,14 @@ QString htmlEscaped(const QString& value)
 
 QByteArray html(const TextTable& table, const QString& titleLine)
 {
+    return bytesOf([&](QIODevice& out) { return writeHtml(out, rowsOf(table), titleLine); });
+}
+
+bool writeHtml(QIODevice& out, const TextRows& table, const QString& titleLine)
+{
     const QString title = htmlEscaped(titleLine);
-    QString page;
+    PieceWriter writer(out);
+    QString& page = writer.text();
     page += QLatin1String("<!DOCTYPE html>\n"
                           "<html lang=\"ru\">\n"
                           "<head>\n"
@@ -174,7 +242,8 @@ QByteArray html(const TextTable& table, const QString& titleLine)
     for (const QString& heading : table.titles)
         page += QLatin1String("<th>") + htmlEscaped(heading) + QLatin1String("</th>");
     page += QLatin1String("</tr>\n</thead>\n<tbody>\n");
-    for (const QStringList& row : table.rows) {
+    for (int at = 0; at < table.rowCount; ++at) {
+        const QStringList row = table.row(at);
         page += QLatin1String("<tr>");
         for (qsizetype column = 0; column < row.size(); ++column)
             page +=
@@ -182,9 +251,11 @@ QByteArray html(const TextTable& table, const QString& titleLine)
                                                                           : "<td>") +
                 htmlEscaped(row[column]) + QLatin1String("</td>");
         page += QLatin1String("</tr>\n");
+        if (!writer.rowDone())
+            return false;
     }
     page += QLatin1String("</tbody>\n</table>\n</body>\n</html>\n");
-    return page.toUtf8();
+    return writer.flush();
 }
 
 // --- Files -------------------------------------------------------------------------
@@ -245,6 +316,11 @@ QString causeOf(const QString& path, int error)
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
+    writeFile(path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); });
+}
+
+void writeFile(const QString& path, const std::function<bool(QIODevice&)>& write)
+{
     if (QFileInfo(path).isDir())
         failed(path, 0);
     QSaveFile file(path);
@@ -252,7 +328,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly))
         failed(path, errno);
     errno = 0;
-    if (file.write(bytes) != bytes.size()) {
+    if (!write(file)) {
         const int error = errno;
         file.cancelWriting();
         failed(path, error);

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QIODevice;
 
 namespace korvel {
 
@@ -18,6 +21,16 @@ struct TextTable
     // a word when one is too long for its column; every other value (a date,
     // a type, a name) keeps its words whole.
     QList<int> freeTextColumns;
+};
+
+// A table of plain texts read one row at a time, so that a file of any length
+// is written holding only the row at hand.
+struct TextRows
+{
+    QStringList titles;
+    QList<int> freeTextColumns; // as in TextTable
+    int rowCount = 0;
+    std::function<QStringList(int row)> row; // each as long as titles
 };
 
 // The discs the grid shows, as texts: the grid's column titles, its rows in its
@@ -66,10 +79,14 @@ struct CsvOptions
 };
 QString csvField(const QString& value, bool guardFormulas);
 QByteArray csv(const TextTable& table, const CsvOptions& options = {});
+// The same CSV written to out a piece at a time; false as soon as a write fails.
+bool writeCsv(QIODevice& out, const TextRows& rows, const CsvOptions& options = {});
 
 // One standalone UTF-8 page: the title line, one table, no script and nothing
 // fetched from outside; every value is escaped.
 QByteArray html(const TextTable& table, const QString& titleLine);
+// The same page written to out a piece at a time; false as soon as a write fails.
+bool writeHtml(QIODevice& out, const TextRows& rows, const QString& titleLine);
 QString htmlEscaped(const QString& value);
 
 // The type a chosen file name asks for: .html or .htm is a page, anything else CSV.
@@ -79,6 +96,8 @@ Format formatFor(const QString& path);
 // failure leaves neither a partial file nor a damaged old one. Throws
 // StoreError with the Russian reason.
 void writeFile(const QString& path, const QByteArray& bytes);
+// The same, the file's bytes written by write (false when a write failed).
+void writeFile(const QString& path, const std::function<bool(QIODevice&)>& write);
 
 } // namespace catalogue_export
 } // namespace korvel

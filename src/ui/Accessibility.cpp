@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <functional>
 
+#include "ui/MenuLetters.h"
 #include "ui/PanelButton.h"
 #include "ui/PictureButton.h"
 #include "ui/ScrollingCredits.h"
@@ -165,11 +166,6 @@ private:
     QPushButton* button_;
 };
 
-QString withoutMnemonic(QString text)
-{
-    return text.remove(QLatin1Char('&'));
-}
-
 // The visible text that names an input: a label that is its buddy, else the
 // title of the group box it sits in. An editable combo box's own text field
 // is named as the box.
@@ -184,11 +180,11 @@ QString labelOf(QWidget* input)
     if (QWidget* window = input->window()) {
         for (auto* label : window->findChildren<QLabel*>())
             if (label->buddy() == input && !label->text().isEmpty())
-                return withoutMnemonic(label->text());
+                return menu_letters::shown(label->text());
     }
     if (auto* group = qobject_cast<QGroupBox*>(input->parentWidget());
         group && !group->title().isEmpty())
-        return withoutMnemonic(group->title());
+        return menu_letters::shown(group->title());
     return {};
 }
 
@@ -269,7 +265,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return QString(action_->text()).remove(QLatin1Char('&'));
+            return menu_letters::caption(action_);
         if (t == QAccessible::Accelerator)
             return action_->shortcut().toString(QKeySequence::NativeText);
         return {};

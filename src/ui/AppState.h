@@ -20,6 +20,10 @@ class PrintPrompter;
 class FileSystem;
 class DesktopNotifier;
 
+// The catalogue the main window works on: open, none chosen yet (a first
+// run), or the remembered one not found or not readable.
+enum class CatalogueState { Open, NoneLoaded, NotFound };
+
 // The process-wide record that every window reads and writes. One object,
 // made by main() (or a test) and handed to every window at construction.
 struct AppState
@@ -55,8 +59,10 @@ struct AppState
     bool RemindOverdue = false;
     QString TodayText;
 
-    bool Loaded = false;
-    int StatusNote = 0;
+    // Whether a catalogue is open, and why not: the note panel 0 shows when
+    // no hint or command result covers it.
+    CatalogueState catalogue = CatalogueState::NoneLoaded;
+    bool loaded() const { return catalogue == CatalogueState::Open; }
     int FilterCode = 0;
     int ReminderPending = 0;
     // The catalogue named on the command line, until it has been opened: the

@@ -37,6 +37,9 @@ public:
 
     // Status bar panels 0 (notes and hints), 1 (filter caption), 2 (disc count).
     virtual void setPanelText(int panel, const QString& text) = 0;
+    // A command's result in panel 0 («... сохранена в файл ...»): it outlasts
+    // the command, where a dialog's hint ends with its dialog.
+    virtual void showResult(const QString& text) = 0;
 
     // The hidden comment control: the current row's comment once bound, else "".
     virtual QString commentText() const = 0;

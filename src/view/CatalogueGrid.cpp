@@ -2,6 +2,7 @@
 #include "view/CatalogueGrid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -171,6 +172,20 @@ void CatalogueGrid::mouseMoveEvent(QMouseEvent* event)
 {
     QTableView::mouseMoveEvent(event);
     emit pointerMoved();
+}
+
+void CatalogueGrid::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    const bool command =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // A blank moves nothing: no title is looked for by its leading blank.
+    if (!command && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()) {
+        emit typed(text);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 bool CatalogueGrid::eventFilter(QObject* watched, QEvent* event)

@@ -34,10 +34,17 @@ signals:
     void cellClicked(int column);  // t1CellClick, after the current row moved
     void pointerMoved();           // t1MouseMove
     void doubleClicked();          // the "On Dbl Click" action
+    // Text typed while the grid has the focus, whichever column is current:
+    // the start of a title to look for.
+    void typed(const QString& text);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Qt's own type-ahead looks in the current column only and knows nothing
+    // of «ё»; typing goes to the title search instead (typed()).
+    void keyboardSearch(const QString&) override {}
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -71,7 +71,7 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (column == NumberColumn)
-            return state_->Loaded ? QString::number(index.row() + 1) : QString();
+            return state_->loaded() ? QString::number(index.row() + 1) : QString();
         if (resultColumn_[column] < 0)
             return QString();
         return query_->value(index.row(), resultColumn_[column]);

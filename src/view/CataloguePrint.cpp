@@ -14,7 +14,10 @@
 
 namespace korvel {
 
-ShownDiscs shownDiscs(const CatalogueModel& model)
+namespace {
+
+// The grid's columns as a file or page names them, without rows.
+ShownDiscs shownColumns(const CatalogueModel& model)
 {
     ShownDiscs discs;
     // The plain titles: the grid's sort mark would become part of a
@@ -29,19 +32,56 @@ ShownDiscs shownDiscs(const CatalogueModel& model)
         if (QLatin1String(schema::GridColumns[std::size_t(column)].field) == QLatin1String("NAM"))
             discs.titleColumn = column;
     }
+    return discs;
+}
+
+QStringList rowCells(const CatalogueModel& model, int row)
+{
+    QStringList cells;
+    for (int column = 0; column < CatalogueModel::ColumnCount; ++column)
+        cells << model.data(model.index(row, column), Qt::DisplayRole).toString();
+    return cells;
+}
+
+int commentColumn(const CatalogueModel& model)
+{
     const Query& query = model.query();
-    const int comment = query.isOpen() ? query.columnIndex(QStringLiteral("COMM")) : -1;
+    return query.isOpen() ? query.columnIndex(QStringLiteral("COMM")) : -1;
+}
+
+} // namespace
+
+ShownDiscs shownDiscs(const CatalogueModel& model)
+{
+    ShownDiscs discs = shownColumns(model);
+    const Query& query = model.query();
+    const int comment = commentColumn(model);
     const int rows = model.rowCount();
     discs.rows.reserve(rows);
     discs.comments.reserve(rows);
     for (int row = 0; row < rows; ++row) {
-        QStringList cells;
-        for (int column = 0; column < CatalogueModel::ColumnCount; ++column)
-            cells << model.data(model.index(row, column), Qt::DisplayRole).toString();
-        discs.rows << cells;
+        discs.rows << rowCells(model, row);
         discs.comments << (comment >= 0 ? query.value(row, comment) : QString());
     }
     return discs;
+}
+
+TextRows shownDiscRows(const CatalogueModel& model, QString& order)
+{
+    const ShownDiscs columns = shownColumns(model);
+    order = columns.order;
+    TextRows rows;
+    rows.titles = columns.titles;
+    rows.titles << QStringLiteral("Комментарий");
+    rows.freeTextColumns = {columns.titleColumn, int(columns.titles.size())};
+    rows.rowCount = model.rowCount();
+    const int comment = commentColumn(model);
+    rows.row = [&model, comment](int row) {
+        QStringList cells = rowCells(model, row);
+        cells << (comment >= 0 ? model.query().value(row, comment) : QString());
+        return cells;
+    };
+    return rows;
 }
 
 namespace {

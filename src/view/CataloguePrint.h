@@ -15,6 +15,10 @@ class CatalogueModel;
 // The discs the grid shows, as texts: its column titles as they read now, its
 // rows in its order (the current filter and sort) and each row's comment.
 ShownDiscs shownDiscs(const CatalogueModel& model);
+// The same discs with the comment as the last column, «Комментарий», read a
+// row at a time as a file is written (the model outlives the rows); order
+// is set to what the grid's order is called, "" when it is not sorted.
+TextRows shownDiscRows(const CatalogueModel& model, QString& order);
 
 // A table laid out on printed pages: the title line on top of the first page,
 // the column titles on top of every page, "Страница N из M" at the foot of

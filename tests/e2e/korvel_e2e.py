@@ -44,7 +44,6 @@ GIVE_NODATE = (24, 122)  # Tgiver: the "Не добавлять дату воз�
 GIVE_DATE = (100, 96)  # Tgiver: the return date picker
 GIVE_OK = (56, 165)  # Tgiver: the "OK" panel
 OPTIONS_CLOSE = (80, 173)  # Toptions: the "Закрыть" panel
-FILE_MENU = (20, 9)  # Tmain: "Файл" in the menu bar
 GRID_POINT = (450, 250)  # Tmain: somewhere over the grid
 
 POLL = 0.05
@@ -261,13 +260,35 @@ class Run:
                       lambda: "Owner=" + OWNER in self.settings())
         return main
 
+    def layout(self, name):
+        """Switches the display's keyboard layout ("ru" or "us")."""
+        result = subprocess.run(["setxkbmap", "-layout", name], capture_output=True, text=True,
+                                timeout=20)
+        if result.returncode != 0:
+            self.fail("setxkbmap -layout %s failed: %s" % (name, result.stderr.strip()))
+        time.sleep(0.2)  # the program reads the new keymap from its event queue
+
+    def screen_picture(self, name):
+        root = re.search(r"Window id: (0x[0-9a-f]+)",
+                         subprocess.run(["xwininfo", "-root"], capture_output=True,
+                                        text=True, timeout=20).stdout)
+        if not root:
+            self.fail("xwininfo named no root window")
+        return self.screenshot(root.group(1), name)
+
     def create_catalogue(self, main):
-        self.step("File > Создать: the create dialog")
+        # From the keyboard on a Russian layout, as a Russian user picks it:
+        # Alt+Ф opens «Файл», С chooses «Создать». The create dialog opens only
+        # if both keys did what they should.
+        self.step("Alt+Ф, С: File > Создать from the keyboard")
         self.focus(main)
-        self.click(main, FILE_MENU)
-        time.sleep(0.2)  # the menu opens on the click's release
-        self.xdotool("key", "Down", "Return")
+        self.layout("ru")
+        self.xdotool("key", "alt+Cyrillic_ef")
+        time.sleep(0.3)
+        self.screen_picture("file-menu.png")
+        self.xdotool("key", "Cyrillic_es")
         dialog = self.wait_window("Создание базы данных")
+        self.layout("us")
         self.type(dialog, os.path.join(self.data_dir, "discs"))
         self.keys(dialog, "Return")
         self.wait_gone("Создание базы данных")
@@ -334,6 +355,28 @@ class Run:
         time.sleep(0.3)
         self.screenshot(main, "main-window.png")
 
+    def menu_screenshots(self, main):
+        """Each menu opened by its letter, its underlined letters in the picture."""
+        self.step("the menus opened by their letters")
+        self.focus(main)
+        self.layout("ru")
+        # «Диск», «Упорядочить», «Отбор» with its first sub-menu, and «?»
+        # (no Russian letter in its caption) by the arrow left of «Файл».
+        for keys, picture in ((["alt+Cyrillic_de"], "disc-menu.png"),
+                              (["alt+Cyrillic_u"], "sort-menu.png"),
+                              (["alt+Cyrillic_o", "Right"], "filter-menu.png"),
+                              (["alt+Cyrillic_ef", "Left"], "help-menu.png")):
+            self.xdotool("key", "--delay", "100", *keys)
+            time.sleep(0.3)
+            self.screen_picture(picture)
+            self.xdotool("key", "--delay", "50", "Escape", "Escape", "Escape")
+            time.sleep(0.2)
+        self.xdotool("key", "shift+F10")
+        time.sleep(0.3)
+        self.screen_picture("grid-menu.png")
+        self.xdotool("key", "Escape")
+        self.layout("us")
+
     def quit(self, main):
         self.step("F10: the exit question")
         self.keys(main, "F10")
@@ -391,6 +434,7 @@ class Run:
         lent = self.lend_last(main)
         self.options_screenshot(main)
         self.main_screenshot(main)
+        self.menu_screenshots(main)
         self.quit(main)
         main = self.second_start()
         self.quit(main)
@@ -398,7 +442,7 @@ class Run:
 
 
 def preconditions():
-    missing = [tool for tool in ("xdotool",) if shutil.which(tool) is None]
+    missing = [tool for tool in ("xdotool", "setxkbmap", "xwininfo") if shutil.which(tool) is None]
     if missing:
         sys.exit("korvel-e2e: missing %s (run scripts/install-deps.sh)" % ", ".join(missing))
     if not os.environ.get("DISPLAY"):

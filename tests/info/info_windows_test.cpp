@@ -286,11 +286,13 @@ TEST_F(InfoWindowsTest, aboutBoxShowsLastUseOrNotKnown)
 
 TEST_F(InfoWindowsTest, closingTheAboutBoxGivesTheStatusBarBackToTheSummary)
 {
-    state.StatusNote = 1;
-    whileModal([&] { main().aboutClick(); }, [] {}, [&] { about().closebtn->click(); });
-    EXPECT_EQ(state.StatusNote, 0);
-    main().MM();
-    EXPECT_TRUE(main().panelText(0).startsWith("Загружена база данных: "));
+    state.catalogue = CatalogueState::Open;
+    QString whileOpen;
+    whileModal([&] { main().aboutItem->trigger(); }, [&] { whileOpen = main().panelText(0); },
+               [&] { about().closebtn->click(); });
+    EXPECT_EQ(whileOpen, "Информация о программе");
+    EXPECT_TRUE(main().panelText(0).startsWith("Загружена база данных: "))
+        << main().panelText(0).toStdString();
     EXPECT_TRUE(main().panelText(0).contains("Текущий пользователь: "));
 }
 
@@ -394,16 +396,17 @@ TEST_F(InfoWindowsTest, updatePictureRunsTheUpdateCommandAboveTheAboutBox)
         EXPECT_TRUE(finished.wait(5000));
         updater().closebtn->click();
     });
-    state.StatusNote = 2;
+    main().setPanelText(0, "Информация о программе");
     QTest::mouseClick(about().Image3, Qt::LeftButton);
     EXPECT_EQ(finished.size(), 1);
-    EXPECT_EQ(state.StatusNote, 0);
+    // The about box is still open: its hint comes back, not the updater's.
+    EXPECT_EQ(main().panelText(0), "Информация о программе");
     EXPECT_EQ(updater().Label2->text(), "Ошибка соединения с сервером");
 }
 
 TEST_F(InfoWindowsTest, helpAndSiteOpenWithoutACatalogue)
 {
-    ASSERT_FALSE(state.Loaded);
+    ASSERT_FALSE(state.loaded());
     EXPECT_TRUE(main().helpPageItem->isEnabled());
     EXPECT_TRUE(main().siteItem->isEnabled());
     EXPECT_EQ(main().helpPageItem->shortcut(), QKeySequence(Qt::Key_F1));
@@ -419,7 +422,7 @@ TEST(InfoCommands, f1OpensHelpWhenTheCatalogueIsMissing)
     program.folder.useCatalogue("missing.dbf");
     program.prompter.allowErrors(true);
     program.start();
-    ASSERT_FALSE(program.state.Loaded);
+    ASSERT_FALSE(program.state.loaded());
     program.main().activateWindow();
     QTest::keyClick(&program.main(), Qt::Key_F1);
     ASSERT_EQ(program.urls.urls.size(), 1u);
@@ -450,15 +453,15 @@ TEST_F(InfoWindowsTest, hotkeysListEveryShortcutOfTheMainWindow)
     EXPECT_EQ(labels.last()->text(), "F10 - Выход из программы");
     EXPECT_EQ(hotkeys.GroupBox1->title(), "Горячие клавиши");
 
-    state.StatusNote = 1;
-    whileModal([&] { main().hotkeysClick(); },
+    whileModal([&] { main().hotkeysItem->trigger(); },
                [&] {
                    EXPECT_TRUE(hotkeys.isVisible());
                    EXPECT_EQ(main().panelText(0), "Просмотр Горячих Клавиш");
                },
                [&] { QTest::mouseClick(hotkeys.closebtn, Qt::LeftButton); });
     EXPECT_FALSE(hotkeys.isVisible());
-    EXPECT_EQ(state.StatusNote, 0);
+    EXPECT_TRUE(main().panelText(0).startsWith("База данных не загружена."))
+        << main().panelText(0).toStdString();
 }
 
 } // namespace

@@ -54,7 +54,7 @@ protected:
         m.connection().setConnectionText(Connection::connectionTextFor(state.BaseDir));
         m.connection().connect();
         m.bindComment(true);
-        state.Loaded = true;
+        state.catalogue = CatalogueState::Open;
     }
 
     void TearDown() override

@@ -381,17 +381,17 @@ TEST_F(AddDisc, TextFieldsTakeAtMostAHundredCharacters)
     EXPECT_EQ(add().own->currentText().size(), 100);
 }
 
-TEST_F(AddDisc, CommandShowsItsHintAndRestoresTheStatusNote)
+TEST_F(AddDisc, CommandShowsItsHintUntilTheDialogCloses)
 {
     openGrid();
-    state.StatusNote = 2;
     QString hint;
     whileShown(&add(), [&] { hint = main().panelText(0); });
-    main().addItemClick();
+    main().addItem->trigger();
     EXPECT_EQ(hint,
               QStringLiteral(
                   "Чтобы добавить диск вам нужно заполнить все поля кроме жанра и комментария"));
-    EXPECT_EQ(state.StatusNote, 0);
+    EXPECT_TRUE(main().panelText(0).startsWith(QStringLiteral("Загружена база данных: ")))
+        << main().panelText(0).toStdString();
     EXPECT_FALSE(add().isVisible());
 }
 

@@ -292,11 +292,11 @@ TEST_F(EditRecord, CommandAndDoubleClickOpenTheDialog)
         hint = main().panelText(0);
         shown = edit().isVisible();
     });
-    state.StatusNote = 1;
-    main().editItemClick();
+    main().editItem->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(hint, QStringLiteral("Редактирование записи"));
-    EXPECT_EQ(state.StatusNote, 0);
+    EXPECT_TRUE(main().panelText(0).startsWith(QStringLiteral("Загружена база данных: ")))
+        << main().panelText(0).toStdString();
 
     shown = false;
     whileShown(&edit(), [&] { shown = edit().isVisible(); });

@@ -121,10 +121,11 @@ TEST_F(Lending, GiveCommandShowsItsHintAndIgnoresAViewThatShrank)
         giver().whr->setEditText(QStringLiteral("Борис"));
         giver().okbtn->click();
     });
-    main().giveItemClick();
+    main().giveItem->trigger();
     EXPECT_EQ(hint,
               QStringLiteral("Выберете кому и на какой срок вы хотите отдать выделенный диск"));
-    EXPECT_EQ(state.StatusNote, 0);
+    EXPECT_TRUE(main().panelText(0).startsWith(QStringLiteral("Загружена база данных: ")))
+        << main().panelText(0).toStdString();
     EXPECT_EQ(grid().rowCount(), 1); // B left the view; the move back was ignored
     EXPECT_TRUE(prompter.errorTexts().isEmpty());
 }

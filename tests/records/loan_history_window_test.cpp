@@ -18,6 +18,7 @@
 #include "records/Thistory.h"
 #include "shell/LoanCommands.h"
 #include "store/LoanStatements.h"
+#include "ui/MenuLetters.h"
 #include "ui/PanelButton.h"
 
 namespace korvel::test {
@@ -208,7 +209,7 @@ TEST_F(LoanHistoryWindow, TheItemsSitInTheDiscMenuAndThePopUp)
 {
     QAction* item = main().findChild<QAction*>(QStringLiteral("historyItem"));
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), QStringLiteral("История выдачи..."));
+    EXPECT_EQ(menu_letters::caption(item), QStringLiteral("История выдачи..."));
     EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
     EXPECT_TRUE(main().discMenu->actions().contains(item));
     QAction* popup = main().findChild<QAction*>(QStringLiteral("N80"));

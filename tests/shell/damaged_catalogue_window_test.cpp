@@ -166,7 +166,7 @@ TEST_F(DamagedCatalogueWindow, AHeaderThatIsNotOneIsNamedAndTheCatalogueStaysRem
     ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Файл discs.dbf повреждён")))
         << messages[0].toStdString();
-    EXPECT_FALSE(program.state.Loaded);
+    EXPECT_FALSE(program.state.loaded());
     EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("discs.dbf"));
     EXPECT_EQ(bytesOf(table), bytes);
 }

@@ -61,7 +61,7 @@ TEST(DialogFocus, EveryOpeningPutsTheFocusInTheFirstInput)
                                                                   {}}});
     program.folder.useCatalogue(QStringLiteral("discs.dbf"));
     program.start();
-    ASSERT_TRUE(program.state.Loaded);
+    ASSERT_TRUE(program.state.loaded());
     Windows& w = *program.windows;
 
     const std::pair<QWidget*, QWidget*> dialogs[] = {

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         program.startOnOneDisc();
-        ASSERT_TRUE(program.state.Loaded);
+        ASSERT_TRUE(program.state.loaded());
     }
 
     // Shows the dialog, presses key where the focus is, and says whether it closed.

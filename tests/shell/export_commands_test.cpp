@@ -20,6 +20,7 @@
 
 #include "shell/Tmain.h"
 #include "support/ProgramFixture.h"
+#include "ui/MenuLetters.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
 
@@ -389,7 +390,8 @@ TEST(ExportMenu, TheFileMenuKeepsItsItemsWithTheTwoAboveExit)
     for (QAction* action : m.fileMenu->actions())
         items << (action->isSeparator()
                       ? QStringLiteral("-")
-                      : action->text() + QLatin1Char('|') + action->statusTip() + QLatin1Char('|') +
+                      : menu_letters::caption(action) + QLatin1Char('|') + action->statusTip() +
+                            QLatin1Char('|') +
                             action->shortcut().toString(QKeySequence::PortableText));
     EXPECT_EQ(
         items,
@@ -421,7 +423,7 @@ TEST(ExportMenu, TheFileMenuKeepsItsItemsWithTheTwoAboveExit)
         QAccessibleInterface* item = QAccessible::queryAccessibleInterface(action);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->role(), QAccessible::MenuItem);
-        EXPECT_EQ(item->text(QAccessible::Name), action->text());
+        EXPECT_EQ(item->text(QAccessible::Name), menu_letters::caption(action));
         ASSERT_NE(item->actionInterface(), nullptr);
         EXPECT_EQ(item->actionInterface()->actionNames(),
                   QStringList{QAccessibleActionInterface::pressAction()});

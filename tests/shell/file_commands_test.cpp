@@ -156,7 +156,7 @@ TEST_F(FileCommands, RefusingTheRenameShowsTheDialogAgainAndCancelKeepsTheCatalo
         .answer(Answer::No)
         .openFile(QString());
 
-    program.main().loadItemClick();
+    program.main().loadItem->trigger();
 
     int dialogs = 0;
     for (const Asked& a : program.prompter.asked())
@@ -171,7 +171,10 @@ TEST_F(FileCommands, RefusingTheRenameShowsTheDialogAgainAndCancelKeepsTheCatalo
     EXPECT_EQ(bytesOf(dir() + QStringLiteral("my discs.dbf")), before);
     EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("discs.dbf"));
     EXPECT_EQ(names().size(), 3);
-    EXPECT_EQ(program.state.StatusNote, 0);
+    // The dialog's hint is gone: panel 0 names the catalogue still open.
+    EXPECT_TRUE(program.main().panelText(0).startsWith(QStringLiteral("Загружена база данных: ") +
+                                                       dir() + QStringLiteral("discs.dbf")))
+        << program.main().panelText(0).toStdString();
 }
 
 TEST_F(FileCommands, OpeningAMissingFileShowsErrorAndTheDialogAgain)
@@ -216,7 +219,7 @@ TEST_F(FileCommands, CreatingANewCatalogueOpensItEmpty)
     EXPECT_TRUE(QFile::exists(dir() + QStringLiteral("new_cat.dbt")));
     EXPECT_EQ(stored(settings::BaseFile), QStringLiteral("new_cat.dbf"));
     EXPECT_EQ(program.main().mainQuery().rowCount(), 0);
-    EXPECT_TRUE(program.state.Loaded);
+    EXPECT_TRUE(program.state.loaded());
     EXPECT_TRUE(program.main().commentBound());
     EXPECT_EQ(program.main().panelText(2), QStringLiteral("Количество дисков: 0"));
 }

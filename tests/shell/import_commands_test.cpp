@@ -19,6 +19,7 @@
 #include "store/Undo.h"
 #include "store/engine/TextCodec.h"
 #include "support/ProgramFixture.h"
+#include "ui/MenuLetters.h"
 #include "ui/PanelButton.h"
 #include "view/CatalogueGrid.h"
 #include "view/CatalogueModel.h"
@@ -91,7 +92,7 @@ TEST_F(ImportCommands, TheItemFollowsExportWithItsHint)
     const auto at = items.indexOf(main().importItem);
     ASSERT_GT(at, 0);
     EXPECT_EQ(items[at - 1], main().exportItem);
-    EXPECT_EQ(main().importItem->text(), QStringLiteral("Импорт..."));
+    EXPECT_EQ(menu_letters::caption(main().importItem), QStringLiteral("Импорт..."));
     EXPECT_EQ(main().importItem->statusTip(),
               QStringLiteral("Добавить в базу данных диски из другого файла"));
 }

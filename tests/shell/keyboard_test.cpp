@@ -40,7 +40,7 @@ TEST_P(DialogFocus, OpensWithTheFocusInItsFirstInput)
                                                                   QStringLiteral("мой")}});
     program.folder.useCatalogue(QStringLiteral("discs.dbf"));
     program.start();
-    ASSERT_TRUE(program.state.Loaded);
+    ASSERT_TRUE(program.state.loaded());
 
     QString focused;
     bool onAPanel = true;

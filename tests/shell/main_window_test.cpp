@@ -13,6 +13,7 @@
 
 #include "shell/Tmain.h"
 #include "support/ProgramFixture.h"
+#include "ui/MenuLetters.h"
 #include "view/CatalogueGrid.h"
 
 using namespace korvel;
@@ -46,7 +47,7 @@ TEST(MainWindow, CaptionSizeAndToolBarOrder)
 
     QStringList menus;
     for (QAction* action : m.menuBar()->actions())
-        menus << action->text();
+        menus << menu_letters::caption(action);
     EXPECT_EQ(menus.join(QLatin1Char('|')),
               QStringLiteral("Файл|Диск|Упорядочить|Отбор|Поиск|Настройки|?"));
 }
@@ -74,8 +75,9 @@ TEST(MainWindow, Shortcuts)
     };
     for (const auto& [action, key] : keys)
         EXPECT_EQ(action->shortcut(), key) << action->objectName().toStdString();
-    EXPECT_EQ(filterAction(m, FilterItem::OwnDiscs)->text(), QStringLiteral("Cвои диски"));
-    EXPECT_EQ(filterAction(m, FilterItem::OwnDiscs)->text().at(0),
+    EXPECT_EQ(menu_letters::caption(filterAction(m, FilterItem::OwnDiscs)),
+              QStringLiteral("Cвои диски"));
+    EXPECT_EQ(menu_letters::caption(filterAction(m, FilterItem::OwnDiscs)).at(0),
               QLatin1Char('C')); // the Latin capital C
 }
 
@@ -108,12 +110,12 @@ QStringList menuLines(const QMenu* menu, const QString& indent = {})
             continue;
         }
         if (QMenu* sub = action->menu()) {
-            lines << indent + sub->objectName() + QLatin1Char('|') + action->text();
+            lines << indent + sub->objectName() + QLatin1Char('|') + menu_letters::caption(action);
             lines << menuLines(sub, indent + QStringLiteral("  "));
             continue;
         }
-        lines << indent + QStringList{action->objectName(), action->text(), action->statusTip(),
-                                      action->shortcut().toString(),
+        lines << indent + QStringList{action->objectName(), menu_letters::caption(action),
+                                      action->statusTip(), action->shortcut().toString(),
                                       action->isCheckable() ? QStringLiteral("check") : QString()}
                               .join(QLatin1Char('|'));
     }
@@ -128,7 +130,7 @@ TEST(MainWindow, SortFilterAndPopUpMenusItemByItem)
     program.createWindows();
     Tmain& m = program.main();
 
-    EXPECT_EQ(m.sortMenu->title(), QStringLiteral("Упорядочить"));
+    EXPECT_EQ(menu_letters::caption(m.sortMenu), QStringLiteral("Упорядочить"));
     EXPECT_EQ(menuLines(m.sortMenu),
               (QStringList{
                   "N21|По названию|Упорядочить диски по названию (в алфавитном порядке)||check",
@@ -145,7 +147,7 @@ TEST(MainWindow, SortFilterAndPopUpMenusItemByItem)
                   "N44|Отменить|Отменить упорядочивание||",
               }));
 
-    EXPECT_EQ(m.filterMenu->title(), QStringLiteral("Отбор"));
+    EXPECT_EQ(menu_letters::caption(m.filterMenu), QStringLiteral("Отбор"));
     EXPECT_EQ(menuLines(m.filterMenu),
               (QStringList{
                   "N10|По владелецу",
@@ -204,7 +206,7 @@ TEST(MainWindow, WindowedModeOpensAtTheDesignSizeAndCanBeMaximized)
     program.folder.useCatalogue(QStringLiteral("discs.dbf"));
     program.start();
     Tmain& m = program.main();
-    ASSERT_TRUE(program.state.Loaded);
+    ASSERT_TRUE(program.state.loaded());
     const QSize design(917, m.menuBar()->height() + 460);
     EXPECT_EQ(m.size(), design);
     EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));

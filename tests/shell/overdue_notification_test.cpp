@@ -93,7 +93,7 @@ protected:
         ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
         notifier = std::make_unique<DbusNotifier>(bus.connection(QStringLiteral("korvel-client")));
         state.notifier = notifier.get();
-        state.Loaded = true;
+        state.catalogue = CatalogueState::Open;
         // Lent by Анна: one overdue (due 10 May), one not yet (due 20 May).
         insert(QStringLiteral("Alien"), QStringLiteral("Анна"), QStringLiteral("Борис"), {},
                QStringLiteral("10.05.2024"));

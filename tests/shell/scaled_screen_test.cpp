@@ -63,7 +63,7 @@ TEST(ScaledScreen, EveryDialogFitsTheScreenItOpensOn)
                                                                   {}}});
     program.folder.useCatalogue(QStringLiteral("discs.dbf"));
     program.start();
-    ASSERT_TRUE(program.state.Loaded);
+    ASSERT_TRUE(program.state.loaded());
     const QRect area = program.main().screen()->availableGeometry();
     ASSERT_EQ(area.size(), QSize(800, 500));
     // The main window too: its design width does not fit, so it opens smaller.

@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         program.startOnOneDisc();
-        ASSERT_TRUE(program.state.Loaded);
+        ASSERT_TRUE(program.state.loaded());
     }
 
     ProgramFixture program;

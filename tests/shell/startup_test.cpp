@@ -135,8 +135,8 @@ TEST(Startup, FirstRunExplainsAsksForTheNameAndLeavesCommandsOff)
                              "программы.\rДля создания и загрузки базы данных используйте меню "
                              "\"Файл\".\rНа строке состояния (внизу) будут отображаться краткие "
                              "подсказки."));
-    EXPECT_FALSE(program.state.Loaded);
-    EXPECT_EQ(program.state.StatusNote, 1);
+    EXPECT_FALSE(program.state.loaded());
+    EXPECT_EQ(program.state.catalogue, CatalogueState::NoneLoaded);
     EXPECT_FALSE(program.ended());
     expectCatalogueCommands(program.main(), false);
     EXPECT_EQ(program.folder.settings().readText(settings::Owner, QString()),
@@ -184,8 +184,8 @@ TEST_P(StartupNotFound, Shows3215AndStaysOpenWithoutCatalogue)
     EXPECT_EQ(program.prompter.lastMessage()->caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(program.prompter.lastMessage()->icon, MessageIcon::Warning);
     EXPECT_FALSE(program.ended());
-    EXPECT_FALSE(program.state.Loaded);
-    EXPECT_EQ(program.state.StatusNote, 2);
+    EXPECT_FALSE(program.state.loaded());
+    EXPECT_EQ(program.state.catalogue, CatalogueState::NotFound);
     expectCatalogueCommands(program.main(), false);
 }
 
@@ -216,8 +216,8 @@ TEST(Startup, StoredCatalogueOpensWithCommandsOnAndTheSummaryInTheStatusBar)
 
     Tmain& m = program.main();
     EXPECT_TRUE(program.prompter.asked().empty());
-    EXPECT_TRUE(program.state.Loaded);
-    EXPECT_EQ(program.state.StatusNote, 0);
+    EXPECT_TRUE(program.state.loaded());
+    EXPECT_EQ(program.state.catalogue, CatalogueState::Open);
     EXPECT_EQ(program.state.FilterCode, 0);
     EXPECT_EQ(program.state.UpgradePending, 2);
     EXPECT_EQ(program.state.ReminderPending, 2);
@@ -261,7 +261,7 @@ TEST(Startup, BadAppearanceTextIsReportedOnceByItsKeyAndItsDefaultApplies)
     program.start();
 
     EXPECT_FALSE(program.ended());
-    EXPECT_TRUE(program.state.Loaded);
+    EXPECT_TRUE(program.state.loaded());
     EXPECT_EQ(program.main().mainQuery().rowCount(), 2);
     EXPECT_EQ(program.folder.settings().readText(settings::BaseFile, QStringLiteral("<none>")),
               QStringLiteral("discs.dbf"));

@@ -22,7 +22,7 @@
 using namespace korvel;
 using namespace korvel::test;
 
-TEST(StatusBar, MMWritesPanelZeroByStatusNoteAndRereadsTheSettings)
+TEST(StatusBar, MMWritesPanelZeroByTheCatalogueState)
 {
     ProgramFixture program;
     program.folder.settings().writeText(settings::Owner, QStringLiteral("Анна"));
@@ -32,30 +32,44 @@ TEST(StatusBar, MMWritesPanelZeroByStatusNoteAndRereadsTheSettings)
 
     const struct
     {
-        int note;
+        CatalogueState state;
         QString text;
     } cases[] = {
-        {0, QStringLiteral("Загружена база данных: /discs/   Текущий пользователь: Анна")},
-        {1, QStringLiteral("База данных не загружена. Используйте меню \"Файл\" для создания или "
-                           "загрузки базы данных")},
-        {2, QStringLiteral("База данных не найдена! Используйте меню \"Файл\" чтобы создать или "
-                           "загрузить базу данных")},
+        {CatalogueState::Open,
+         QStringLiteral("Загружена база данных: /discs/   Текущий пользователь: Анна")},
+        {CatalogueState::NoneLoaded,
+         QStringLiteral("База данных не загружена. Используйте меню \"Файл\" для создания или "
+                        "загрузки базы данных")},
+        {CatalogueState::NotFound,
+         QStringLiteral("База данных не найдена! Используйте меню \"Файл\" чтобы создать или "
+                        "загрузить базу данных")},
     };
     for (const auto& c : cases) {
-        program.state.StatusNote = c.note;
+        program.state.catalogue = c.state;
         m.MM();
-        EXPECT_EQ(m.panelText(0), c.text) << c.note;
+        EXPECT_EQ(m.panelText(0), c.text) << static_cast<int>(c.state);
     }
-    // A note of another value leaves the panel as it is; no Base File leaves panel 2 alone.
-    m.setPanelText(0, QStringLiteral("hint"));
+    // No Base File leaves panel 2 alone.
     m.setPanelText(2, QStringLiteral("kept"));
-    program.state.StatusNote = 7;
     m.MM();
-    EXPECT_EQ(m.panelText(0), QStringLiteral("hint"));
     EXPECT_EQ(m.panelText(2), QStringLiteral("kept"));
-    EXPECT_EQ(program.state.Owner, QStringLiteral("Анна"));
-    EXPECT_EQ(program.state.BaseDir, QStringLiteral("/discs/"));
-    EXPECT_EQ(program.state.BaseFile, QString());
+}
+
+// A command's result outlasts the command and its status refresh; the next
+// pointer move over the grid gives panel 0 back to the catalogue's note.
+TEST(StatusBar, ACommandsResultStaysUntilThePointerMoves)
+{
+    ProgramFixture program;
+    program.startOnOneDisc();
+    Tmain& m = program.main();
+    const QString note = m.panelText(0);
+    ASSERT_TRUE(note.startsWith(QStringLiteral("Загружена база данных: ")));
+    m.showResult(QStringLiteral("Список дисков сохранён в файл /tmp/x.csv"));
+    m.showState();
+    m.MM();
+    EXPECT_EQ(m.panelText(0), QStringLiteral("Список дисков сохранён в файл /tmp/x.csv"));
+    m.gridPointerMove();
+    EXPECT_EQ(m.panelText(0), note);
 }
 
 TEST(StatusBar, HintCoversPanelZeroAndGivesItBack)
@@ -105,7 +119,7 @@ TEST(StatusBar, PanelsNeverOverlapAndTheCountStaysWhole)
                                 QStringLiteral("Анна Константиновна Преображенская"));
     program.start();
     Tmain& m = program.main();
-    ASSERT_TRUE(program.state.Loaded);
+    ASSERT_TRUE(program.state.loaded());
 
     for (const int pixels : {0, 14, 18}) {
         if (pixels > 0) {
@@ -161,7 +175,7 @@ TEST(StatusBar, HintsOfThePopUpMenuReachPanelZero)
     program.folder.useCatalogue(QStringLiteral("discs.dbf"));
     program.start();
     Tmain& m = program.main();
-    ASSERT_TRUE(program.state.Loaded);
+    ASSERT_TRUE(program.state.loaded());
     const QString normal = m.panelText(0);
 
     m.gridMenuPopup();
@@ -196,7 +210,7 @@ TEST(StatusBar, ShowsTheNoticeAfterTheNotFoundAndFirstRunPathsAndTheCatalogueAft
         ProgramFixture program;
         program.folder.settings().writeText(settings::Owner, QStringLiteral("Я"));
         program.start();
-        EXPECT_EQ(program.state.StatusNote, 2);
+        EXPECT_EQ(program.state.catalogue, CatalogueState::NotFound);
         EXPECT_EQ(program.main().panelText(0).toStdString(), notFound.toStdString());
         EXPECT_EQ(program.main().panelText(1).toStdString(), std::string("Все диски"));
     }
@@ -209,13 +223,13 @@ TEST(StatusBar, ShowsTheNoticeAfterTheNotFoundAndFirstRunPathsAndTheCatalogueAft
     });
     program.start();
     Tmain& m = program.main();
-    EXPECT_EQ(program.state.StatusNote, 1);
+    EXPECT_EQ(program.state.catalogue, CatalogueState::NoneLoaded);
     EXPECT_EQ(m.panelText(0).toStdString(), notLoaded.toStdString());
 
     const QString folder = program.folder.catalogueDir();
     program.prompter.saveFile(folder + QStringLiteral("discs.dbf"));
     m.createItem->trigger();
-    ASSERT_TRUE(program.state.Loaded);
+    ASSERT_TRUE(program.state.loaded());
     EXPECT_EQ(m.panelText(0).toStdString(),
               (QStringLiteral("Загружена база данных: ") + folder +
                QStringLiteral("discs.dbf   Текущий пользователь: Анна"))

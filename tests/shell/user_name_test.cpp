@@ -37,14 +37,15 @@ TEST(UserName, EmptyNameIsRefusedAndTheDialogStays)
     EXPECT_EQ(program.state.Owner, QStringLiteral("  "));
 }
 
-TEST(UserName, ChooseNameShowsTheCurrentUserKeepsTheTypedTextAndResetsTheNote)
+TEST(UserName, ChooseNameShowsTheCurrentUserKeepsTheTypedTextAndNamesTheNewUser)
 {
     ProgramFixture program;
-    program.createWindows();
+    program.folder.settings().writeText(settings::Owner, QStringLiteral("Анна"));
+    program.startOnOneDisc();
     Tmain& m = program.main();
     Tstart& start = *program.windows->start;
+    program.folder.settings().writeText(settings::Owner, QStringLiteral("Анна"));
     program.state.Owner = QStringLiteral("Анна");
-    program.state.StatusNote = 2;
 
     QString panelWhileOpen;
     whenModal([&](QWidget*) {
@@ -52,10 +53,11 @@ TEST(UserName, ChooseNameShowsTheCurrentUserKeepsTheTypedTextAndResetsTheNote)
         start.Edit1->setText(QStringLiteral("Борис"));
         start.okbtn->click();
     });
-    m.nameItemClick();
+    m.nameItem->trigger();
     EXPECT_EQ(panelWhileOpen,
               QStringLiteral("Текущий пользователь: Анна   Введите новое имя пользователя"));
-    EXPECT_EQ(program.state.StatusNote, 0);
+    EXPECT_TRUE(m.panelText(0).endsWith(QStringLiteral("   Текущий пользователь: Борис")))
+        << m.panelText(0).toStdString();
     EXPECT_EQ(program.folder.settings().readText(settings::Owner, QString()),
               QStringLiteral("Борис"));
 

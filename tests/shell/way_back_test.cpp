@@ -15,6 +15,7 @@
 #include "store/SettingsKeys.h"
 #include "store/engine/Query.h"
 #include "support/ProgramFixture.h"
+#include "ui/MenuLetters.h"
 #include "ui/PanelButton.h"
 
 using namespace korvel;
@@ -86,7 +87,7 @@ TEST_F(WayBack, UndoSitsAtTheEndOfTheDiscMenuAndWaitsForAChange)
     ASSERT_GE(items.size(), 2);
     EXPECT_EQ(items.last(), main().undoItem);
     EXPECT_TRUE(items[items.size() - 2]->isSeparator());
-    EXPECT_EQ(main().undoItem->text(), QStringLiteral("Отменить"));
+    EXPECT_EQ(menu_letters::caption(main().undoItem), QStringLiteral("Отменить"));
     EXPECT_EQ(main().undoItem->statusTip(), QStringLiteral("Отменить последнее изменение"));
     EXPECT_EQ(main().undoItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_FALSE(main().undoItem->isEnabled());
@@ -95,7 +96,7 @@ TEST_F(WayBack, UndoSitsAtTheEndOfTheDiscMenuAndWaitsForAChange)
     const qsizetype print = file.indexOf(main().printItem);
     ASSERT_GE(print, 0);
     EXPECT_EQ(file.value(print + 1), main().restoreItem);
-    EXPECT_EQ(main().restoreItem->text(), QStringLiteral("Восстановить..."));
+    EXPECT_EQ(menu_letters::caption(main().restoreItem), QStringLiteral("Восстановить..."));
     EXPECT_EQ(main().restoreItem->statusTip(),
               QStringLiteral("Вернуть базу данных к сохранённой копии"));
     EXPECT_TRUE(main().restoreItem->isEnabled());

@@ -174,6 +174,76 @@ TEST(ShownDiscsTable, TheCommentIsTheLastColumn)
     EXPECT_EQ(table.rows[1], (QStringList{QStringLiteral("2"), QStringLiteral("Кино"), QString()}));
 }
 
+// A device that keeps only the size of what it was given, and can refuse
+// every write after the first few, as a full disk does.
+class CountingDevice : public QIODevice
+{
+public:
+    explicit CountingDevice(int writesAllowed = -1) : allowed_(writesAllowed)
+    {
+        open(QIODevice::WriteOnly);
+    }
+    qint64 total = 0;
+    qint64 largest = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override
+    {
+        if (allowed_ == 0)
+            return -1;
+        if (allowed_ > 0)
+            --allowed_;
+        total += length;
+        largest = std::max(largest, length);
+        return length;
+    }
+
+private:
+    int allowed_;
+};
+
+// Rows made on demand, counting how many were asked for.
+TextRows manyRows(int count, int& asked)
+{
+    TextRows rows;
+    rows.titles = {QStringLiteral("Название"), QStringLiteral("Комментарий")};
+    rows.freeTextColumns = {0, 1};
+    rows.rowCount = count;
+    rows.row = [&asked](int row) {
+        ++asked;
+        return QStringList{QStringLiteral("Диск «%1», часть, вторая").arg(row),
+                           QString(60, QChar(u'ё'))};
+    };
+    return rows;
+}
+
+TEST(Streaming, ALongExportGoesOutInPiecesOfBoundedSize)
+{
+    for (const bool page : {false, true}) {
+        int asked = 0;
+        const TextRows rows = manyRows(40000, asked);
+        CountingDevice device;
+        ASSERT_TRUE(page ? writeHtml(device, rows, QStringLiteral("Каталог"))
+                         : writeCsv(device, rows));
+        EXPECT_EQ(asked, rows.rowCount);
+        EXPECT_GT(device.total, 6'000'000) << page;
+        EXPECT_LT(device.largest, 256 * 1024) << page;
+    }
+}
+
+TEST(Streaming, AFailedWriteStopsTheExportAtOnce)
+{
+    for (const bool page : {false, true}) {
+        int asked = 0;
+        const TextRows rows = manyRows(40000, asked);
+        CountingDevice device(2);
+        EXPECT_FALSE(page ? writeHtml(device, rows, QStringLiteral("Каталог"))
+                          : writeCsv(device, rows));
+        EXPECT_LT(asked, 2000) << page;
+    }
+}
+
 TEST(FormatFor, HtmlOnlyForAPageName)
 {
     EXPECT_EQ(formatFor(QStringLiteral("/x/discs.html")), Format::Html);

@@ -57,7 +57,7 @@ protected:
         program.start();
         ASSERT_TRUE(program.prompter.scriptUsed());
         ASSERT_FALSE(program.ended());
-        ASSERT_TRUE(program.state.Loaded);
+        ASSERT_TRUE(program.state.loaded());
         ASSERT_EQ(main().mainQuery().rowCount(), 6);
     }
     void TearDown() override { ShortDate::setFormatForTesting(QString()); }

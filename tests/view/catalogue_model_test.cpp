@@ -50,7 +50,7 @@ protected:
                                                               {}}});
         connection.setConnectionText(Connection::connectionTextFor(folder.catalogueDir()));
         connection.connect();
-        state.Loaded = true;
+        state.catalogue = CatalogueState::Open;
         query.setObserver([this](Query::Event event) {
             model.queryEvent(event);
             grid.queryEvent(event);
@@ -101,9 +101,9 @@ TEST_F(CatalogueModelTest, EightColumnsOfTheViewWithRowNumbers)
     EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
 
     // No numbers without a catalogue; an empty result draws none either.
-    state.Loaded = false;
+    state.catalogue = CatalogueState::NoneLoaded;
     EXPECT_EQ(cell(0, 0), QString());
-    state.Loaded = true;
+    state.catalogue = CatalogueState::Open;
     query.close();
     EXPECT_EQ(model.rowCount(), 0);
 }
@@ -186,7 +186,7 @@ TEST_F(CatalogueModelTest, RowNumbersAreDrawnAtTheRightOfTheirCell)
     EXPECT_LE(right, cell.right() - 2);
     EXPECT_GE(right, cell.right() - 6);
 
-    state.Loaded = false; // no catalogue: no numbers
+    state.catalogue = CatalogueState::NoneLoaded; // no catalogue: no numbers
     grid.viewport()->update();
     EXPECT_LT(inkColumns().second, 0);
 }

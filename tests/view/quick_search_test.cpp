@@ -51,10 +51,28 @@ TEST_F(QuickSearch, F3ShowsAndHidesTheFieldAndMovesTheFocus)
     EXPECT_EQ(finder().palette().color(QPalette::Base), chrome::faceColor());
     EXPECT_EQ(finder().text(), QStringLiteral("Do")); // kept while hidden
 
-    // Showing it again does not search until the text changes.
+    // Shown again it starts empty, and does not search until the user types.
     main().mainQuery().moveTo(3);
     main().searchClick();
+    EXPECT_TRUE(finder().text().isEmpty());
     EXPECT_EQ(currentRow(), 3);
+}
+
+TEST_F(QuickSearch, EscapeHidesTheFieldAndLeavesTheRowWhereTheSearchPutIt)
+{
+    main().searchClick();
+    type(QStringLiteral("мас"));
+    ASSERT_EQ(currentTitle(), QStringLiteral("мастер"));
+    QTest::keyClick(&finder(), Qt::Key_Escape);
+    EXPECT_EQ(finder().width(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), main().grid);
+    EXPECT_EQ(main().searchButton->toolTip(), QStringLiteral("Поиск записей в базе данных [F3]"));
+    EXPECT_EQ(currentTitle(), QStringLiteral("мастер"));
+
+    QTest::keyClick(&main(), Qt::Key_F3);
+    EXPECT_EQ(finder().width(), 250);
+    EXPECT_TRUE(finder().text().isEmpty());
+    EXPECT_EQ(currentTitle(), QStringLiteral("мастер"));
 }
 
 // Hidden, the field is one pixel wide: it must not hold the keys the user types.
@@ -153,6 +171,92 @@ TEST_F(QuickSearch, TheHiddenFieldDrawsNothingButTheFaceColour)
     ASSERT_EQ(finder().width(), 1);
     EXPECT_FALSE(finder().hasFrame());
     EXPECT_TRUE(onlyFace());
+}
+
+// Titles that differ only by «е» and «ё» where the search has to look past the first.
+class TypingInTheGrid : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        auto disc = [](const char* title) {
+            return DiscRow{QString::fromUtf8(title),
+                           QStringLiteral("Видео"),
+                           QStringLiteral("Мультфильм"),
+                           QStringLiteral("Я"),
+                           QStringLiteral("Я"),
+                           QDate(2024, 5, 2),
+                           {},
+                           {}};
+        };
+        program.folder.createCatalogue(
+            QStringLiteral("discs.dbf"),
+            {disc("Doom"), disc("Ежевика и ёлки"), disc("Ёжик в тумане"), disc("Ералаш")});
+        program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+        program.start();
+        ASSERT_TRUE(program.state.loaded());
+        main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    }
+    Tmain& main() { return program.main(); }
+    QString currentTitle() { return main().mainQuery().field(QStringLiteral("NAM")); }
+    // Each character goes where the keyboard focus is when it is typed.
+    void type(const QString& text)
+    {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+    }
+
+    ProgramFixture program;
+};
+
+// Whichever column is current, typing searches the titles, «ё» taken for «е».
+TEST_P(TypingInTheGrid, SearchesTheTitlesFromAnyColumn)
+{
+    QTableView& grid = *main().grid;
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, GetParam()));
+    ASSERT_EQ(QApplication::focusWidget(), &grid);
+    ASSERT_EQ(currentTitle(), QStringLiteral("Doom"));
+
+    type(QStringLiteral("еж"));
+    EXPECT_EQ(currentTitle(), QStringLiteral("Ежевика и ёлки"));
+    type(QStringLiteral("и"));
+    EXPECT_EQ(currentTitle(), QStringLiteral("Ёжик в тумане"));
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    // What was typed is in the search field, which holds the keys from the first one on.
+    EXPECT_EQ(main().searchField->width(), 250);
+    EXPECT_EQ(main().searchField->text(), QStringLiteral("ежи"));
+    EXPECT_EQ(QApplication::focusWidget(), main().searchField);
+
+    // Back in the grid, typing starts a new search.
+    QTest::keyClick(main().searchField, Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), &grid);
+    type(QStringLiteral("ер"));
+    EXPECT_EQ(currentTitle(), QStringLiteral("Ералаш"));
+    EXPECT_EQ(main().searchField->text(), QStringLiteral("ер"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, TypingInTheGrid, ::testing::Values(0, 1, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0   ? std::string("RowNumbers")
+                                    : info.param == 1 ? std::string("Titles")
+                                                      : std::string("Types");
+                         });
+
+// Keys the grid has its own use for keep it: moving, and a shortcut with Ctrl.
+TEST_F(QuickSearch, ArrowsAndShortcutsInTheGridOpenNoSearch)
+{
+    main().grid->setFocus();
+    main().mainQuery().moveTo(1);
+    QTest::keyClick(main().grid, Qt::Key_Down);
+    EXPECT_EQ(currentRow(), 2);
+    QTest::keyClick(main().grid, Qt::Key_Space);
+    EXPECT_EQ(finder().width(), 1);
+    EXPECT_EQ(currentRow(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), main().grid);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ protected:
         program.folder.createCatalogue(QStringLiteral("discs.dbf"), numberedDiscs(discs));
         program.folder.useCatalogue(QStringLiteral("discs.dbf"));
         program.start();
-        ASSERT_TRUE(program.state.Loaded);
+        ASSERT_TRUE(program.state.loaded());
     }
     CatalogueGrid& grid() { return *program.main().grid; }
 

@@ -31,7 +31,7 @@ TEST_P(RussianDates, TheGridShowsDayMonthYearWithPoints)
                                                                   {}}});
     program.folder.useCatalogue(QStringLiteral("discs.dbf"), QStringLiteral("Я"));
     program.start();
-    ASSERT_TRUE(program.state.Loaded);
+    ASSERT_TRUE(program.state.loaded());
     CatalogueModel& model = *program.main().grid->catalogue();
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.index(0, 6).data().toString().toStdString(), "20.12.2026");

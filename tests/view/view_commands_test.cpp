@@ -5,6 +5,7 @@
 
 #include "ViewFixture.h"
 #include "store/SettingsKeys.h"
+#include "ui/MenuLetters.h"
 #include "view/ViewSelection.h"
 
 namespace korvel::test {
@@ -156,11 +157,11 @@ TEST_F(ViewCommands, PopupCaptionsAndCommandsFollowTheCurrentDisc)
 {
     main().mainQuery().moveTo(1); // Мафия: Анна's, lent to Борис
     main().gridMenuPopup();
-    EXPECT_EQ(popupFilterAction(main(), PopupFilter::OwnersDiscs)->text(),
+    EXPECT_EQ(menu_letters::caption(popupFilterAction(main(), PopupFilter::OwnersDiscs)),
               QStringLiteral("Диски Анна"));
     EXPECT_EQ(popupFilterAction(main(), PopupFilter::OwnersDiscs)->statusTip(),
               QStringLiteral("Показать все диски Анна"));
-    EXPECT_EQ(popupFilterAction(main(), PopupFilter::HoldersDiscs)->text(),
+    EXPECT_EQ(menu_letters::caption(popupFilterAction(main(), PopupFilter::HoldersDiscs)),
               QStringLiteral("Диски у Борис"));
     EXPECT_EQ(popupFilterAction(main(), PopupFilter::HoldersDiscs)->statusTip(),
               QStringLiteral("Показать все диски находящиеся у Борис"));
@@ -186,7 +187,7 @@ TEST_F(ViewCommands, PopupOnADiscWithNoHolderFiltersByTheEmptyValue)
 
 TEST_F(ViewCommands, NothingHappensOnTheGridWithoutACatalogue)
 {
-    program.state.Loaded = false;
+    program.state.catalogue = CatalogueState::NoneLoaded;
     main().gridTitleClick(1);
     EXPECT_EQ(statement(), QStringList{"select * from discs.dbf"});
     EXPECT_EQ(model().index(0, 0).data().toString(), QString()); // no row numbers

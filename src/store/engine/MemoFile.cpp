@@ -86,13 +86,15 @@ MemoSpan MemoFile::locate(const QByteArray& memo, int blockSize, std::uint32_t b
                           const Pointer& pointer)
 {
     const QString& path = pointer.memoPath;
-    // The place names the table too: the fault may lie in either file.
-    const QString place =
-        QStringLiteral("%1 таблицы %2")
+    // The place names the table too: the fault may lie in either file. It is
+    // made only for a fault, as every comment read passes through here.
+    const auto place = [&pointer] {
+        return QStringLiteral("%1 таблицы %2")
             .arg(atRecord(pointer.record + 1), fileerrors::displayName(pointer.tablePath));
+    };
     const qint64 start = qint64(block) * blockSize;
     if (block == 0 || start >= memo.size()) {
-        damagedFile(path, place,
+        damagedFile(path, place(),
                     QStringLiteral("ссылка на блок %1 за концом файла комментариев длиной %2 байт")
                         .arg(block)
                         .arg(memo.size()));
@@ -104,13 +106,13 @@ MemoSpan MemoFile::locate(const QByteArray& memo, int blockSize, std::uint32_t b
         // Read as dBase III text, an entry cut inside its header would change
         // meaning once the file grows behind it.
         if (start + dbf::MemoEntryHeaderSize > memo.size()) {
-            damagedFile(path, place,
+            damagedFile(path, place(),
                         QStringLiteral("заголовок комментария в блоке %1 обрывается концом файла")
                             .arg(block));
         }
         const std::uint32_t length = qFromLittleEndian<std::uint32_t>(data + start + 4);
         if (length < std::uint32_t(dbf::MemoEntryHeaderSize) || start + length > memo.size()) {
-            damagedFile(path, place,
+            damagedFile(path, place(),
                         QStringLiteral("комментарий в блоке %1 длиной %2 байт выходит за конец "
                                        "файла")
                             .arg(block)
@@ -122,7 +124,7 @@ MemoSpan MemoFile::locate(const QByteArray& memo, int blockSize, std::uint32_t b
     // A pointer into the middle of an entry (another table's memo file, a
     // pointer torn by a power cut) would read that entry's bytes as a comment.
     if (pointer.dBase4) {
-        damagedFile(path, place,
+        damagedFile(path, place(),
                     QStringLiteral("ссылка на блок %1, с которого не начинается ни один "
                                    "комментарий")
                         .arg(block));
@@ -131,7 +133,7 @@ MemoSpan MemoFile::locate(const QByteArray& memo, int blockSize, std::uint32_t b
     // run to the end of the file and take in whatever is appended behind it.
     const qint64 end = memo.indexOf(dbf::MemoDbase3End, start);
     if (end < 0) {
-        damagedFile(path, place,
+        damagedFile(path, place(),
                     QStringLiteral("комментарий в блоке %1 не завершён знаком конца (1A) до "
                                    "конца файла")
                         .arg(block));

@@ -200,7 +200,8 @@ void TableData::keepDamage(const StoreError& error)
         damage_ = std::make_shared<const StoreError>(error);
 }
 
-void TableData::readRecords(const FileSystem& files, const std::shared_ptr<const void>& heldLock)
+std::vector<std::uint32_t> TableData::readRecords(const FileSystem& files,
+                                                  const std::shared_ptr<const void>& heldLock)
 {
     const DbfHeader& header = header_;
     const qint64 capacity = (size_ - header.headerLength) / header.recordLength;
@@ -222,6 +223,21 @@ void TableData::readRecords(const FileSystem& files, const std::shared_ptr<const
         mapped ? nullptr : recordMemory(capacity * header.recordLength, path_);
     const char* base = mapped ? mapped.get() + header.headerLength : memory.get();
     const qint64 pieceRecords = qMax<qint64>(1, ReadPiece / header.recordLength);
+    // The live records and those whose memo pointers are not blank are found
+    // in the same pass that checks the flags: a record's memo pointer ends
+    // next to the next record's flag, so each record comes from memory once.
+    auto live = std::make_shared<std::vector<std::uint32_t>>();
+    live->reserve(size_t(capacity));
+    std::vector<std::uint32_t> pointing;
+    std::vector<const DbfField*> memoFields;
+    int widest = 0;
+    for (const DbfField& field : header.fields) {
+        if (field.type == dbf::TypeMemo) {
+            memoFields.push_back(&field);
+            widest = std::max(widest, int(field.length));
+        }
+    }
+    const QByteArray blanks(widest, ' ');
     qint64 count = 0;
     for (bool more = count < capacity; more;) {
         const qint64 records = qMin(pieceRecords, capacity - count);
@@ -241,9 +257,21 @@ void TableData::readRecords(const FileSystem& files, const std::shared_ptr<const
             });
         }
         for (qint64 r = 0; r < whole; ++r, ++count) {
-            const char flag = into[r * header.recordLength];
-            if (validFlag(flag))
+            const char* at = into + r * header.recordLength;
+            const char flag = *at;
+            if (validFlag(flag)) {
+                if (flag == dbf::DeletedFlag)
+                    continue;
+                live->push_back(std::uint32_t(count));
+                for (const DbfField* field : memoFields) {
+                    if (std::memcmp(at + field->offset, blanks.constData(),
+                                    size_t(field->length)) != 0) {
+                        pointing.push_back(std::uint32_t(count));
+                        break;
+                    }
+                }
                 continue;
+            }
             more = false;
             if (count < stated) {
                 sound([&] {
@@ -276,13 +304,8 @@ void TableData::readRecords(const FileSystem& files, const std::shared_ptr<const
         blocks_[size_t(b)] =
             std::shared_ptr<const char>(all, all.get() + b * BlockRecords * header.recordLength);
 
-    auto live = std::make_shared<std::vector<std::uint32_t>>();
-    live->reserve(size_t(count_));
-    for (qint64 r = 0; r < count_; ++r) {
-        if (*record(r) != dbf::DeletedFlag)
-            live->push_back(std::uint32_t(r));
-    }
     live_ = std::move(live);
+    return pointing;
 }
 
 std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const QString& path,
@@ -300,9 +323,9 @@ std::shared_ptr<const TableData> TableData::load(const FileSystem& files, const 
     const int headerLength =
         DbfHeader::lengthFrom(files.read(path, 0, dbf::HeaderSize), path, size);
     data->readHeader(size, files.read(path, 0, headerLength));
-    data->readRecords(files, heldLock);
+    const std::vector<std::uint32_t> pointing = data->readRecords(files, heldLock);
     data->findMemo(files, heldLock);
-    data->checkMemoPointers(*data->live_);
+    data->checkMemoPointers(pointing);
     return data;
 }
 

@@ -71,8 +71,11 @@ public:
     const std::vector<std::uint32_t>& liveRecords() const { return *live_; }
     std::shared_ptr<const std::vector<std::uint32_t>> sharedLiveRecords() const { return live_; }
 
-    // Records are kept in blocks of this many, each read by one call.
-    static constexpr int BlockShift = 10;
+    // Records are kept in blocks of this many, each read by one call. A write
+    // reads back each block it touched, so a block is kept small (some 64 KiB
+    // of a catalogue's records): a change of a few scattered rows then costs
+    // little more than the rows.
+    static constexpr int BlockShift = 7;
     static constexpr qint64 BlockRecords = qint64(1) << BlockShift;
 
     const char* record(qint64 record) const
@@ -104,7 +107,10 @@ private:
     struct MemoStore;
 
     void readHeader(qint64 size, const QByteArray& headerBytes);
-    void readRecords(const FileSystem& files, const std::shared_ptr<const void>& heldLock);
+    // Reads and checks the records; returns the live ones whose memo pointers
+    // are not blank, for checkMemoPointers.
+    std::vector<std::uint32_t> readRecords(const FileSystem& files,
+                                           const std::shared_ptr<const void>& heldLock);
     void readBlock(const FileSystem& files, qint64 block);
     void findMemo(const FileSystem& files, const std::shared_ptr<const void>& heldLock);
     void checkMemoName();
