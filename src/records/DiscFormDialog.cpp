@@ -117,8 +117,10 @@ void DiscFormDialog::setVisible(bool visible)
     // Showing gives the title the focus as Tab would, which selects it all
     // with the cursor at its end: keep it selected, so typing replaces it,
     // but from the end to the start, so its start is what shows.
-    if (visible && name1->hasSelectedText() && name1->selectedText() == name1->text())
-        name1->setSelection(name1->text().size(), -name1->text().size());
+    if (visible && name1->hasSelectedText() && name1->selectedText() == name1->text()) {
+        const int length = static_cast<int>(name1->text().size()); // at most MaxTextLength
+        name1->setSelection(length, -length);
+    }
 }
 
 void DiscFormDialog::refreshValueLists()
