@@ -45,7 +45,7 @@ public:
     {
         return Answer::No;
     }
-    void showError(const QString& text) override
+    void showError(const QString& text, const QString&) override
     {
         std::fprintf(stderr, "error: %s\n", text.toLocal8Bit().constData());
     }
@@ -208,7 +208,8 @@ int main(int argc, char** argv)
     timer.start();
     const loans::HistoryFailure failure =
         records::give(give, table, QStringLiteral("Новый диск"), QStringLiteral("Борис"),
-                      clock.today(), std::nullopt);
+                      clock.today(), std::nullopt)
+            .failure;
     const double giveSeconds = double(timer.nsecsElapsed()) / 1e9;
     history.open(QIODevice::ReadOnly);
     const QByteArray after = history.readAll();

@@ -64,7 +64,7 @@ public:
         ++asked;
         return buttons == MessageButtons::Ok ? Answer::Ok : Answer::No;
     }
-    void showError(const QString& text) override
+    void showError(const QString& text, const QString&) override
     {
         std::fprintf(stderr, "error: %s\n", text.toLocal8Bit().constData());
         ++errors;

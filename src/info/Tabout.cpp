@@ -92,6 +92,8 @@ Tabout::Tabout(AppState& state, MainWindowAccess& main)
     Image3->setObjectName(QStringLiteral("Image3"));
     Image1->setObjectName(QStringLiteral("Image1"));
     Image2->setObjectName(QStringLiteral("Image2"));
+    // The hint is the messenger's number; a reader says what the picture does.
+    Image1->setAccessibleName(QStringLiteral("Написать автору в ICQ"));
     Image3->move(88, 298);
     Image1->move(136, 298);
     Image2->move(184, 298);

@@ -69,7 +69,7 @@ bool Tstats::refresh()
         picture->setStatistics(
             loans::gatherStatistics(main_.connection(), state_.BaseFile, state_.clock->today()));
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
         return false;
     }
     return true;

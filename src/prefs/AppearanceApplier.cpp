@@ -5,6 +5,7 @@
 #include "prefs/ColourSchemes.h"
 #include "prefs/FontText.h"
 #include "prefs/MainWindowLook.h"
+#include "store/AppearanceSettings.h"
 #include "store/SettingsKeys.h"
 #include "store/engine/StoreError.h"
 #include "ui/AppState.h"
@@ -47,7 +48,7 @@ std::optional<Font> fontFrom(const QString& text, Font font)
 
 } // namespace
 
-QStringList applyStoredFonts(MainWindowAccess& main, const AppState& state)
+QStringList applyStoredFonts(MainWindowAccess& main, const AppearanceSettings& stored)
 {
     MainWindowLook look(main);
     QStringList problems;
@@ -61,12 +62,12 @@ QStringList applyStoredFonts(MainWindowAccess& main, const AppState& state)
             problems << badValue(key, text,
                                  QStringLiteral("описанием шрифта|остаётся шрифт по умолчанию"));
     };
-    apply(settings::TableFont, state.TableFont, startingFont(look.tableFont(), {}),
+    apply(settings::TableFont, stored.tableFont, startingFont(look.tableFont(), {}),
           [&](const Font& font) { look.setTableFont(font); });
-    apply(settings::TableTitleFont, state.TableTitleFont,
+    apply(settings::TableTitleFont, stored.tableTitleFont,
           startingFont(look.titleFont(), look.titleTextColour()),
           [&](const Font& font) { look.setTitleFont(font); });
-    apply(settings::StatusBarFont, state.StatusBarFont,
+    apply(settings::StatusBarFont, stored.statusBarFont,
           startingFont(look.statusBarFont(), look.statusBarTextColour()),
           [&](const Font& font) { look.setStatusBarFont(font); });
     return problems;
@@ -78,11 +79,6 @@ QStringList ApplyScheme(MainWindowAccess& main, AppState& state, const QString& 
     if (!scheme)
         return {};
     const std::array<QString, 3> texts = schemeColourTexts(*scheme, state.settings());
-    if (scheme->custom) {
-        state.ColorTable = texts[0];
-        state.ColorTableTitle = texts[1];
-        state.ColorStatusBar = texts[2];
-    }
     // A text that is no colour gives way to its key's default.
     QStringList problems;
     const SettingValue<QString>* keys[] = {&settings::ColorTable, &settings::ColorTableTitle,

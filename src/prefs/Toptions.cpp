@@ -62,7 +62,7 @@ template <typename Step> void guarded(AppState& state, Step step)
         step();
     } catch (const StoreError& error) {
         if (state.prompter)
-            state.prompter->showError(error.text());
+            state.prompter->showError(error);
     }
 }
 
@@ -89,6 +89,14 @@ Toptions::Toptions(AppState& state, MainWindowAccess& main)
     buildShortcutsPage();
 
     setFrameReset({closebtn}, [this] { main_.setPanelText(0, statusText()); });
+
+    // «Закрыть» is made before the pages, yet Tab reaches it after their
+    // controls: last in the window's chain.
+    QWidget* last = this;
+    for (QWidget* next = nextInFocusChain(); next != this; next = next->nextInFocusChain())
+        last = next;
+    if (last != closebtn)
+        QWidget::setTabOrder(last, closebtn);
 
     // Before the user picks a page, the fonts page is the one shown.
     oplist->setCurrentItem(oplist->topLevelItem(0));
@@ -420,10 +428,8 @@ void Toptions::editbtnClick()
     if (!runFontDialog())
         return;
     MainWindowLook(main_).setTitleFont(Font1);
-    guarded(state_, [this] {
-        state_.TableTitleFont = FontToStr(Font1);
-        state_.settings().writeText(settings::TableTitleFont, state_.TableTitleFont);
-    });
+    guarded(state_,
+            [this] { state_.settings().writeText(settings::TableTitleFont, FontToStr(Font1)); });
 }
 
 void Toptions::edit2btnClick()
@@ -431,10 +437,7 @@ void Toptions::edit2btnClick()
     if (!runFontDialog())
         return;
     MainWindowLook(main_).setTableFont(Font1);
-    guarded(state_, [this] {
-        state_.TableFont = FontToStr(Font1);
-        state_.settings().writeText(settings::TableFont, state_.TableFont);
-    });
+    guarded(state_, [this] { state_.settings().writeText(settings::TableFont, FontToStr(Font1)); });
 }
 
 void Toptions::editbtn3Click()
@@ -442,10 +445,8 @@ void Toptions::editbtn3Click()
     if (!runFontDialog())
         return;
     MainWindowLook(main_).setStatusBarFont(Font1);
-    guarded(state_, [this] {
-        state_.StatusBarFont = FontToStr(Font1);
-        state_.settings().writeText(settings::StatusBarFont, state_.StatusBarFont);
-    });
+    guarded(state_,
+            [this] { state_.settings().writeText(settings::StatusBarFont, FontToStr(Font1)); });
 }
 
 // --- Colour schemes ----------------------------------------------------------

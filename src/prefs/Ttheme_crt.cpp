@@ -88,23 +88,20 @@ void Ttheme_crt::changeColour(Element element)
     try {
         switch (element) {
         case Element::Title:
-            state_.ColorTableTitle = text;
             state_.settings().writeText(settings::ColorTableTitle, text);
             look.setTitleColour(chosen);
             break;
         case Element::Table:
-            state_.ColorTable = text;
             state_.settings().writeText(settings::ColorTable, text);
             look.setTableColour(chosen);
             break;
         case Element::StatusBar:
-            state_.ColorStatusBar = text;
             state_.settings().writeText(settings::ColorStatusBar, text);
             look.setStatusBarColour(chosen);
             break;
         }
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
 }
 

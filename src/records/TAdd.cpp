@@ -99,7 +99,7 @@ void TAdd::FormActivate()
         refreshValueLists();
         showStarts();
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     name1->setFocus();
 }
@@ -110,12 +110,12 @@ void TAdd::addbtnClick()
         addDisc();
     } catch (const StoreError& error) {
         // The fields keep what the user typed; the dialog stays open.
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     try {
         records::moveToLastRow(main_.mainQuery());
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
 }
 

@@ -84,7 +84,7 @@ void Tgiver::FormActivate()
                                  schema::sqlName(schema::Field::Wher));
         nodate->setChecked(state_.settings().read(settings::NoDateOnGive));
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     nodateClick();
 }
@@ -99,7 +99,7 @@ void Tgiver::okbtnClick()
     try {
         give();
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     try {
         records::moveToRow(main_.mainQuery(), row_);
@@ -123,16 +123,18 @@ void Tgiver::give()
     if (!noDate)
         returnBy = date1->date();
     const undo::SeenRows before = undo::rowsTitled(*query_, state_.BaseFile, title);
-    const loans::HistoryFailure history = records::give(
+    loans::HistoryChange history = records::give(
         *query_, state_.BaseFile, title, whr->currentText(), state_.clock->today(), returnBy);
-    state_.undo->push(undo::rewritten(*query_, before, title, undo::giveWhat(title)));
+    undo::UndoStep step = undo::rewritten(*query_, before, title, undo::giveWhat(title));
+    loans::addTakeBack(step, history);
+    state_.undo->push(std::move(step));
     // The grid shows the change before anything else can fail.
     main_.catalogueView().refresh();
     // Only a give that was carried out keeps the box's state.
     state_.settings().writeSwitch(settings::NoDateOnGive, noDate);
     accept();
-    if (history)
-        state_.prompter->showError(history->text());
+    if (history.failure)
+        state_.prompter->showError(history.failure->text());
 }
 
 void Tgiver::closebtnClick()

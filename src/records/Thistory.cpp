@@ -138,7 +138,7 @@ bool Thistory::showLoansOf(const std::optional<QString>& title)
         loans = loans::readLoans(main_.connection(), state_.BaseFile);
         titles = loans::catalogueTitles(main_.connection(), state_.BaseFile);
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
         return false;
     }
     const QDate today = state_.clock->today();
@@ -222,7 +222,7 @@ void Thistory::exportbtnClick()
     try {
         catalogue_export::writeFile(chosen, catalogue_export::csv(table));
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
         return;
     }
     main_.showResult(QStringLiteral("История выдачи сохранена в файл ") +

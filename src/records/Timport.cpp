@@ -135,9 +135,9 @@ Timport::Timport(AppState& state, QWidget* parent, const QString& path,
 
 Timport::~Timport() = default;
 
-void Timport::showError(const QString& text)
+void Timport::showError(const StoreError& error)
 {
-    state_.prompter->showError(text);
+    state_.prompter->showError(error);
 }
 
 import::SourceOptions Timport::sourceOptions() const {import::SourceOptions options;
@@ -153,7 +153,7 @@ for (int f = 0; f < schema::TableColumnCount; ++f)
 s.duplicates = update->isChecked()        ? DuplicateChoice::Update
                : updateNewer->isChecked() ? DuplicateChoice::UpdateNewer
                                           : DuplicateChoice::Skip;
-s.owner = state_.Owner;
+s.owner = state_.settings().readText(settings::Owner, settings::OwnerInViewStatement);
 s.today = state_.clock->today();
 return s;
 }
@@ -201,7 +201,7 @@ void Timport::reread()
         refresh();
     } catch (const StoreError& error) {
         filling_ = false;
-        showError(error.text());
+        showError(error);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "store/CatalogueSchema.h"
+#include "store/engine/StoreError.h"
 #include "store/import/CatalogueImport.h"
 #include "ui/ChromeDialog.h"
 
@@ -56,7 +57,7 @@ public:
 private:
     void reread();  // the file again with the options shown, a new guess of the mapping
     void refresh(); // the preview rows with the mapping shown
-    void showError(const QString& text);
+    void showError(const StoreError& error);
 
     AppState& state_;
     QString path_;

@@ -85,7 +85,7 @@ void Tredact::FormActivate()
     try {
         refreshValueLists();
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     showStarts();
     name1->setFocus();
@@ -98,7 +98,7 @@ void Tredact::addbtnClick()
     } catch (const StoreError& error) {
         // The dialog stays open with the user's input; the key stays the title
         // read at opening.
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     try {
         records::moveToRow(main_.mainQuery(), row_);
@@ -128,18 +128,21 @@ void Tredact::apply()
     disc.comment = Memo1->toPlainText();
     disc.hadComment = hadComment_;
 
-    loans::HistoryFailure history;
+    loans::HistoryChange history;
     const undo::SeenRows before = undo::rowsTitled(*writeQuery_, state_.BaseFile, disc.key);
     if (records::applyEditUnlessTitleTaken(*writeQuery_, state_.BaseFile, disc, history) ==
         records::EditOutcome::TitleExists) {
         sayTitleTaken();
         return;
     }
-    state_.undo->push(undo::rewritten(*writeQuery_, before, disc.title, undo::editWhat(disc.key)));
+    undo::UndoStep step =
+        undo::rewritten(*writeQuery_, before, disc.title, undo::editWhat(disc.key));
+    loans::addTakeBack(step, history);
+    state_.undo->push(std::move(step));
     main_.catalogueView().refresh();
     accept();
-    if (history)
-        state_.prompter->showError(history->text());
+    if (history.failure)
+        state_.prompter->showError(history.failure->text());
 }
 
 } // namespace korvel

@@ -116,7 +116,7 @@ void LoanCommands::calendarItemClick()
     try {
         due = calendar_export::dueLoans(main_.connection(), st.BaseFile);
     } catch (const StoreError& error) {
-        st.prompter->showError(error.text());
+        st.prompter->showError(error);
         return;
     }
     if (due.empty()) {
@@ -140,7 +140,7 @@ void LoanCommands::calendarItemClick()
         catalogue_export::writeFile(
             chosen, calendar_export::calendar(st.BaseDir + st.BaseFile, due, st.clock->now()));
     } catch (const StoreError& error) {
-        st.prompter->showError(error.text());
+        st.prompter->showError(error);
         return;
     }
     main_.showResult(QStringLiteral("Сроки возврата сохранены в файл ") +

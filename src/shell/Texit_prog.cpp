@@ -40,7 +40,7 @@ void Texit_prog::FormActivate()
         SettingsFile settings = state_.settings();
         settings.writeDateTime(settings::LastUse, state_.clock->now());
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     // On screen and painted before the wait, which handles no events.
     showPainted(*this);

@@ -453,19 +453,18 @@ void Tmain::setPanelText(int panel, const QString& text)
 
 void Tmain::MM()
 {
-    const SettingsFile settings = state_.settings();
-    state_.Owner = settings.readText(settings::Owner, settings::OwnerAtStart);
-    state_.BaseDir = settings.read(settings::BaseDir);
-    state_.BaseFile = settings.read(settings::BaseFile);
-
     if (!state_.BaseFile.isEmpty())
         setPanelText(2, QStringLiteral("Количество дисков: ") +
                             QString::number(view_.rows().rowCount()));
     // A command's result stays in panel 0 until the pointer moves.
     if (!resultShown_)
         setPanelText(0, catalogueNote());
-    if (const auto caption = filterCaption(state_.FilterCode, selection_))
-        setPanelText(1, *caption);
+    setPanelText(1, filterCaption(selection_));
+}
+
+QString Tmain::currentUser() const
+{
+    return state_.settings().readText(settings::Owner, settings::OwnerAtStart);
 }
 
 QString Tmain::catalogueNote() const
@@ -473,7 +472,7 @@ QString Tmain::catalogueNote() const
     switch (state_.catalogue) {
     case CatalogueState::Open:
         return QStringLiteral("Загружена база данных: ") + state_.BaseDir + state_.BaseFile +
-               QStringLiteral("   Текущий пользователь: ") + state_.Owner;
+               QStringLiteral("   Текущий пользователь: ") + currentUser();
     case CatalogueState::NoneLoaded:
         return QStringLiteral("База данных не загружена. Используйте меню \"Файл\" для "
                               "создания или загрузки базы данных");
@@ -710,15 +709,6 @@ void Tmain::ActivationSequence()
     }
     state_.BaseDir = settings.read(settings::BaseDir);
     state_.BaseFile = settings.read(settings::BaseFile);
-    state_.Owner = settings.readText(settings::Owner, settings::OwnerAtStart);
-    const AppearanceSettings look = readAppearance(settings);
-    state_.TableFont = look.tableFont;
-    state_.TableTitleFont = look.tableTitleFont;
-    state_.StatusBarFont = look.statusBarFont;
-    state_.ColorScheme = look.colorScheme;
-    state_.DblClickAction = look.dblClickAction;
-    state_.WindowMode = look.windowMode;
-    state_.RemindOverdue = settings.read(settings::RememberOnDateOff);
 
     if (state_.BaseDir == settings::NotLoadedDir || state_.BaseFile.isEmpty() ||
         !QFile::exists(state_.BaseDir + state_.BaseFile) ||
@@ -727,7 +717,7 @@ void Tmain::ActivationSequence()
         return;
     }
     try {
-        activationSteps();
+        activationSteps(readAppearance(settings));
     } catch (const StoreError& error) {
         // Damage never makes the catalogue forgotten: what is sound in it
         // opens read-only, and files with nothing sound are named as damaged.
@@ -743,12 +733,12 @@ void Tmain::ActivationSequence()
     }
 }
 
-void Tmain::activationSteps()
+void Tmain::activationSteps(const AppearanceSettings& look)
 {
-    setWindowedLook(state_.WindowMode == QLatin1String("windowed"));
+    setWindowedLook(look.windowMode == QLatin1String("windowed"));
 
-    setDoubleClickAction(state_.DblClickAction);
-    applyFontsAndColours();
+    setDoubleClickAction(look.dblClickAction);
+    applyFontsAndColours(look);
     state_.catalogue = CatalogueState::Open;
 
     connection_.disconnect();
@@ -764,7 +754,6 @@ void Tmain::activationSteps()
 
     MenuEnable();
     MenuSel();
-    state_.FilterCode = 0;
 
     // A catalogue named on the command line opens next; the reminder waits for it.
     if (state_.StartFile.isEmpty())
@@ -773,8 +762,8 @@ void Tmain::activationSteps()
 
 void Tmain::remindOverdue()
 {
-    if (state_.ReminderPending == 1 && state_.RemindOverdue && state_.loaded() &&
-        mainQuery().isOpen()) {
+    if (state_.ReminderPending == 1 && state_.settings().read(settings::RememberOnDateOff) &&
+        state_.loaded() && mainQuery().isOpen()) {
         state_.ReminderPending = 2;
         state_.TodayText = ShortDate::toText(state_.clock->today());
         openStatement(secondQuery_,
@@ -843,7 +832,7 @@ void Tmain::firstRunPath()
 
 void Tmain::nameItemClick()
 {
-    setPanelText(0, QStringLiteral("Текущий пользователь: ") + state_.Owner +
+    setPanelText(0, QStringLiteral("Текущий пользователь: ") + currentUser() +
                         QStringLiteral("   Введите новое имя пользователя"));
     windows().start->exec();
 }
@@ -857,7 +846,7 @@ void Tmain::saveColumnWidths()
         writeColumnFractions(settings, state_.ColumnWidths);
     } catch (const StoreError& error) {
         // The program still ends; the widths fall back to the design next time.
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
 }
 

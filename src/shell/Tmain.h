@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/StatusPanels.h"
+#include "store/AppearanceSettings.h"
 #include "store/CatalogueView.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
@@ -250,7 +251,7 @@ public:
     void optionsClick(); // "Настройки", its button
     // The stored fonts and the colour scheme, put on the grid and the status bar
     // by every activation.
-    void applyFontsAndColours();
+    void applyFontsAndColours(const AppearanceSettings& look);
     // "edit" or "comment": what a double-click on the grid runs, and which pop-up
     // item is the default; any other value changes nothing. The activation and
     // the options dialog set it.
@@ -279,6 +280,7 @@ protected:
 
 private:
     QString catalogueNote() const; // panel 0 by the catalogue state
+    QString currentUser() const;   // the user's name as panel 0 shows it
     void showSelection();          // the ticks and the header mark by the selection
     // The file commands show every disc of the catalogue they open, in file order.
     void forgetSelection();
@@ -300,7 +302,7 @@ private:
     void setWindowedLook(bool windowed);
     void saveColumnWidths();
     void showExitSplash();
-    void activationSteps();
+    void activationSteps(const AppearanceSettings& look);
     bool activating_ = false;
     void notFoundPath();
     // A catalogue whose files are damaged past reading: says so and goes on without it.

@@ -114,7 +114,7 @@ void Tmain::exportItemClick()
                         : catalogue_export::writeCsv(file, rows);
         });
     } catch (const StoreError& error) {
-        st.prompter->showError(error.text());
+        st.prompter->showError(error);
         return;
     }
     showResult(QStringLiteral("Список дисков сохранён в файл ") + QDir::toNativeSeparators(chosen));

@@ -38,12 +38,11 @@ FileDialogRequest catalogueDialog(const QString& title, bool addsSuffix)
     return request;
 }
 
-// Names the catalogue in base.ini and in the program's state, and reads the
-// user's name as the file commands do.
+// Names the catalogue in base.ini and in the program's state.
 void rememberCatalogue(AppState& st, const QString& folder, const QString& table)
 {
     SettingsFile settings = st.settings();
-    st.Owner = catalogue_files::remember(settings, folder, table);
+    catalogue_files::remember(settings, folder, table);
     st.BaseDir = folder;
     st.BaseFile = table;
 }
@@ -159,26 +158,23 @@ void Tmain::createItemClick()
         try {
             catalogue_files::create(connection_, folder, table);
         } catch (const StoreError& error) {
-            st.prompter->message(caption, error.text(), MessageIcon::Warning, MessageButtons::Ok);
+            st.prompter->message(Prompter::captionFor(error, caption), error.text(),
+                                 MessageIcon::Warning, MessageButtons::Ok);
             return;
         }
 
         try {
             rememberCatalogue(st, folder, table);
         } catch (const StoreError& error) {
-            st.prompter->showError(error.text());
+            st.prompter->showError(error);
             return;
         }
-        st.BaseFile = table;
-        st.BaseDir = folder;
-
         try {
             forgetSelection();
             reopenMainDataSet(*this, st.BaseDir);
             bindComment(true);
             MenuEnable();
             st.catalogue = CatalogueState::Open;
-            st.FilterCode = 0;
         } catch (const StoreError&) {
             catalogue_files::forget(st.settings());
             numbered_errors::show(3207, *st.prompter, *st.urls);
@@ -220,23 +216,24 @@ void Tmain::loadCatalogueFile(const QString& named)
         const catalogue_names::SplitPath split = catalogue_names::split(chosen);
         if (!tableNameUsable(*st.prompter, QStringLiteral("Загрузка базы данных"), split.fileName))
             continue;
-        st.BaseFile = split.fileName;
-        st.BaseDir = split.folder;
+        // The open catalogue stays the state's until the chosen one is opened.
+        const QString folder = split.folder;
+        QString table = split.fileName;
 
-        if (catalogue_names::hasBlank(st.BaseFile)) {
+        if (catalogue_names::hasBlank(table)) {
             if (numbered_errors::show(3210, *st.prompter, *st.urls) != Answer::Yes)
                 continue;
-            st.BaseFile = catalogue_names::underscored(st.BaseFile);
-            const bool replace = files.exists(st.BaseDir + st.BaseFile);
+            table = catalogue_names::underscored(table);
+            const bool replace = files.exists(folder + table);
             if (replace && numbered_errors::show(3211, *st.prompter, *st.urls) != Answer::Yes)
                 continue;
-            catalogue_files::renameQuietly(files, st.BaseDir, split.fileName, st.BaseFile, replace);
+            catalogue_files::renameQuietly(files, folder, split.fileName, table, replace);
         }
 
         try {
             connection_.disconnect();
-            rememberCatalogue(st, st.BaseDir, st.BaseFile);
-            connection_.setFolder(st.BaseDir);
+            rememberCatalogue(st, folder, table);
+            connection_.setFolder(folder);
             BaseUpgrade();
             view_.close();
             connection_.connect();
@@ -244,7 +241,6 @@ void Tmain::loadCatalogueFile(const QString& named)
             st.catalogue = CatalogueState::Open;
             showAllDiscs(QStringLiteral("Загрузка базы данных..."));
             MenuEnable();
-            st.FilterCode = 0;
         } catch (const StoreError& error) {
             if (error.kind() == StoreError::Kind::Damaged) {
                 unreadableCatalogue(error);
@@ -301,21 +297,21 @@ void Tmain::saveAsItemClick()
                                                       newName);
                           });
         } catch (const StoreError& error) {
-            st.prompter->showError(catalogue_files::copyRefusal(newDir, newName, error));
+            st.prompter->showError(catalogue_files::copyRefusal(newDir, newName, error),
+                                   Prompter::captionFor(error, Prompter::ErrorCaption));
             return;
         }
 
         try {
             rememberCatalogue(st, newDir, newName);
         } catch (const StoreError& error) {
-            st.prompter->showError(error.text());
+            st.prompter->showError(error);
             return;
         }
 
         try {
             forgetSelection();
             reopenMainDataSet(*this, newDir);
-            st.FilterCode = 0;
         } catch (const StoreError&) {
             if (!replacing)
                 catalogue_files::forget(st.settings());
@@ -360,12 +356,11 @@ void Tmain::clearItemClick()
         st.undo->push(std::move(step));
         MenuSel();
     } catch (const StoreError& error) {
-        st.prompter->showError(error.text());
+        st.prompter->showError(error);
         return;
     }
     if (historyFailure)
         st.prompter->showError(historyFailure->text());
-    st.FilterCode = 0;
     st.prompter->message(caption, QStringLiteral("Теперь база данных девственно чиста..."),
                          MessageIcon::Information, MessageButtons::Ok);
 }
@@ -393,9 +388,12 @@ void Tmain::BaseUpgrade()
         // A catalogue that is read as it is (no memo file, no right to write,
         // damaged files read for what is sound in them) still opens; the user
         // hears once why changes will not be kept.
-        if (!outcome.note.isEmpty())
-            state_.prompter->message(QStringLiteral("Загрузка базы данных"), outcome.note,
-                                     MessageIcon::Warning, MessageButtons::Ok);
+        if (!outcome.note.isEmpty()) {
+            const QString caption = outcome.aboutMemoFile ? Prompter::MemoFileCaption
+                                                          : QStringLiteral("Загрузка базы данных");
+            state_.prompter->message(caption, outcome.note, MessageIcon::Warning,
+                                     MessageButtons::Ok);
+        }
     } catch (const StoreError& error) {
         // Damage that leaves nothing to read (a table header that is not one)
         // is reported by the open that follows, with the engine's own words;
@@ -420,7 +418,7 @@ void Tmain::unreadableCatalogue(const StoreError& error)
 {
     // Nothing of it can be shown, yet it stays named in base.ini and on disk
     // as it is: the user may mend or replace the files and start again.
-    state_.prompter->message(QStringLiteral("Загрузка базы данных"),
+    state_.prompter->message(Prompter::captionFor(error, QStringLiteral("Загрузка базы данных")),
                              error.text() +
                                  QStringLiteral("\rKorvel продолжает работу без базы данных; "
                                                 "файлы оставлены как есть."),

@@ -157,7 +157,7 @@ void Tmain::importItemClick()
         if (!chosen.isEmpty())
             catalogue_export::writeFile(chosen, import::refusedList(*plan).toUtf8());
     } catch (const StoreError& error) {
-        st.prompter->showError(error.text());
+        st.prompter->showError(error);
     }
 }
 

@@ -25,11 +25,11 @@ void Tmain::editColourScheme()
         editor->exec();
 }
 
-void Tmain::applyFontsAndColours()
+void Tmain::applyFontsAndColours(const AppearanceSettings& look)
 {
     // Each bad value is told once per run, not at every re-application.
     const QStringList problems =
-        applyStoredFonts(*this, state()) + ApplyScheme(*this, state(), state().ColorScheme);
+        applyStoredFonts(*this, look) + ApplyScheme(*this, state(), look.colorScheme);
     for (const QString& problem : problems) {
         if (reportedLook_.contains(problem))
             continue;

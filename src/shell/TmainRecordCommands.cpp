@@ -84,7 +84,7 @@ void Tmain::deleteItemClick()
         state_.undo->push(undo::deleted(query, before, undo::deleteWhat(title)));
         view_.refresh();
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
 }
 
@@ -129,20 +129,22 @@ void Tmain::returnItemClick()
         }
         Query query(connection_);
         const undo::SeenRows before = undo::rowsTitled(query, table, title);
-        const records::ReturnResult result = records::carryOutReturn(
-            query, returnCase, answer, table, title, owner, state_.clock->today());
+        records::ReturnResult result = records::carryOutReturn(query, returnCase, answer, table,
+                                                               title, owner, state_.clock->today());
         if (result.changed) {
             // A return that deletes the disc leaves no row of its title.
             const bool deleted = undo::rowsTitled(query, table, title).records.empty();
-            state_.undo->push(deleted
-                                  ? undo::deleted(query, before, undo::returnWhat(title))
-                                  : undo::rewritten(query, before, title, undo::returnWhat(title)));
+            undo::UndoStep step =
+                deleted ? undo::deleted(query, before, undo::returnWhat(title))
+                        : undo::rewritten(query, before, title, undo::returnWhat(title));
+            loans::addTakeBack(step, result.history);
+            state_.undo->push(std::move(step));
             view_.refresh();
         }
-        if (result.history)
-            state_.prompter->showError(result.history->text());
+        if (result.history.failure)
+            state_.prompter->showError(result.history.failure->text());
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
     try {
         records::moveToRow(view_.rows(), row);

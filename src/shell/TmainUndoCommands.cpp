@@ -59,7 +59,7 @@ void Tmain::undoItemClick()
         view_.refresh();
         showResult(QStringLiteral("Отменено: ") + what);
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
 }
 
@@ -80,7 +80,7 @@ void Tmain::restoreItemClick()
                       });
     } catch (const StoreError& error) {
         // The present table is in place as it was.
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
         MenuSel();
         return;
     }

@@ -34,7 +34,7 @@ template <typename Command> void runCommand(AppState& state, Command command)
     try {
         command();
     } catch (const StoreError& error) {
-        state.prompter->showError(error.text());
+        state.prompter->showError(error);
     }
 }
 
@@ -55,7 +55,6 @@ void fixedFilter(Tmain& main, FilterItem item)
 {
     main.MenuUnChk();
     checkFilter(main, item);
-    main.state().FilterCode = filterInfo(item).filterCode;
     runCommand(main.state(), [&] { main.MenuSel(); });
 }
 
@@ -103,7 +102,6 @@ void sortCommand(Tmain& main, SortItem item)
 void Tmain::applyChosenFilter(FilterItem item, const QString& value)
 {
     setFilterValue(selection_, item, value);
-    state_.FilterCode = filterInfo(item).filterCode;
     MenuUnChk();
     checkFilter(*this, item);
     MenuSel();
@@ -113,12 +111,13 @@ void Tmain::applyChosenFilter(FilterItem item, const QString& value)
 
 void Tmain::MenuSel(const QString& progressLabel)
 {
-    // The current user's name, read afresh so a changed name counts at once.
-    state_.Owner = state_.settings().readText(settings::Owner, settings::OwnerInViewStatement);
+    // The current user's name as base.ini holds it now, so a changed name counts at once.
+    const QString owner =
+        state_.settings().readText(settings::Owner, settings::OwnerInViewStatement);
     const QDate today = state_.clock ? state_.clock->today() : QDate::currentDate();
     // Built before the grid's rows change: a selection that cannot be turned
     // into a statement leaves the current view as it is.
-    const ViewQuery view = buildViewQuery(selection_, state_.BaseFile, state_.Owner, today);
+    const ViewQuery view = buildViewQuery(selection_, state_.BaseFile, owner, today);
     if (selection_.filter == FilterItem::Overdue)
         state_.TodayText = view.todayText;
     view_.show(view.statement, progressLabel);
@@ -173,7 +172,6 @@ void Tmain::cancelFilterClick()
     if (!cancelFilterItem->isEnabled())
         return;
     MenuUnChk();
-    state_.FilterCode = 0;
     runCommand(state_, [this] { MenuSel(); });
 }
 
@@ -184,7 +182,6 @@ void Tmain::popupFilterClick(PopupFilter filter)
     MenuUnChk();
     checkFilter(*this, row.item);
     setFilterValue(selection_, row.item, view_.rows().field(row.field));
-    state_.FilterCode = filterInfo(row.item).filterCode;
     runCommand(state_, [this] { MenuSel(); });
 }
 
@@ -221,7 +218,7 @@ void Tmain::gridPointerMove()
             SettingsFile settings = state_.settings();
             writeColumnFractions(settings, state_.ColumnWidths);
         } catch (const StoreError& error) {
-            state_.prompter->showError(error.text());
+            state_.prompter->showError(error);
             return;
         }
     }

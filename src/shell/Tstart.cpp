@@ -88,8 +88,8 @@ Tstart::Tstart(AppState& state, Tmain& main)
 void Tstart::okbtnClick()
 {
     // Taken as typed: not trimmed, and a name of blanks counts as a name.
-    state_.Owner = Edit1->text();
-    if (state_.Owner.isEmpty()) {
+    const QString name = Edit1->text();
+    if (name.isEmpty()) {
         state_.prompter->message(QStringLiteral("Авторизация"),
                                  QStringLiteral("Вы не указали свое имя."), MessageIcon::Warning,
                                  MessageButtons::Ok);
@@ -97,9 +97,9 @@ void Tstart::okbtnClick()
     }
     try {
         SettingsFile settings = state_.settings();
-        settings.writeText(settings::Owner, state_.Owner);
+        settings.writeText(settings::Owner, name);
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
         return;
     }
     accept();

@@ -186,14 +186,26 @@ QString insertDiscs(const QString& table, const std::vector<NewDisc>& discs)
         columns << col(field);
     QString text = QStringLiteral("insert into ") + table + QStringLiteral(" (") +
                    columns.join(QStringLiteral(", ")) + QStringLiteral(") values");
-    text.reserve(text.size() + qsizetype(discs.size()) * 96);
+    // The whole text's size, found first: a statement of many discs grown by
+    // doubling would be copied again and again. Each value takes two quotes
+    // and a separator; a date ten characters; a doubled quote is rare enough
+    // to leave to growth.
+    qsizetype size = text.size();
+    for (const NewDisc& disc : discs) {
+        size += 4 + 7 * 4 + 2 * 10;
+        for (const QString* value :
+             {&disc.title, &disc.type, &disc.genre, &disc.owner, &disc.user, &disc.comment})
+            size += value->size();
+    }
+    text.reserve(size);
+    const QString separator = QStringLiteral(", ");
     bool first = true;
     for (const NewDisc& disc : discs) {
         text += first ? QStringLiteral("(") : QStringLiteral(", (");
         first = false;
         for (const Field field : schema::Fields) {
             if (field != schema::Fields.front())
-                text += QStringLiteral(", ");
+                text += separator;
             appendEveryColumnValue(text, disc, field);
         }
         text += QLatin1Char(')');

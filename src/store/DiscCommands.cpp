@@ -38,7 +38,7 @@ AddOutcome addUnlessTitleExists(Query& query, const QString& table, const NewDis
 }
 
 EditOutcome applyEditUnlessTitleTaken(Query& query, const QString& table, const EditedDisc& disc,
-                                      loans::HistoryFailure& history)
+                                      loans::HistoryChange& history)
 {
     refuseUnstorable(disc);
     if (comparedTitle(disc.title) != comparedTitle(disc.key) &&
@@ -53,9 +53,9 @@ EditOutcome applyEditUnlessTitleTaken(Query& query, const QString& table, const 
     return EditOutcome::Applied;
 }
 
-loans::HistoryFailure give(Query& query, const QString& table, const QString& title,
-                           const QString& holder, const QDate& today,
-                           const std::optional<QDate>& returnBy)
+loans::HistoryChange give(Query& query, const QString& table, const QString& title,
+                          const QString& holder, const QDate& today,
+                          const std::optional<QDate>& returnBy)
 {
     const std::optional<loans::Lending> before = loans::lendingOf(query, table, title);
     executeStatement(query, giveDisc(table, title, holder, today, returnBy));

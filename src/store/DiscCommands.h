@@ -33,16 +33,18 @@ enum class EditOutcome { Applied, TitleExists };
 // title would be rewritten together from then on. Titles compare as the
 // table's "=" does: exactly, letter case included, trailing blanks aside.
 // An edit that changes the holder, the return date or the title is written to
-// the loan history after the catalogue; a failure there is left in history.
+// the loan history after the catalogue; what it wrote (or its failure) is
+// left in history.
 EditOutcome applyEditUnlessTitleTaken(Query& query, const QString& table, const EditedDisc& disc,
-                                      loans::HistoryFailure& history);
+                                      loans::HistoryChange& history);
 
 // Gives the disc of title to holder, until returnBy or without a return date,
 // and opens its loan in the history. The catalogue's change stands whatever
-// the history does: its failure is returned for the caller to show.
-[[nodiscard]] loans::HistoryFailure give(Query& query, const QString& table, const QString& title,
-                                         const QString& holder, const QDate& today,
-                                         const std::optional<QDate>& returnBy);
+// the history does: its failure is returned for the caller to show, with the
+// action that takes the loan's row back for the give's step back.
+[[nodiscard]] loans::HistoryChange give(Query& query, const QString& table, const QString& title,
+                                        const QString& holder, const QDate& today,
+                                        const std::optional<QDate>& returnBy);
 
 // The statement the return command runs for its case and the user's answer to
 // the case's question (a case without a question ignores it); "" changes nothing.
@@ -51,8 +53,8 @@ QString returnStatement(ReturnCase returnCase, Answer answer, const QString& tab
 
 struct ReturnResult
 {
-    bool changed = false;          // a statement ran on the catalogue
-    loans::HistoryFailure history; // the loan's end could not be written
+    bool changed = false;         // a statement ran on the catalogue
+    loans::HistoryChange history; // the loan's end, or why it could not be written
 };
 
 // Runs the return's statement for its case and answer, then closes the disc's

@@ -177,29 +177,75 @@ std::optional<Lending> lendingOf(Query& query, const QString& table, const QStri
     return lending;
 }
 
-HistoryFailure recordChange(Connection& connection, const QString& table,
-                            const std::optional<Lending>& before,
-                            const std::optional<Lending>& after, const QDate& today)
+HistoryChange recordChange(Connection& connection, const QString& table,
+                           const std::optional<Lending>& before,
+                           const std::optional<Lending>& after, const QDate& today)
 {
     if (!before || !after)
-        return std::nullopt; // a disc added or deleted: its loans stay as they are
+        return {}; // a disc added or deleted: its loans stay as they are
+    const bool renamed = trailingBlanksCut(before->title) != trailingBlanksCut(after->title);
+    const bool holderChanged = before->holder != after->holder;
+    const bool closes = before->isLent() && (!after->isLent() || holderChanged);
+    const bool opens = after->isLent() && (!before->isLent() || holderChanged);
+    const bool movesDue =
+        !opens && after->isLent() && before->isLent() && before->due != after->due;
+    if (!renamed && !closes && !opens && !movesDue)
+        return {};
+
+    HistoryChange change;
+    const QString history = historyTableFor(table);
+    // The rows the change may rewrite, so that its undo can write them back.
+    std::optional<undo::KeptRows> kept;
+    try {
+        if (historyExists(connection, table)) {
+            Query query(connection);
+            std::vector<QString> titles{before->title};
+            if (renamed)
+                titles.push_back(after->title);
+            kept = undo::keepRows(query, history, titles);
+        } else {
+            kept = undo::KeptRows{history, 0, {}, {}, {}, {}};
+        }
+    } catch (const StoreError&) {
+        // A history that cannot be read is not written either: the writer
+        // below meets the same fault and reports it.
+    }
     try {
         HistoryWriter writer(connection, table);
         const QString title = after->title;
-        if (trailingBlanksCut(before->title) != trailingBlanksCut(after->title))
+        if (renamed)
             writer.rename(before->title, after->title);
-        const bool holderChanged = before->holder != after->holder;
-        if (before->isLent() && (!after->isLent() || holderChanged))
+        if (closes)
             writer.close(title, *before, today);
-        if (after->isLent() && (!before->isLent() || holderChanged))
+        if (opens)
             writer.open(*after, today);
-        else if (after->isLent() && before->isLent() && before->due != after->due)
+        else if (movesDue)
             writer.moveDue(title, *before, *after, today);
     } catch (const StoreError& error) {
-        return StoreError(error.kind(),
-                          QStringLiteral("История выдачи не записана: %1").arg(error.text()));
+        change.failure = StoreError(
+            error.kind(), QStringLiteral("История выдачи не записана: %1").arg(error.text()));
     }
-    return std::nullopt;
+    if (kept && historyExists(connection, table)) {
+        try {
+            Query query(connection);
+            change.takeBack = undo::restoreKept(query, *kept);
+        } catch (const StoreError& error) {
+            if (!change.failure) {
+                change.failure =
+                    StoreError(error.kind(),
+                               QStringLiteral("История выдачи записана, но отмена её не вернёт: %1")
+                                   .arg(error.text()));
+            }
+        }
+    }
+    return change;
+}
+
+void addTakeBack(undo::UndoStep& step, HistoryChange& change)
+{
+    if (change.takeBack)
+        step.actions.push_back(std::move(*change.takeBack));
+    change.takeBack.reset();
 }
 
 std::vector<Loan> readLoans(Connection& connection, const QString& table)

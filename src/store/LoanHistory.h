@@ -48,13 +48,26 @@ std::optional<Lending> lendingOf(Query& query, const QString& table, const QStri
 // caller shows this after it.
 using HistoryFailure = std::optional<StoreError>;
 
+// What one change wrote into the history: its failure, for the caller to
+// show after the catalogue's change, and the action that takes the rows it
+// wrote back, for the change's step back (none when it wrote nothing).
+struct HistoryChange
+{
+    HistoryFailure failure;
+    std::optional<undo::UndoAction> takeBack;
+};
+
 // Writes into the history what changed in the disc's lending: the loan that
 // ended closes today, a new one opens today, a new due date goes to the open
 // loan, a new title renames the disc's loans. Creates the history table when
 // it has to write and there is none yet. Never throws.
-[[nodiscard]] HistoryFailure recordChange(Connection& connection, const QString& table,
-                                          const std::optional<Lending>& before,
-                                          const std::optional<Lending>& after, const QDate& today);
+[[nodiscard]] HistoryChange recordChange(Connection& connection, const QString& table,
+                                         const std::optional<Lending>& before,
+                                         const std::optional<Lending>& after, const QDate& today);
+
+// Adds the change's take-back to the step of the catalogue's change: taken
+// back last first, the history goes back before the catalogue does.
+void addTakeBack(undo::UndoStep& step, HistoryChange& change);
 
 // Every loan (or the loans of one title) in the order they were written; none
 // when the history table is not there yet. Throws StoreError.

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "store/engine/StoreError.h"
+
 class QFont;
 class QColor;
 
@@ -34,8 +36,25 @@ public:
     // A task-modal message box without an owner window. A '\r' in text is a line break.
     virtual Answer message(const QString& caption, const QString& text, MessageIcon icon,
                            MessageButtons buttons) = 0;
-    // The general error box that shows a StoreError's text.
-    virtual void showError(const QString& text) = 0;
+    // The general error box, under caption.
+    virtual void showError(const QString& text, const QString& caption) = 0;
+    void showError(const QString& text) { showError(text, ErrorCaption); }
+    // A StoreError's text, under the caption its file calls for.
+    void showError(const StoreError& error)
+    {
+        showError(error.text(), captionFor(error, ErrorCaption));
+    }
+
+    // The caption of the general error box.
+    static inline const QString ErrorCaption = QStringLiteral("Korvel");
+    // Every message about a table's memo file, whatever the command, has
+    // this caption, so the user tells at a glance which file is meant.
+    static inline const QString MemoFileCaption = QStringLiteral("Файл комментариев");
+    // MemoFileCaption when error is about a memo file, usual otherwise.
+    static QString captionFor(const StoreError& error, const QString& usual)
+    {
+        return error.aboutMemoFile() ? MemoFileCaption : usual;
+    }
 
     // The chosen path, or "" when the user cancelled.
     virtual QString openFileName(const FileDialogRequest& request) = 0;

@@ -306,10 +306,13 @@ StoreError writeError(const QString& path, QFileDevice::FileError error)
                                 .arg(displayPath(path), cause));
 }
 
+std::atomic<int> fileReads{0};
+
 // The file's bytes, or nullopt when there is no file. A file that exists but
 // cannot be read is an error for a writer: writing on would lose its keys.
 std::optional<QByteArray> loadBytes(const QString& path, bool forWriting)
 {
+    ++fileReads;
     QFile file(path);
     if (!file.exists())
         return std::nullopt;
@@ -501,6 +504,11 @@ void SettingsFile::refuseWritesForTesting(bool refuse)
 int SettingsFile::fileWritesForTesting()
 {
     return fileWrites;
+}
+
+int SettingsFile::fileReadsForTesting()
+{
+    return fileReads;
 }
 
 bool SettingsFile::exists() const

@@ -87,6 +87,8 @@ public:
     static void refuseWritesForTesting(bool refuse);
     // Tests: how many times a settings file was replaced in this process.
     static int fileWritesForTesting();
+    // Tests: how many times a settings file was read from disk in this process.
+    static int fileReadsForTesting();
 
     static QString formatNumber(double value);
     static QString formatDateTime(const QDateTime& value);

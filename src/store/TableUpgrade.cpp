@@ -20,6 +20,7 @@
 #include "store/engine/TextCodec.h"
 
 #include <cstring>
+#include <optional>
 
 namespace korvel::table_upgrade {
 namespace {
@@ -128,9 +129,10 @@ void swapIn(FileSystem& files, const QString& folder, const QString& table)
     const QString newMemo = catalogue_names::memoNameFor(table);
     const QString builtMemo = catalogue_names::existingMemo(files, folder, TempTable);
     if (builtMemo.isEmpty())
-        throw StoreError(StoreError::Kind::InputOutput,
-                         QStringLiteral("Файл %1: не создан файл комментариев временной таблицы")
-                             .arg(TempTable));
+        throw StoreError(
+            StoreError::Kind::InputOutput,
+            QStringLiteral("Файл %1: не создан файл комментариев временной таблицы").arg(TempTable),
+            StoreError::About::MemoFile);
     bool oldMoved = false;
     bool newMoved = false;
     try {
@@ -226,7 +228,7 @@ QString damagedNote(const QString& table, const QString& damage)
 // Why the table or its memo file cannot be written, "" when both can: a lock
 // to write opens the file for writing and changes nothing. A lock another
 // program holds is rethrown when the rebuild must run.
-QString writeRefusal(FileSystem& files, const TableData& table, bool rebuilding)
+std::optional<StoreError> writeRefusal(FileSystem& files, const TableData& table, bool rebuilding)
 {
     try {
         const auto tableLock = files.lock(table.path(), LockMode::Exclusive);
@@ -234,11 +236,11 @@ QString writeRefusal(FileSystem& files, const TableData& table, bool rebuilding)
             files.lock(table.memoPath(), LockMode::Exclusive);
     } catch (const StoreError& error) {
         if (error.kind() == StoreError::Kind::Permission)
-            return error.text();
+            return error;
         if (rebuilding)
             throw;
     }
-    return {};
+    return std::nullopt;
 }
 
 // Copies the live rows of old into the empty table at path in batches, so the
@@ -398,7 +400,8 @@ Outcome run(Query& query, const QString& table, const kept_copies::Place& place,
     // table's write lock.
     const auto old = keptVersion(connection, folder + table);
     if (old->damage())
-        return {Outcome::Kind::Damaged, damagedNote(table, old->damage()->text())};
+        return {Outcome::Kind::Damaged, damagedNote(table, old->damage()->text()),
+                old->damage()->aboutMemoFile()};
     {
         if (!old->missingMemo().isEmpty()) {
             const QString memo = QDir::toNativeSeparators(old->missingMemo());
@@ -407,12 +410,14 @@ Outcome run(Query& query, const QString& table, const kept_copies::Place& place,
                                    "пустыми; таблица %2 не перестроена, и изменения, которые "
                                    "стёрли бы комментарии, записаны не будут.\rВерните файл "
                                    "на место и откройте базу данных снова.")
-                        .arg(memo, table)};
+                        .arg(memo, table),
+                    true};
         }
         const bool rebuilding = rebuildChangesSomething(*old, rule);
-        const QString refusal = writeRefusal(files, *old, rebuilding);
-        if (!refusal.isEmpty())
-            return {Outcome::Kind::ReadOnly, readOnlyNote(table, refusal)};
+        const auto refusal = writeRefusal(files, *old, rebuilding);
+        if (refusal)
+            return {Outcome::Kind::ReadOnly, readOnlyNote(table, refusal->text()),
+                    refusal->aboutMemoFile()};
         if (!rebuilding)
             return {Outcome::Kind::Unchanged, {}};
     }
@@ -434,7 +439,8 @@ Outcome run(Query& query, const QString& table, const kept_copies::Place& place,
         }
         // A folder that refuses the temporary table: the catalogue is read as it is.
         if (error.kind() == StoreError::Kind::Permission)
-            return {Outcome::Kind::ReadOnly, readOnlyNote(table, error.text())};
+            return {Outcome::Kind::ReadOnly, readOnlyNote(table, error.text()),
+                    error.aboutMemoFile()};
         throw;
     } catch (...) {
         kept_copies::discard(kept);

@@ -57,6 +57,7 @@ struct Outcome
     };
     Kind kind = Kind::Unchanged;
     QString note; // MissingMemo, ReadOnly and Damaged: what the user must be told, in Russian
+    bool aboutMemoFile = false; // the note is about the memo file (see Prompter::MemoFileCaption)
 };
 
 inline const QString TempTable = QStringLiteral("tmprry.dbf");

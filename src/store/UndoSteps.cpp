@@ -10,6 +10,7 @@
 #include "store/engine/TableData.h"
 
 #include <QHash>
+#include <algorithm>
 #include <memory>
 
 namespace korvel::undo {
@@ -185,6 +186,106 @@ UndoAction deleteAppended(Query& query, const QString& table, std::uint32_t firs
                     q,
                     {QStringLiteral("delete from ") + table + QStringLiteral(" records :records")},
                     records, nullptr);
+        }};
+}
+
+KeptRows keepRows(Query& query, const QString& table, const std::vector<QString>& titles)
+{
+    KeptRows kept;
+    kept.table = table;
+    kept.recordCount = recordCount(query, table);
+    for (const QString& title : titles) {
+        selectRows(query, table, &title, [&](const ResultSet& rows) {
+            const TableData& data = *rows.table();
+            const DbfHeader& header = data.header();
+            for (int row = 0; row < rows.rowCount(); ++row) {
+                const std::uint32_t r = rows.record(row);
+                if (std::find(kept.records.begin(), kept.records.end(), r) != kept.records.end())
+                    continue;
+                kept.records.push_back(r);
+                kept.prints.push_back(printOf(data, r));
+                std::vector<std::pair<QString, QString>> texts;
+                std::vector<std::pair<QString, QString>> dates;
+                for (size_t f = 0; f < header.fields.size(); ++f) {
+                    auto& values = header.fields[f].type == dbf::TypeDate ? dates : texts;
+                    values.emplace_back(header.fields[f].name, data.text(r, int(f)));
+                }
+                kept.texts.push_back(std::move(texts));
+                kept.dates.push_back(std::move(dates));
+            }
+        });
+    }
+    return kept;
+}
+
+std::optional<UndoAction> restoreKept(Query& query, const KeptRows& before)
+{
+    const QString table = before.table;
+    // The rows the change appended, and the kept ones it rewrote, as it left them.
+    std::vector<std::uint32_t> appended;
+    std::vector<std::size_t> appendedPrints;
+    std::vector<size_t> rewritten; // indexes into before's rows
+    std::vector<std::size_t> rewrittenPrints;
+    const QString none;
+    selectRows(query, table, &none, [&](const ResultSet& rows) {
+        const TableData& data = *rows.table();
+        for (std::uint32_t r = before.recordCount; r < data.recordCount(); ++r) {
+            if (*data.record(r) == dbf::LiveFlag) {
+                appended.push_back(r);
+                appendedPrints.push_back(printOf(data, r));
+            }
+        }
+        for (size_t i = 0; i < before.records.size(); ++i) {
+            const std::uint32_t r = before.records[i];
+            const std::size_t print = r < data.recordCount() ? printOf(data, r) : 0;
+            if (print != before.prints[i]) {
+                rewritten.push_back(i);
+                rewrittenPrints.push_back(print);
+            }
+        }
+    });
+    if (appended.empty() && rewritten.empty())
+        return std::nullopt;
+    std::vector<std::uint32_t> touched;
+    touched.reserve(rewritten.size() + appended.size());
+    for (size_t i : rewritten)
+        touched.push_back(before.records[i]);
+    touched.insert(touched.end(), appended.begin(), appended.end());
+    std::vector<std::size_t> touchedPrints = rewrittenPrints;
+    touchedPrints.insert(touchedPrints.end(), appendedPrints.begin(), appendedPrints.end());
+    return UndoAction{
+        [table, touched, touchedPrints](Query& q) {
+            requireUnchanged(q, table, touched, touchedPrints);
+        },
+        [table, appended, rewritten, before](Query& q) {
+            if (!appended.empty())
+                runWithRecords(
+                    q,
+                    {QStringLiteral("delete from ") + table + QStringLiteral(" records :records")},
+                    appended, nullptr);
+            for (size_t i : rewritten) {
+                QStringList assignments;
+                StatementParameters parameters;
+                int n = 0;
+                for (const auto& [column, text] : before.texts[i]) {
+                    const QString name = QStringLiteral("v%1").arg(n++);
+                    assignments << column.toLower() + QStringLiteral("=:") + name;
+                    parameters.emplace_back(name, text);
+                }
+                for (const auto& [column, text] : before.dates[i]) {
+                    const QString name = QStringLiteral("v%1").arg(n++);
+                    assignments << column.toLower() + QStringLiteral("=:") + name;
+                    parameters.emplace_back(name, ShortDate::parse(text).value_or(QDate()));
+                }
+                parameters.emplace_back(QStringLiteral("records"),
+                                        recordListText({before.records[i]}));
+                setStatement(q,
+                             {QStringLiteral("update ") + table + QStringLiteral(" set ") +
+                                  assignments.join(QStringLiteral(", ")),
+                              QStringLiteral("records :records")},
+                             parameters);
+                q.execute();
+            }
         }};
 }
 

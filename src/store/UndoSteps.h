@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "store/Undo.h"
@@ -58,6 +59,28 @@ UndoStep deleted(Query& query, const SeenRows& before, const QString& what);
 // it appended from a record on, the rows it rewrote).
 UndoAction deleteAppended(Query& query, const QString& table, std::uint32_t firstRecord);
 UndoAction restoreRewritten(Query& query, const SeenRows& before, const QString& title);
+
+// Rows of a table with every value of each, and how many records the table
+// held, seen before a change that rewrites some of them and appends others
+// (the loan history's writes: a rename, a loan closed or its date moved, a
+// loan opened).
+struct KeptRows
+{
+    QString table;
+    std::uint32_t recordCount = 0;
+    std::vector<std::uint32_t> records;
+    std::vector<std::size_t> prints;
+    // Each kept row's values as statement text, dates apart (short date or "").
+    std::vector<std::vector<std::pair<QString, QString>>> texts;
+    std::vector<std::vector<std::pair<QString, QString>>> dates;
+};
+
+// The live rows bearing any of titles, as they are now.
+KeptRows keepRows(Query& query, const QString& table, const std::vector<QString>& titles);
+// After the change: the action that writes the kept rows it rewrote back as
+// they were, each by its record, and deletes the rows it appended; none when
+// it changed nothing.
+std::optional<UndoAction> restoreKept(Query& query, const KeptRows& before);
 
 // The status bar's names of the changes.
 QString addWhat(const QString& title);

@@ -45,25 +45,15 @@ struct AppState
     QString ProgramDir; // ends in a path separator; base.ini lives here
     QString BaseDir;    // the open catalogue's folder, ends in a path separator
     QString BaseFile;   // the catalogue's file name, also its table name
-    QString Owner;      // the current user's name
+    // The user's name and the appearance are base.ini's alone: read through
+    // settings(), whose parsed file is kept while the file stays the same.
 
-    QString TableFont;
-    QString TableTitleFont;
-    QString StatusBarFont;
-    QString ColorScheme;
-    QString ColorTable;
-    QString ColorTableTitle;
-    QString ColorStatusBar;
-    QString DblClickAction;
-    QString WindowMode;
-    bool RemindOverdue = false;
     QString TodayText;
 
     // Whether a catalogue is open, and why not: the note panel 0 shows when
     // no hint or command result covers it.
     CatalogueState catalogue = CatalogueState::NoneLoaded;
     bool loaded() const { return catalogue == CatalogueState::Open; }
-    int FilterCode = 0;
     int ReminderPending = 0;
     // The catalogue named on the command line, until it has been opened: the
     // start then neither reports the remembered catalogue missing nor reminds
@@ -72,7 +62,7 @@ struct AppState
     int UpgradePending = 0;
     std::array<double, schema::GridColumnCount> ColumnWidths{};
 
-    // base.ini in ProgramDir, opened afresh for each use.
+    // base.ini in ProgramDir; SettingsFile reads it again only once it has changed.
     SettingsFile settings() const { return SettingsFile(ProgramDir + QStringLiteral("base.ini")); }
 };
 

@@ -5,7 +5,8 @@
 
 namespace korvel {
 
-// A small picture that acts on a click, with the hand cursor and a hint.
+// A small picture that acts on a click, with the hand cursor and a hint. Tab
+// reaches it and Space or Enter presses it, as they press a button.
 class PictureButton : public QLabel
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool pressed_ = false;

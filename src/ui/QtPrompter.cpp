@@ -94,9 +94,9 @@ Answer QtPrompter::message(const QString& caption, const QString& text, MessageI
     }
 }
 
-void QtPrompter::showError(const QString& text)
+void QtPrompter::showError(const QString& text, const QString& caption)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Korvel"), lines(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, caption, lines(text), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

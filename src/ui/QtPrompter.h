@@ -14,7 +14,8 @@ class QtPrompter : public Prompter
 public:
     Answer message(const QString& caption, const QString& text, MessageIcon icon,
                    MessageButtons buttons) override;
-    void showError(const QString& text) override;
+    using Prompter::showError;
+    void showError(const QString& text, const QString& caption) override;
     QString openFileName(const FileDialogRequest& request) override;
     QString saveFileName(const FileDialogRequest& request) override;
     bool chooseFont(QFont& font) override;

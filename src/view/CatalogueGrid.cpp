@@ -154,9 +154,19 @@ std::array<int, schema::GridColumnCount> CatalogueGrid::columnWidths() const
 
 void CatalogueGrid::setColumnWidths(const std::array<int, schema::GridColumnCount>& widths)
 {
+    std::array<int, schema::GridColumnCount> fitted = widths;
+    // A number column widened to its widest row number (or to the least width
+    // the header gives a column) takes the room from the title, so the columns
+    // still fit where they were given.
+    const int least = std::max(numberColumnWidth(), horizontalHeader()->minimumSectionSize());
+    const int grown = least - fitted[CatalogueModel::NumberColumn];
+    if (grown > 0) {
+        fitted[CatalogueModel::NumberColumn] += grown;
+        fitted[CatalogueModel::TitleColumn] =
+            std::max(0, fitted[CatalogueModel::TitleColumn] - grown);
+    }
     for (int column = 0; column < schema::GridColumnCount; ++column)
-        setColumnWidth(column, widths[column]);
-    fitNumberColumn();
+        setColumnWidth(column, fitted[column]);
 }
 
 void CatalogueGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

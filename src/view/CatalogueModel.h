@@ -25,6 +25,7 @@ class CatalogueModel : public QAbstractTableModel
 public:
     static constexpr int ColumnCount = schema::GridColumnCount;
     static constexpr int NumberColumn = 0;
+    static constexpr int TitleColumn = 1;
 
     CatalogueModel(Query& query, const AppState& state, QObject* parent = nullptr);
 

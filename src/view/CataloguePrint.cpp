@@ -88,19 +88,25 @@ namespace {
 
 // Sizes in points (1/72 inch), turned into the device's pixels when printing.
 constexpr double BodyPoints = 9;
+constexpr double SmallestBodyPoints = 6;
 constexpr double TitlePoints = 12;
 constexpr double FooterPoints = 8;
 constexpr double CellPaddingPoints = 2.5;
 constexpr double GapPoints = 6;
 constexpr double LinePoints = 0.5;
 // No column takes more than this share of the page before the widths are
-// scaled, so one long comment does not squeeze the dates into wrapping.
+// shared, so one long comment does not squeeze the other columns; a word of
+// free text wider than this is the only word ever broken.
 constexpr double WidestShare = 0.3;
 
 QFont pointFont(double points, bool bold)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
+    // Unshaped text keeps "fi" and "ffi" as letters: a ligature glyph would
+    // reach the PDF's text layer as one character, and a search for "film"
+    // in the printed file would miss it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
@@ -116,16 +122,19 @@ QString forLayout(QString text)
     return text;
 }
 
-// A text laid out in lines of one width, each lineHeight below the last.
+// A text laid out in lines of one width, each lineHeight below the last. A
+// text that must keep its words whole wraps at spaces only; free text breaks
+// inside a word only when the word alone is wider than the line.
 class WrappedText
 {
 public:
     WrappedText(const QString& text, const QFont& font, QPaintDevice* device, double width,
-                double lineHeight)
+                double lineHeight, bool mayBreakWords)
         : layout_(forLayout(text), font, device), lineHeight_(lineHeight)
     {
         QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(mayBreakWords ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                         : QTextOption::WordWrap);
         layout_.setTextOption(option);
         layout_.beginLayout();
         for (double y = 0;; y += lineHeight) {
@@ -156,8 +165,8 @@ private:
 // The fonts and sizes of one print, in the device's pixels.
 struct Metrics
 {
-    explicit Metrics(QPaintDevice& device)
-        : body(pointFont(BodyPoints, false)), head(pointFont(BodyPoints, true)),
+    Metrics(QPaintDevice& device, double bodyPoints)
+        : body(pointFont(bodyPoints, false)), head(pointFont(bodyPoints, true)),
           title(pointFont(TitlePoints, true)), footer(pointFont(FooterPoints, false)),
           pixelsPerPoint(device.logicalDpiY() / 72.0)
     {
@@ -176,23 +185,31 @@ struct Metrics
     double padding = 0, gap = 0, line = 0;
 };
 
-// Widths that share pageWidth by how much text each column holds, each at
-// least as wide as its widest word where the page allows it.
-std::vector<double> shareOfPage(const TextTable& table, QPaintDevice& device, const Metrics& m,
-                                double pageWidth)
+// What each column must hold (its widest word: a date, a name's longest part)
+// and what it would take to print every value on one line, padding included.
+struct ColumnNeeds
+{
+    std::vector<double> floor, natural;
+
+    double floorTotal() const { return std::accumulate(floor.begin(), floor.end(), 0.0); }
+};
+
+ColumnNeeds needsOf(const TextTable& table, QPaintDevice& device, const Metrics& m,
+                    double pageWidth)
 {
     const int columns = static_cast<int>(table.titles.size());
-    std::vector<double> natural(columns, 0), floor(columns, 0);
+    ColumnNeeds needs{std::vector<double>(columns, 0), std::vector<double>(columns, 0)};
     const QFontMetricsF body(m.body, &device);
     const QFontMetricsF head(m.head, &device);
     auto measure = [&](int column, const QString& text, const QFontMetricsF& metrics) {
         for (const QString& line : forLayout(text).split(QChar::LineSeparator)) {
             const double width = metrics.horizontalAdvance(line);
-            natural[column] = std::max(natural[column], width);
-            if (width <= floor[column])
+            needs.natural[column] = std::max(needs.natural[column], width);
+            if (width <= needs.floor[column])
                 continue; // no word of it is wider
             for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                floor[column] = std::max(floor[column], metrics.horizontalAdvance(word));
+                needs.floor[column] =
+                    std::max(needs.floor[column], metrics.horizontalAdvance(word));
         }
     };
     for (int column = 0; column < columns; ++column)
@@ -203,37 +220,37 @@ std::vector<double> shareOfPage(const TextTable& table, QPaintDevice& device, co
 
     const double cap = pageWidth * WidestShare;
     for (int column = 0; column < columns; ++column) {
-        natural[column] = std::min(natural[column], cap) + 2 * m.padding;
-        floor[column] = std::min(floor[column] + 2 * m.padding, natural[column]);
+        double& floor = needs.floor[column];
+        double& natural = needs.natural[column];
+        if (table.freeTextColumns.contains(column))
+            floor = std::min(floor, cap);
+        natural = std::max(std::min(natural, cap), floor) + 2 * m.padding;
+        floor += 2 * m.padding;
     }
-    // Share the page by the natural widths; a column that would fall below its
-    // floor keeps the floor, and the others share what is left.
-    std::vector<double> widths(columns, 0);
-    std::vector<bool> fixed(columns, false);
-    for (int round = 0; round <= columns; ++round) {
-        double fixedWidth = 0, shared = 0;
-        for (int column = 0; column < columns; ++column)
-            (fixed[column] ? fixedWidth : shared) +=
-                fixed[column] ? floor[column] : natural[column];
-        const double scale = shared > 0 ? std::max(0.0, pageWidth - fixedWidth) / shared : 0;
-        bool changed = false;
-        for (int column = 0; column < columns; ++column) {
-            if (fixed[column]) {
-                widths[column] = floor[column];
-            } else {
-                widths[column] = natural[column] * scale;
-                if (widths[column] < floor[column]) {
-                    fixed[column] = true;
-                    changed = true;
-                }
-            }
-        }
-        if (!changed)
-            break;
+    return needs;
+}
+
+// Each column gets its floor first; what the page has left goes to the
+// columns that hold more, in proportion to how much more they would take to
+// print every value on one line. A page wider than every want is shared by
+// the widths reached. Floors wider than the page all give up the same share.
+std::vector<double> shareOfPage(const ColumnNeeds& needs, double pageWidth)
+{
+    std::vector<double> widths = needs.floor;
+    const double floorTotal = needs.floorTotal();
+    if (floorTotal >= pageWidth) {
+        for (double& width : widths)
+            width *= pageWidth / floorTotal;
+        return widths;
     }
-    // The floors alone wider than the page: every column gives up its share.
+    const double left = pageWidth - floorTotal;
+    const double wants =
+        std::accumulate(needs.natural.begin(), needs.natural.end(), 0.0) - floorTotal;
+    const double given = wants > 0 ? std::min(1.0, left / wants) : 0;
+    for (std::size_t column = 0; column < widths.size(); ++column)
+        widths[column] += (needs.natural[column] - needs.floor[column]) * given;
     const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
-    if (total > pageWidth && total > 0)
+    if (total < pageWidth && total > 0)
         for (double& width : widths)
             width *= pageWidth / total;
     return widths;
@@ -249,12 +266,31 @@ struct Slice
 using Page = std::vector<Slice>;
 
 int lineCountOf(const QString& text, const QFont& font, const QFontMetricsF& metrics,
-                QPaintDevice& device, double width, double lineHeight)
+                QPaintDevice& device, double width, double lineHeight, bool mayBreakWords)
 {
     if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
         metrics.horizontalAdvance(text) <= width)
         return 1;
-    return WrappedText(text, font, &device, width, lineHeight).lineCount();
+    return WrappedText(text, font, &device, width, lineHeight, mayBreakWords).lineCount();
+}
+
+// The body size at which every column's floor fits the page: the usual size
+// when it does, smaller (to a readable least) when the words are too wide.
+double bodyPointsFor(const TextTable& table, QPaintDevice& device, double pageWidth)
+{
+    double points = BodyPoints;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const Metrics m(device, points);
+        const ColumnNeeds needs = needsOf(table, device, m, pageWidth);
+        const double padding = 2 * m.padding * double(needs.floor.size());
+        const double words = needs.floorTotal() - padding;
+        if (needs.floorTotal() <= pageWidth || words <= 0 || points <= SmallestBodyPoints)
+            break;
+        // Text widths follow the size closely; a little under keeps rounding
+        // from leaving one column a hair short.
+        points = std::max(SmallestBodyPoints, points * (pageWidth - padding) / words * 0.98);
+    }
+    return points;
 }
 
 } // namespace
@@ -266,21 +302,27 @@ CataloguePrint::CataloguePrint(TextTable table, QString titleLine)
 
 int CataloguePrint::print(QPagedPaintDevice& device) const
 {
-    const Metrics m(device);
     const QRectF pageRect =
         QRectF(QPointF(0, 0), device.pageLayout().paintRectPixels(device.logicalDpiX()).size());
     const double pageWidth = pageRect.width();
-    widths_ = shareOfPage(table_, device, m, pageWidth);
+    const Metrics m(device, bodyPointsFor(table_, device, pageWidth));
+    const ColumnNeeds needs = needsOf(table_, device, m, pageWidth);
+    widths_ = shareOfPage(needs, pageWidth);
     const int columns = static_cast<int>(widths_.size());
+    // Words wider than a squeezed column break rather than run into the next.
+    const bool squeezed = needs.floorTotal() > pageWidth;
+    auto mayBreakWords = [&](int column) {
+        return squeezed || table_.freeTextColumns.contains(column);
+    };
     auto textWidth = [&](int column) { return std::max(1.0, widths_[column] - 2 * m.padding); };
 
     // --- Measure ---
-    const WrappedText title(titleLine_, m.title, &device, pageWidth, m.titleLine);
+    const WrappedText title(titleLine_, m.title, &device, pageWidth, m.titleLine, true);
     const double titleHeight = title.lineCount() * m.titleLine + m.gap;
     int headLines = 1;
     for (int column = 0; column < columns; ++column)
         headLines = std::max(headLines, WrappedText(table_.titles[column], m.head, &device,
-                                                    textWidth(column), m.headLine)
+                                                    textWidth(column), m.headLine, squeezed)
                                             .lineCount());
     const double headHeight = headLines * m.headLine + 2 * m.padding;
     const double footerHeight = m.footerLine + m.gap;
@@ -297,8 +339,9 @@ int CataloguePrint::print(QPagedPaintDevice& device) const
         const QStringList& cells = table_.rows[row];
         int lines = 1;
         for (int column = 0; column < columns && column < cells.size(); ++column)
-            lines = std::max(lines, lineCountOf(cells[column], m.body, bodyMetrics, device,
-                                                textWidth(column), m.bodyLine));
+            lines =
+                std::max(lines, lineCountOf(cells[column], m.body, bodyMetrics, device,
+                                            textWidth(column), m.bodyLine, mayBreakWords(column)));
         int first = 0;
         while (first < lines) {
             const int remaining = lines - first;
@@ -338,7 +381,8 @@ int CataloguePrint::print(QPagedPaintDevice& device) const
             painter.setPen(Qt::black);
             const QString text = column < cells.size() ? cells[column] : QString();
             if (!text.isEmpty()) {
-                const WrappedText wrapped(text, font, &device, textWidth(column), lineHeight);
+                const WrappedText wrapped(text, font, &device, textWidth(column), lineHeight,
+                                          heading ? squeezed : mayBreakWords(column));
                 wrapped.draw(painter, QPointF(x + m.padding, top + m.padding), firstLine,
                              lineCount);
             }

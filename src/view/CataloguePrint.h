@@ -22,10 +22,12 @@ TextRows shownDiscRows(const CatalogueModel& model, QString& order);
 
 // A table laid out on printed pages: the title line on top of the first page,
 // the column titles on top of every page, "Страница N из M" at the foot of
-// every page. The columns share the page's width by how much text they hold;
-// a text wider than its column wraps at word boundaries (inside a word only
-// when the word alone is wider), never cut. A row taller than a page goes on
-// over the next pages.
+// every page. Each column is first as wide as its widest word (a date, the
+// longest part of a name), then the columns that hold more share the rest of
+// the width. Texts wrap at spaces, never inside a date or a word; only a word
+// of free text (a title, a comment) wider than a good share of the page
+// breaks inside. Words too wide for the page at the usual size are printed
+// smaller. A row taller than a page goes on over the next pages.
 class CataloguePrint
 {
 public:

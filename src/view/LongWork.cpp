@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/LongWork.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QProgressDialog>
+#include <QScreen>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -16,6 +20,35 @@ namespace {
 constexpr int DefaultDelayMs = 500;
 int delay = DefaultDelayMs;
 bool running = false;
+
+// A window frame's title bar holds the window's icon and its buttons beside
+// the title, in a bold face on most desktops.
+constexpr int TitleBarRoom = 140;
+
+// The window as it stands before the work holds its thread: a menu whose
+// command started the work is closed, and what it covered is painted again
+// now rather than once the work ends.
+void showCalm(QWidget* parent)
+{
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!popup->close())
+            break;
+    }
+    if (parent && parent->window()->isVisible())
+        parent->window()->repaint();
+}
+
+// A progress dialog is as narrow as its line; the window manager would cut
+// a longer title in the middle.
+void fitTitle(QProgressDialog& progress, const QString& caption)
+{
+    QFont bold = progress.font();
+    bold.setBold(true);
+    int wanted = QFontMetrics(bold).horizontalAdvance(caption) + TitleBarRoom;
+    if (const QScreen* screen = progress.screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    progress.setMinimumWidth(std::max(progress.minimumWidth(), wanted));
+}
 
 } // namespace
 
@@ -43,6 +76,7 @@ void LongWork::run(QWidget* parent, const QString& caption, const QString& label
         return;
     }
     running = true;
+    showCalm(parent);
     std::exception_ptr failure;
     std::atomic<bool> done{false};
     std::promise<void> finished;
@@ -77,6 +111,7 @@ void LongWork::run(QWidget* parent, const QString& caption, const QString& label
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     progress.setValue(0);
+    fitTitle(progress, caption);
     progress.show();
     // Paint events and timers go on; the user's input waits for the end.
     while (!done)

@@ -128,7 +128,7 @@ void ValuePicker::showEvent(QShowEvent* event)
     try {
         fillList();
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
     }
 }
 
@@ -166,7 +166,7 @@ void ValuePicker::okbtnClick()
     try {
         apply_(config_.item, text);
     } catch (const StoreError& error) {
-        state_.prompter->showError(error.text());
+        state_.prompter->showError(error);
         return;
     }
     accept();

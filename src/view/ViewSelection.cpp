@@ -30,7 +30,6 @@ std::span<const FilterItemInfo, FilterItemCount> filterTable()
          S("Cвои диски"),
          S("Показать только свои диски"),
          Qt::Key_F5,
-         21,
          S("where own="),
          V::CurrentUser,
          nullptr,
@@ -43,14 +42,13 @@ std::span<const FilterItemInfo, FilterItemCount> filterTable()
          S("Чужие диски"),
          S("Показать все диски кроме своих"),
          Qt::Key_F6,
-         22,
          S("where own <> "),
          V::CurrentUser,
          nullptr,
          S("Чужие диски"),
          {}},
         {FilterItem::ChooseOwner, "N12", M::ByOwner, true, S("Выбрать владельца"),
-         S("Показать только диски выбранного владельца"), 0, 10, S("where own="), V::Chosen,
+         S("Показать только диски выбранного владельца"), 0, S("where own="), V::Chosen,
          &Sel::OwnerValue, S("Владелец: "), S("Выберите владельца")},
         {FilterItem::LentDiscs,
          "J1",
@@ -59,14 +57,13 @@ std::span<const FilterItemInfo, FilterItemCount> filterTable()
          S("Отданные диски"),
          S("Показать все отданные диски"),
          Qt::Key_F7,
-         23,
          S("where wher <> "),
          V::CurrentUser,
          nullptr,
          S("Отданные диски"),
          {}},
         {FilterItem::ChooseUser, "N37", M::ByUser, true, S("Выбрать пользователя"),
-         S("Показать только диски находящиеся у выбранного пользователя"), 0, 11, S("where wher="),
+         S("Показать только диски находящиеся у выбранного пользователя"), 0, S("where wher="),
          V::Chosen, &Sel::UserValue, S("Пользователь: "),
          S("Выберите человека, у которого сейчас ваши диски")},
         {FilterItem::Games,
@@ -76,7 +73,6 @@ std::span<const FilterItemInfo, FilterItemCount> filterTable()
          S("Игры"),
          S("Показать только Игровые диски"),
          0,
-         3,
          S("where typ='Игры'"),
          V::None,
          nullptr,
@@ -89,7 +85,6 @@ std::span<const FilterItemInfo, FilterItemCount> filterTable()
          S("Софт"),
          S("Показать только диски с софтом"),
          0,
-         4,
          S("where typ='Софт'"),
          V::None,
          nullptr,
@@ -102,7 +97,6 @@ std::span<const FilterItemInfo, FilterItemCount> filterTable()
          S("Видео"),
          S("Показать только диски с видео"),
          0,
-         5,
          S("where typ='Видео'"),
          V::None,
          nullptr,
@@ -115,7 +109,6 @@ std::span<const FilterItemInfo, FilterItemCount> filterTable()
          S("Музыка"),
          S("Показать только музыкальные (MP3/WMA) диски"),
          0,
-         6,
          S("where typ='Музыка'"),
          V::None,
          nullptr,
@@ -128,17 +121,16 @@ std::span<const FilterItemInfo, FilterItemCount> filterTable()
          S("Аудио CD"),
          S("Показать только Аудио диски"),
          0,
-         7,
          S("where typ='Аудио CD'"),
          V::None,
          nullptr,
          S("Аудио диски"),
          {}},
         {FilterItem::ChooseType, "N33", M::ByTypeAndGenre, true, S("Выбрать тип"),
-         S("Показать только диски выбранного типа"), 0, 12, S("where typ="), V::Chosen,
-         &Sel::TypeValue, S("Тип: "), S("Выберите тип дисков")},
+         S("Показать только диски выбранного типа"), 0, S("where typ="), V::Chosen, &Sel::TypeValue,
+         S("Тип: "), S("Выберите тип дисков")},
         {FilterItem::ChooseGenre, "N48", M::ByTypeAndGenre, false, S("Выбрать жанр"),
-         S("Показать только диски выбранного жанра"), 0, 15, S("where gen="), V::Chosen,
+         S("Показать только диски выбранного жанра"), 0, S("where gen="), V::Chosen,
          &Sel::GenreValue, S("Жанр: "), S("Выберите жанр дисков")},
         {FilterItem::Overdue,
          "N68",
@@ -147,18 +139,17 @@ std::span<const FilterItemInfo, FilterItemCount> filterTable()
          S("Просроченные диски"),
          S("Показать все диски, дата возврата которых меньше текущей"),
          Qt::Key_F8,
-         24,
          S("where dat2<:pd"),
          V::Today,
          nullptr,
          S("Просроченные диски"),
          {}},
         {FilterItem::ChooseRecordDate, "N19", M::ByDate, true, S("Выбрать дату записи"),
-         S("Показать только диски с выбранной датой изменения записи"), 0, 13, S("where dat=:pd"),
+         S("Показать только диски с выбранной датой изменения записи"), 0, S("where dat=:pd"),
          V::ChosenDate, &Sel::RecordDateValue, S("Дата записи: "),
          S("Выберите дату изменения записи")},
         {FilterItem::ChooseReturnDate, "N60", M::ByDate, false, S("Выбрать дату возврата"),
-         S("Показать только диски с выбранной датой  возврата"), 0, 14, S("where dat2=:pd"),
+         S("Показать только диски с выбранной датой  возврата"), 0, S("where dat2=:pd"),
          V::ChosenDate, &Sel::ReturnDateValue, S("Дата возврата: "),
          S("Выберите дату возврата дисков")},
     };
@@ -353,16 +344,12 @@ ViewQuery buildViewQuery(const ViewSelection& selection, const QString& baseFile
     return query;
 }
 
-std::optional<QString> filterCaption(int filterCode, const ViewSelection& selection)
+QString filterCaption(const ViewSelection& selection)
 {
-    if (filterCode == 0)
+    if (!selection.filter)
         return S("Все диски");
-    for (const auto& info : filterTable()) {
-        if (info.filterCode == filterCode)
-            return info.chosen ? info.statusCaption + shownValue(info, selection)
-                               : info.statusCaption;
-    }
-    return std::nullopt;
+    const FilterItemInfo& info = filterInfo(*selection.filter);
+    return info.chosen ? info.statusCaption + shownValue(info, selection) : info.statusCaption;
 }
 
 } // namespace korvel

@@ -95,8 +95,7 @@ struct FilterItemInfo
     bool separatorBefore; // a line above the item in its sub-menu
     QString caption;
     QString hint;
-    int shortcut; // a Qt::Key, 0 for none
-    int filterCode;
+    int shortcut;  // a Qt::Key, 0 for none
     QString where; // the where line, completed as value says
     FilterValue value;
     // Where the selection keeps the chosen value of a picker's filter; such an
@@ -165,8 +164,7 @@ struct ViewQuery
 ViewQuery buildViewQuery(const ViewSelection& selection, const QString& baseFile,
                          const QString& owner, const QDate& today);
 
-// Status panel 1 for a filter code: "Все диски" for 0; nullopt for a code that
-// is not a filter's (the panel then keeps its text).
-std::optional<QString> filterCaption(int filterCode, const ViewSelection& selection);
+// Status panel 1 for the selection's filter: "Все диски" when there is none.
+QString filterCaption(const ViewSelection& selection);
 
 } // namespace korvel

@@ -13,12 +13,14 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLocale>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 #include <QtMath>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 
@@ -43,6 +45,9 @@
 #include "store/QueryStatement.h"
 #include "support/ProgramFixture.h"
 #include "ui/PanelButton.h"
+#include "ui/PictureButton.h"
+#include "view/CatalogueGrid.h"
+#include "view/LongWork.h"
 #include "view/ValuePicker.h"
 
 using namespace korvel;
@@ -258,6 +263,43 @@ int main(int argc, char** argv)
     settle(800);
     main.gridPointerMove();
     save(main, QStringLiteral("main"));
+    // Maximised, the columns share the whole width the window manager gives.
+    main.showMaximized();
+    settle(800);
+    main.gridPointerMove();
+    save(main, QStringLiteral("main-maximised"));
+    {
+        int columns = 0;
+        for (const int width : main.grid->columnWidths())
+            columns += width;
+        const int room = main.grid->viewport()->width();
+        std::printf("main-maximised: columns %d of %d pixels\n", columns, room);
+        if (columns < room * 0.95 || columns > room) {
+            std::fprintf(stderr, "korvel-shots: main-maximised: the columns take %d of %d pixels\n",
+                         columns, room);
+            ++failures;
+        }
+    }
+    main.showNormal();
+    settle(400);
+
+    // The progress of long work over the main window, its title whole.
+    {
+        LongWork::setDelayForTesting(0);
+        std::atomic<bool> shot{false};
+        QTimer::singleShot(300, [&] {
+            if (auto* progress =
+                    main.findChild<QProgressDialog*>(QStringLiteral("longWorkProgress")))
+                save(*progress, QStringLiteral("progress"));
+            shot = true;
+        });
+        LongWork::run(&main, Tmain::caption(), QStringLiteral("Упорядочивание дисков..."), [&] {
+            while (!shot)
+                QThread::msleep(20);
+        });
+        LongWork::setDelayForTesting(-1);
+        settle(200);
+    }
 
     Windows& w = *program.windows;
     const std::pair<QWidget*, const char*> dialogs[] = {
@@ -282,6 +324,16 @@ int main(int argc, char** argv)
     // The edit dialog on a disc without a return date.
     main.mainQuery().moveTo(2);
     shoot(*w.redact, QStringLiteral("edit-no-return-date"));
+    // The about box with the keyboard on its mail picture.
+    w.about->show();
+    w.about->raise();
+    w.about->activateWindow();
+    settle(400);
+    w.about->Image2->setFocus(Qt::TabFocusReason);
+    settle(300);
+    save(*w.about, QStringLiteral("about-focus"));
+    w.about->hide();
+    settle(150);
 
     // The loan history and the statistics, over a history of a few loans.
     {

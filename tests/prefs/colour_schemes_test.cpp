@@ -120,8 +120,6 @@ TEST_F(ColourSchemes, TheCustomSchemeWithoutColourKeysShowsTheStandardColoursAnd
     for (const SettingsKey key :
          {settings::ColorTable, settings::ColorTableTitle, settings::ColorStatusBar})
         EXPECT_EQ(setting(key), QStringLiteral("<none>")) << key.name;
-    EXPECT_EQ(program.state.ColorTable, QStringLiteral("clWindow"));
-    EXPECT_EQ(program.state.ColorTableTitle, QStringLiteral("clBtnFace"));
     EXPECT_EQ(tableColour(), paletteColour(QPalette::Base));
     EXPECT_EQ(titleColour(), paletteColour(QPalette::Button));
     EXPECT_EQ(statusColour(), paletteColour(QPalette::Button));
@@ -164,7 +162,6 @@ TEST_F(ColourSchemes, TheEditorWritesColourTextsAndShowsThemAtOnce)
     prompter.color(QColor(Qt::white));
     e.edit2btn->click();
     EXPECT_EQ(setting(settings::ColorTable), QStringLiteral("clWhite"));
-    EXPECT_EQ(program.state.ColorTable, QStringLiteral("clWhite"));
     EXPECT_EQ(tableColour(), QColor(Qt::white));
 
     prompter.color(QColor(200, 208, 210)); // 13816008

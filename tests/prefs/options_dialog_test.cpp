@@ -186,7 +186,6 @@ TEST_F(OptionsDialog, TheThreeFontButtonsShareOneDialogThatRemembersItsLastFont)
 
     const QString tableFont = setting(settings::TableFont);
     EXPECT_EQ(tableFont, QStringLiteral("-16777208|-16|DejaVu Sans|0|96|12|nynnn"));
-    EXPECT_EQ(program.state.TableFont, tableFont);
     EXPECT_EQ(main().grid->catalogue()->cellFont(3).family(), QStringLiteral("DejaVu Sans"));
     EXPECT_TRUE(main().grid->catalogue()->cellFont(0).bold());
 

@@ -47,7 +47,6 @@ TEST_F(StoredLook, StoredFontsAndCustomColoursAreAppliedAtStartUp)
     EXPECT_EQ(main().grid->horizontalHeader()->palette().color(QPalette::Button),
               QColor(200, 208, 210));
     EXPECT_EQ(main().panelBar->palette().color(QPalette::Window), QColor(0, 0, 128));
-    EXPECT_EQ(program.state.ColorStatusBar, QStringLiteral("clnavy"));
     EXPECT_TRUE(prompter.asked().empty());
 }
 

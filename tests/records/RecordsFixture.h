@@ -47,7 +47,6 @@ protected:
 
         program.folder.createCatalogue(Table);
         program.folder.useCatalogue(Table, QStringLiteral("Анна"));
-        state.Owner = QStringLiteral("Анна");
 
         program.createWindows();
         Tmain& m = main();

@@ -9,13 +9,16 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <functional>
 
 #include "RecordsFixture.h"
 #include "records/LoanTableModel.h"
 #include "records/Tgiver.h"
 #include "records/Thistory.h"
+#include "records/Tredact.h"
 #include "shell/LoanCommands.h"
 #include "store/LoanStatements.h"
 #include "ui/MenuLetters.h"
@@ -101,6 +104,75 @@ TEST_F(LoanHistoryWindow, TheGiveAndTheReturnShowInTheDiscsHistory)
     });
     main().findChild<QAction*>(QStringLiteral("historyItem"))->trigger();
     EXPECT_TRUE(seen);
+}
+
+// Every command that writes the history takes its rows back with its undo:
+// the window shows the loans it showed before the command.
+TEST_F(LoanHistoryWindow, UndoTakesBackTheLoansEachCommandWrote)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> command;
+    };
+    const auto editAlien = [this](const std::function<void(Tredact&)>& change) {
+        openGrid();
+        grid().moveTo(1);
+        windows->redact->show();
+        change(*windows->redact);
+        windows->redact->addbtn->click();
+    };
+    const std::vector<Case> cases = {
+        {"give", [this] { give(2, QStringLiteral("Вера")); }},
+        {"return",
+         [this] {
+             openGrid();
+             grid().moveTo(1);
+             main().returnItemClick();
+         }},
+        {"return that deletes the disc",
+         [this] {
+             openGrid();
+             grid().moveTo(3);
+             prompter.answer(Answer::Yes); // «Удалить диск из базы данных?»
+             main().returnItemClick();
+         }},
+        {"edit of the holder",
+         [&] { editAlien([](Tredact& edit) { edit.whr->setEditText(QStringLiteral("Вера")); }); }},
+        {"edit of the return date",
+         [&] { editAlien([](Tredact& edit) { edit.date1->setDate(QDate(2024, 6, 30)); }); }},
+        {"edit of the title",
+         [&] { editAlien([](Tredact& edit) { edit.name1->setText(QStringLiteral("Aliens")); }); }},
+    };
+    main().MenuEnable(); // as the catalogue's opening does: the steps back are its own
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(QStringLiteral("delete * from ") + Table);
+        if (QFile::exists(state.BaseDir + History))
+            run(QStringLiteral("delete * from ") + History);
+        insert(QStringLiteral("Alien"), QStringLiteral("Анна"), QStringLiteral("Борис"), QString(),
+               QStringLiteral("20.05.2024"));
+        insert(QStringLiteral("Heat"), QStringLiteral("Анна"), QStringLiteral("Анна"));
+        insert(QStringLiteral("Dune"), QStringLiteral("Вера"), QStringLiteral("Анна"));
+        loan("Dune", "Анна", "02.05.2024", "", "");
+        loan("Alien", "Вера", "01.02.2024", "10.02.2024", "20.02.2024");
+        loan("Alien", "Борис", "01.05.2024", "20.05.2024", "");
+        loan("Heat", "Борис", "01.03.2024", "", "05.03.2024");
+        ASSERT_TRUE(window().showLoansOf(std::nullopt));
+        const QStringList before = shown();
+        ASSERT_EQ(before.size(), 4);
+
+        c.command();
+        EXPECT_TRUE(prompter.errorTexts().isEmpty());
+        ASSERT_TRUE(window().showLoansOf(std::nullopt));
+        EXPECT_NE(shown(), before);
+
+        ASSERT_TRUE(main().undoItem->isEnabled());
+        main().undoItem->trigger();
+        EXPECT_TRUE(prompter.errorTexts().isEmpty());
+        ASSERT_TRUE(window().showLoansOf(std::nullopt));
+        EXPECT_EQ(shown(), before);
+    }
 }
 
 TEST_F(LoanHistoryWindow, FiltersOrderAndTotals)

@@ -6,14 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QtEndian>
+#include <functional>
 
+#include "records/TAdd.h"
 #include "shell/Tmain.h"
 #include "store/SettingsKeys.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Query.h"
 #include "support/ProgramFixture.h"
+#include "ui/PanelButton.h"
 
 using namespace korvel;
 using namespace korvel::test;
@@ -205,3 +211,87 @@ TEST_F(DamagedCatalogueWindow, AnotherTablesMemoFileOpensReadOnlyNamingBothFiles
 }
 
 } // namespace
+
+// Every message about the memo file, at the start or from a command, carries
+// one caption, so the user tells at a glance which file is meant; damage of
+// the table itself keeps the loading caption (see the cut table above).
+struct MemoCase
+{
+    const char* name;
+    std::function<void(const QString& dir)> damage;                           // before the start
+    std::function<void(ProgramFixture& program, const QString& dir)> command; // after it, or null
+    QString text; // how the message begins
+};
+
+TEST_F(DamagedCatalogueWindow, EveryMessageAboutTheMemoFileHasOneCaption)
+{
+    const auto memoPath = [](const QString& dir) { return dir + QStringLiteral("discs.dbt"); };
+    // A disc added with a comment through the add dialog.
+    const auto addWithComment = [](ProgramFixture& p, const QString&) {
+        TAdd& add = *p.windows->add;
+        add.show();
+        add.name1->setText(QStringLiteral("Новый"));
+        add.type1->setEditText(QStringLiteral("Игры"));
+        add.own->setEditText(QStringLiteral("Я"));
+        add.whr->setEditText(QStringLiteral("Я"));
+        add.Memo1->setPlainText(QStringLiteral("с царапиной"));
+        add.addbtn->click();
+    };
+    const std::vector<MemoCase> cases = {
+        {"missing at the start", [&](const QString& dir) { QFile::remove(memoPath(dir)); }, nullptr,
+         QStringLiteral("Не найден файл комментариев ")},
+        {"another table's",
+         [&](const QString& dir) {
+             writeBytes(memoPath(dir), bytesOf(dir + QStringLiteral("other.dbt")));
+         },
+         nullptr,
+         QStringLiteral("Файл discs.dbt повреждён (смещение 8): это файл комментариев таблицы "
+                        "«OTHER»")},
+        {"shorter than its header",
+         [&](const QString& dir) { writeBytes(memoPath(dir), bytesOf(memoPath(dir)).left(10)); },
+         nullptr,
+         QStringLiteral("Файл discs.dbt повреждён (смещение 10): файл комментариев короче "
+                        "своего заголовка")},
+        {"a pointer off an entry",
+         [&](const QString& dir) {
+             QByteArray bytes = bytesOf(memoPath(dir));
+             bytes[512] = '\0'; // the first entry's mark
+             writeBytes(memoPath(dir), bytes);
+         },
+         nullptr, QStringLiteral("Файл discs.dbt повреждён (запись 1 таблицы discs.dbf)")},
+        {"gone before a command", nullptr,
+         [&](ProgramFixture& p, const QString& dir) {
+             QFile::remove(memoPath(dir));
+             addWithComment(p, dir);
+         },
+         QStringLiteral("Не найден файл комментариев discs.dbt таблицы discs.dbf")},
+    };
+    for (const MemoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFixture p;
+        const QString folder = p.folder.catalogueDir();
+        p.folder.createCatalogue(QStringLiteral("discs.dbf"), discs(2));
+        p.folder.createCatalogue(QStringLiteral("other.dbf"), discs(6));
+        p.folder.useCatalogue(QStringLiteral("discs.dbf"));
+        if (c.damage)
+            c.damage(folder);
+        p.start();
+        if (c.command) {
+            p.prompter.clear();
+            p.prompter.allowErrors(true);
+            c.command(p, folder);
+        }
+
+        // What the user is told (the clear's own question aside).
+        std::vector<Asked> told;
+        for (const Asked& a : p.prompter.asked()) {
+            if ((a.kind == Asked::Kind::Message || a.kind == Asked::Kind::Error) &&
+                a.buttons == MessageButtons::Ok)
+                told.push_back(a);
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].caption, QStringLiteral("Файл комментариев"));
+        EXPECT_TRUE(told[0].text.startsWith(c.text)) << told[0].text.toStdString();
+        EXPECT_FALSE(p.ended());
+    }
+}

@@ -2,19 +2,23 @@
 // The main window as designed: caption, size, tool bar, shortcuts, status panels.
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <numeric>
 
 #include "shell/Tmain.h"
 #include "support/ProgramFixture.h"
 #include "ui/MenuLetters.h"
 #include "view/CatalogueGrid.h"
+#include "view/ColumnLayout.h"
 
 using namespace korvel;
 using namespace korvel::test;
@@ -220,4 +224,53 @@ TEST(MainWindow, WindowedModeOpensAtTheDesignSizeAndCanBeMaximized)
         << screen.width() << "x" << screen.height();
     m.showNormal();
     EXPECT_TRUE(waitUntil([&] { return m.size() == design; })) << m.width() << "x" << m.height();
+}
+
+namespace {
+
+int sumOf(const std::array<int, 8>& widths)
+{
+    return std::accumulate(widths.begin(), widths.end(), 0);
+}
+
+} // namespace
+
+TEST(MainWindow, TheColumnsShareTheWindowsWidthAfterEveryResize)
+{
+    ProgramFixture program;
+    program.startOnOneDisc();
+    Tmain& m = program.main();
+    // The stored fractions over the grid's width as it is now, and no column
+    // leaves more than the border and scroll bar's room empty.
+    const auto expectShared = [&] {
+        const ColumnFractions stored = readColumnFractions(program.folder.settings());
+        const auto shown = m.grid->columnWidths();
+        const auto expected = columnWidthsFor(m.grid->width(), stored);
+        // The number column may grow to its widest row number, at the title's cost.
+        EXPECT_EQ(sumOf(shown), sumOf(expected));
+        EXPECT_TRUE(std::equal(shown.begin() + 2, shown.end(), expected.begin() + 2));
+        EXPECT_GE(sumOf(shown), m.grid->width() * 0.95);
+    };
+    expectShared();
+
+    for (const QSize size : {QSize(1024, 700), QSize(1600, 900), QSize(700, 500)}) {
+        SCOPED_TRACE(size.width());
+        // A status text that changes just before: the window's layout is
+        // still to be redone when the resize arrives.
+        m.setPanelText(0, QStringLiteral("Загружена база данных %1").arg(size.width()));
+        m.resize(size);
+        QCoreApplication::processEvents();
+        expectShared();
+        // The pointer over the grid stores what it shows, not the old
+        // window's widths over the new width.
+        QMouseEvent move(QEvent::MouseMove, QPointF(40, 40),
+                         m.grid->viewport()->mapToGlobal(QPointF(40, 40)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m.grid->viewport(), &move);
+        QCoreApplication::processEvents();
+        expectShared();
+    }
+    m.showMaximized();
+    QCoreApplication::processEvents();
+    expectShared();
 }

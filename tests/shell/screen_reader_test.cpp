@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -109,6 +110,45 @@ TEST_F(ScreenReader, EveryButtonIsHeardOnceUnderANameOfItsOwn)
         unique.removeDuplicates();
         EXPECT_EQ(names.size(), unique.size()) << names.join(QLatin1Char('|')).toStdString();
     }
+}
+
+// Every name a reader speaks, in every window, is Russian: only the texts
+// that read the same in any language («OK», «#», a number) and the names of
+// things (a product, a web address) may be written in Latin letters beside
+// Russian words.
+TEST_F(ScreenReader, EveryNameIsRussian)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    const QStringList sameInAnyLanguage{QStringLiteral("OK"), QStringLiteral("#")};
+    QList<QWidget*> windows{&program.main()};
+    for (ChromeDialog* dialog : dialogsOf(*program.windows))
+        windows << dialog;
+    int named = 0;
+    for (QWidget* window : windows) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->show();
+        processEvents();
+        QList<QObject*> objects{window};
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (widget->isVisibleTo(window))
+                objects << widget;
+        for (QObject* object : objects) {
+            QAccessibleInterface* iface = accessibleOf(object);
+            if (!iface)
+                continue;
+            const QString name = iface->text(QAccessible::Name).trimmed();
+            if (name.isEmpty() || !name.contains(latin) || sameInAnyLanguage.contains(name))
+                continue;
+            ++named;
+            EXPECT_TRUE(name.contains(cyrillic))
+                << object->objectName().toStdString() << ": " << name.toStdString();
+        }
+        if (window != &program.main())
+            window->hide();
+        processEvents();
+    }
+    EXPECT_GT(named, 0); // the names with Latin letters were looked at
 }
 
 TEST_F(ScreenReader, AHiddenKeyboardButtonIsWhereItsPanelIs)

@@ -201,3 +201,23 @@ TEST_F(ShownView, ACommandThatShowsAllDiscsClearsTheSortAndTheFilterItShowedBefo
         main().cancelSortItem->trigger();
     }
 }
+
+// Commands that run the view again with its filter (the clear, the options'
+// new activation) leave panel 1 naming that filter, as its tick does.
+TEST_F(ShownView, ACommandThatKeepsTheFilterKeepsItsCaption)
+{
+    enum class Command { Activation, Clear };
+    for (const Command command : {Command::Activation, Command::Clear}) {
+        SCOPED_TRACE(command == Command::Clear ? "clear" : "activation");
+        filterAction(main(), FilterItem::Games)->trigger();
+        ASSERT_EQ(main().panelText(1), QStringLiteral("Игровые диски"));
+        if (command == Command::Clear) {
+            program.prompter.answer(Answer::Yes);
+            main().clearItem->trigger();
+        } else {
+            main().ActivationSequence();
+        }
+        EXPECT_TRUE(filterAction(main(), FilterItem::Games)->isChecked());
+        EXPECT_EQ(main().panelText(1), QStringLiteral("Игровые диски"));
+    }
+}

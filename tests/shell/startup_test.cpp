@@ -218,7 +218,7 @@ TEST(Startup, StoredCatalogueOpensWithCommandsOnAndTheSummaryInTheStatusBar)
     EXPECT_TRUE(program.prompter.asked().empty());
     EXPECT_TRUE(program.state.loaded());
     EXPECT_EQ(program.state.catalogue, CatalogueState::Open);
-    EXPECT_EQ(program.state.FilterCode, 0);
+    EXPECT_EQ(m.panelText(1), QStringLiteral("Все диски"));
     EXPECT_EQ(program.state.UpgradePending, 2);
     EXPECT_EQ(program.state.ReminderPending, 2);
     expectCatalogueCommands(m, true);
@@ -274,7 +274,8 @@ TEST(Startup, BadAppearanceTextIsReportedOnceByItsKeyAndItsDefaultApplies)
         EXPECT_FALSE(text.contains(QStringLiteral("valid"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("Error 32"))) << text.toStdString();
     }
-    EXPECT_EQ(program.state.ColorTable, QStringLiteral("notacolour")); // the file is not changed
+    EXPECT_EQ(program.folder.settings().read(settings::ColorTable),
+              QStringLiteral("notacolour")); // the file is not changed
 
     // A later activation (the options dialog re-applies the settings) says nothing new.
     program.main().ActivationSequence();
@@ -369,7 +370,7 @@ TEST(Reminder, AskedOnceAndYesShowsTheOverdueDiscs)
     EXPECT_EQ(program.state.TodayText, ShortDate::toText(QDate(2024, 5, 15)));
     Tmain& m = program.main();
     EXPECT_TRUE(filterAction(m, FilterItem::Overdue)->isChecked());
-    EXPECT_EQ(program.state.FilterCode, 24);
+    EXPECT_EQ(m.panelText(1), QStringLiteral("Просроченные диски"));
     EXPECT_EQ(m.mainQuery().rowCount(), 1); // strictly before today
     EXPECT_EQ(m.panelText(1), QStringLiteral("Просроченные диски"));
 

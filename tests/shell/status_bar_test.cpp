@@ -26,9 +26,9 @@ TEST(StatusBar, MMWritesPanelZeroByTheCatalogueState)
 {
     ProgramFixture program;
     program.folder.settings().writeText(settings::Owner, QStringLiteral("Анна"));
-    program.folder.settings().writeText(settings::BaseDir, QStringLiteral("/discs/"));
     program.createWindows();
     Tmain& m = program.main();
+    program.state.BaseDir = QStringLiteral("/discs/");
 
     const struct
     {
@@ -235,4 +235,34 @@ TEST(StatusBar, ShowsTheNoticeAfterTheNotFoundAndFirstRunPathsAndTheCatalogueAft
                QStringLiteral("discs.dbf   Текущий пользователь: Анна"))
                   .toStdString());
     EXPECT_EQ(m.panelText(2).toStdString(), std::string("Количество дисков: 0"));
+}
+
+// The refresh that runs at every pointer move over the grid takes the user's
+// name from the settings layer's parsed file, not from the disk, and still
+// follows a change of base.ini made by another program.
+TEST(StatusBar, PointerMovesReadNoSettingsFromDiskYetFollowAChangedFile)
+{
+    ProgramFixture program;
+    program.startOnOneDisc();
+    Tmain& m = program.main();
+    const int readsBefore = SettingsFile::fileReadsForTesting();
+    for (int i = 0; i < 50; ++i)
+        m.gridPointerMove();
+    EXPECT_EQ(SettingsFile::fileReadsForTesting(), readsBefore);
+    EXPECT_TRUE(m.panelText(0).endsWith(QStringLiteral("Текущий пользователь: Я")));
+
+    // Another program rewrites the file in place, one key changed.
+    QFile file(program.folder.settings().path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const QByteArray owner = QStringLiteral("Owner=Я").toLocal8Bit();
+    ASSERT_TRUE(bytes.contains(owner)) << bytes.toStdString();
+    bytes.replace(owner, QStringLiteral("Owner=Вера").toLocal8Bit());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    m.gridPointerMove();
+    EXPECT_TRUE(m.panelText(0).endsWith(QStringLiteral("Текущий пользователь: Вера")))
+        << m.panelText(0).toStdString();
 }

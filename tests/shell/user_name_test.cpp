@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The user-name dialog Tstart.
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -34,7 +35,12 @@ TEST(UserName, EmptyNameIsRefusedAndTheDialogStays)
     EXPECT_EQ(program.prompter.lastMessage()->icon, MessageIcon::Warning);
     EXPECT_TRUE(stillOpen);
     EXPECT_FALSE(start.isVisible());
-    EXPECT_EQ(program.state.Owner, QStringLiteral("  "));
+    // Stored as typed (a reader of base.ini trims the blanks around a value).
+    QFile stored(program.folder.settings().path());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stored.readAll();
+    EXPECT_TRUE(bytes.contains("Owner=  \r\n") || bytes.contains("Owner=  \n"))
+        << bytes.toStdString();
 }
 
 TEST(UserName, ChooseNameShowsTheCurrentUserKeepsTheTypedTextAndNamesTheNewUser)
@@ -45,7 +51,6 @@ TEST(UserName, ChooseNameShowsTheCurrentUserKeepsTheTypedTextAndNamesTheNewUser)
     Tmain& m = program.main();
     Tstart& start = *program.windows->start;
     program.folder.settings().writeText(settings::Owner, QStringLiteral("Анна"));
-    program.state.Owner = QStringLiteral("Анна");
 
     QString panelWhileOpen;
     whenModal([&](QWidget*) {

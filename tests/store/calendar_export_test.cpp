@@ -65,7 +65,7 @@ protected:
     void give(const QString& title, const QString& holder, std::optional<QDate> due)
     {
         Query q(connection);
-        ASSERT_FALSE(records::give(q, T, title, holder, QDate(2024, 12, 1), due));
+        ASSERT_FALSE(records::give(q, T, title, holder, QDate(2024, 12, 1), due).failure);
     }
 
     QByteArray exported() { return calendar(dir + T, dueLoans(connection, T), Stamp); }
@@ -108,11 +108,13 @@ TEST_F(CalendarExportTest, TheSameLoanKeepsItsIdentifierAndADifferentOneDoesNot)
     // A new return date is the same loan; a new holder is a new one.
     Query q(connection);
     ASSERT_FALSE(records::give(q, T, QStringLiteral("Alien"), QStringLiteral("Борис"),
-                               QDate(2024, 12, 10), QDate(2025, 2, 1)));
+                               QDate(2024, 12, 10), QDate(2025, 2, 1))
+                     .failure);
     const std::vector<DueLoan> moved = dueLoans(connection, T);
     EXPECT_EQ(uidOf(dir + T, moved[0]), uidOf(dir + T, first[0]));
     ASSERT_FALSE(records::give(q, T, QStringLiteral("Alien"), QStringLiteral("Вера"),
-                               QDate(2024, 12, 10), QDate(2025, 2, 1)));
+                               QDate(2024, 12, 10), QDate(2025, 2, 1))
+                     .failure);
     const std::vector<DueLoan> passed = dueLoans(connection, T);
     EXPECT_NE(uidOf(dir + T, passed[0]), uidOf(dir + T, first[0]));
     EXPECT_NE(uidOf(dir + T, first[0]), uidOf(dir + T, first[1]));

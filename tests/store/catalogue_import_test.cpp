@@ -5,6 +5,8 @@
 
 #include "store/CatalogueExport.h"
 #include "store/CatalogueFixture.h"
+#include "store/DiscCommands.h"
+#include "store/LoanHistory.h"
 #include "store/engine/FaultyFileSystem.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/TextCodec.h"
@@ -482,6 +484,83 @@ TEST(ImportUndo, OneStepTakesTheWholeImportBack)
     EXPECT_EQ(history.nextWhat(), QStringLiteral("импорт из файла «s.csv»"));
     history.undoLast(query);
     EXPECT_EQ(readTable(connection, Discs), before);
+}
+
+// Each form of a date a source may hold, and what becomes of it: a day, no
+// day that exists (the row is refused), or no date at all.
+TEST(ImportDates, EachFormIsReadAndANonDayIsRefused)
+{
+    const QDate today(2025, 6, 1);
+    const struct
+    {
+        const char* text;
+        std::optional<QDate> date; // an invalid QDate: not a date
+    } cases[] = {
+        {"04.05.2024", QDate(2024, 5, 4)},
+        {" 04.05.2024 ", QDate(2024, 5, 4)},
+        {"4.5.24", QDate(2024, 5, 4)},
+        {"4.5.99", QDate(1999, 5, 4)},
+        {"2024-05-04", QDate(2024, 5, 4)},
+        {"04/05/2024", QDate(2024, 5, 4)},
+        {"20240504", QDate(2024, 5, 4)},
+        {"2024-05-04 12:30", QDate(2024, 5, 4)},
+        {"04.05.2024 12:30:15", QDate(2024, 5, 4)},
+        {"31.02.2024", QDate()},
+        {"00.05.2024", QDate()},
+        {"04.13.2024", QDate()},
+        {"04.05.2024x", QDate()},
+        {"04,05,2024", QDate()},
+        {"завтра", QDate()},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QDate> read = importedDate(QString::fromUtf8(c.text), today);
+        EXPECT_EQ(read.has_value(), c.date.has_value()) << c.text;
+        if (read && c.date) {
+            EXPECT_EQ(*read, *c.date) << c.text;
+        }
+    }
+}
+
+// The import writes discs, not loans: the history of the lent disc it
+// updates, and of the one it adds lent, stays as it was, through the import
+// and through its undo.
+TEST(ImportUndo, TheLoanHistoryIsLeftAlone)
+{
+    QTemporaryDir dir;
+    Connection connection;
+    connectTo(connection, folderOf(dir));
+    makeCatalogue(connection);
+    Query query(connection);
+    ASSERT_FALSE(records::give(query, Discs, QStringLiteral("Шрек"), QStringLiteral("Вера"),
+                               QDate(2025, 5, 1), QDate(2025, 5, 20))
+                     .failure);
+    const QString history = folderOf(dir) + loans::historyTableFor(Discs);
+    const QByteArray before = bytesOf(history);
+    ASSERT_FALSE(before.isEmpty());
+    writeBytes(folderOf(dir) + QStringLiteral("s.csv"),
+               QStringLiteral("NAM,WHER,DAT2\nШрек,Борис,01.07.2025\nКино,я,\nНовый,Вера,"
+                              "02.07.2025\n")
+                   .toUtf8());
+    const auto source = openImportSource(folderOf(dir) + QStringLiteral("s.csv"));
+    ImportSettings settings;
+    settings.mapping = guessMapping(source->columns(), true);
+    settings.duplicates = DuplicateChoice::Update;
+    settings.owner = QStringLiteral("я");
+    settings.today = Today;
+    const auto plan = planImport(CatalogueDiscs::read(query, Discs), *source, settings);
+    ASSERT_EQ(plan->updates.size(), 2u);
+    ASSERT_EQ(plan->additions.size(), 1u);
+    undo::UndoHistory steps;
+    steps.push(applyImportAsStep(query, Discs, *plan, QStringLiteral("s.csv")));
+    ASSERT_EQ(loans::lendingOf(query, Discs, QStringLiteral("Шрек"))->holder,
+              QStringLiteral("Борис"));
+    EXPECT_EQ(bytesOf(history), before);
+    steps.undoLast(query);
+    ASSERT_EQ(loans::lendingOf(query, Discs, QStringLiteral("Шрек"))->holder,
+              QStringLiteral("Вера"));
+    EXPECT_EQ(bytesOf(history), before);
 }
 
 } // namespace

@@ -65,7 +65,7 @@ protected:
     QTemporaryDir temp;
     Connection connection{std::make_shared<RealFileSystem>()};
     Query query{connection};
-    loans::HistoryFailure history;
+    loans::HistoryChange history;
 };
 
 TEST_F(DiscCommandsTest, AddWritesANewTitleAndRefusesOneThatExists)

@@ -66,14 +66,14 @@ public:
     void giveTo(const QString& title, const QString& holder, std::optional<QDate> due,
                 const QDate& day = Today)
     {
-        const HistoryFailure failure = give(query, T, title, holder, day, due);
+        const HistoryFailure failure = give(query, T, title, holder, day, due).failure;
         ASSERT_FALSE(failure) << failure->text().toStdString();
     }
 
     void returnDisc(const QString& title, const QString& owner, ReturnCase c, Answer a)
     {
         const ReturnResult result = carryOutReturn(query, c, a, T, title, owner, Today);
-        ASSERT_FALSE(result.history) << result.history->text().toStdString();
+        ASSERT_FALSE(result.history.failure) << result.history.failure->text().toStdString();
     }
 
     void edit(const QString& key, const QString& title, const QString& owner, const QString& holder,
@@ -87,9 +87,9 @@ public:
         e.user = holder;
         e.recorded = Today;
         e.returnBy = due;
-        HistoryFailure failure;
-        ASSERT_EQ(applyEditUnlessTitleTaken(query, T, e, failure), EditOutcome::Applied);
-        ASSERT_FALSE(failure) << failure->text().toStdString();
+        HistoryChange change;
+        ASSERT_EQ(applyEditUnlessTitleTaken(query, T, e, change), EditOutcome::Applied);
+        ASSERT_FALSE(change.failure) << change.failure->text().toStdString();
     }
 
     // Every loan as "NAM|WHO|OWN|DAT_OUT|DAT_DUE|DAT_BACK".
@@ -301,7 +301,7 @@ TEST_F(LoanHistoryTest, TheHistoryTakesTheCataloguesCodePage)
     d.user = d.owner;
     d.recorded = Recorded;
     ASSERT_EQ(addUnlessTitleExists(q, T, d), AddOutcome::Added);
-    ASSERT_FALSE(give(q, T, d.title, QStringLiteral("Пётр"), Today, Due));
+    ASSERT_FALSE(give(q, T, d.title, QStringLiteral("Пётр"), Today, Due).failure);
     QFile history(dir + H);
     ASSERT_TRUE(history.open(QIODevice::ReadOnly));
     const QByteArray bytes = history.readAll();
@@ -315,7 +315,7 @@ TEST_F(LoanHistoryTest, AHistoryThatCannotBeWrittenLeavesTheLoanStanding)
     add(QStringLiteral("Alien"), QStringLiteral("Анна"), QStringLiteral("Анна"));
     ASSERT_TRUE(QDir(dir).mkdir(H)); // a folder where the table would go
     const HistoryFailure failure =
-        give(query, T, QStringLiteral("Alien"), QStringLiteral("Борис"), Today, Due);
+        give(query, T, QStringLiteral("Alien"), QStringLiteral("Борис"), Today, Due).failure;
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->text().startsWith(QStringLiteral("История выдачи не записана: ")))
         << failure->text().toStdString();

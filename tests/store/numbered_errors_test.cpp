@@ -32,7 +32,7 @@ public:
         asked.push_back({caption, text, icon, buttons});
         return next;
     }
-    void showError(const QString&) override {}
+    void showError(const QString&, const QString&) override {}
     QString openFileName(const FileDialogRequest&) override { return {}; }
     QString saveFileName(const FileDialogRequest&) override { return {}; }
     bool chooseFont(QFont&) override { return false; }

@@ -175,7 +175,7 @@ const ChangeCase Changes[] = {
          d.returnBy = QDate(2025, 2, 1);
          d.comment = QStringLiteral("другой");
          d.hadComment = true;
-         loans::HistoryFailure history;
+         loans::HistoryChange history;
          records::applyEditUnlessTitleTaken(t.query, T, d, history);
          return rewritten(t.query, before, d.title, editWhat(d.key));
      },
@@ -189,7 +189,7 @@ const ChangeCase Changes[] = {
          d.owner = d.user = QStringLiteral("Анна");
          d.recorded = Today;
          d.hadComment = true;
-         loans::HistoryFailure history;
+         loans::HistoryChange history;
          records::applyEditUnlessTitleTaken(t.query, T, d, history);
          return rewritten(t.query, before, d.title, editWhat(d.key));
      },

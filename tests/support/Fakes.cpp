@@ -84,9 +84,10 @@ Answer FakePrompter::message(const QString& caption, const QString& text, Messag
     return next;
 }
 
-void FakePrompter::showError(const QString& text)
+void FakePrompter::showError(const QString& text, const QString& caption)
 {
-    asked_.push_back({Asked::Kind::Error, {}, text, MessageIcon::Error, MessageButtons::Ok, {}});
+    asked_.push_back(
+        {Asked::Kind::Error, caption, text, MessageIcon::Error, MessageButtons::Ok, {}});
     if (!errorsAllowed_)
         ADD_FAILURE() << "unexpected error box: " << text.toStdString();
 }

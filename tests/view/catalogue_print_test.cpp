@@ -3,16 +3,19 @@
 // table holds, and a page too narrow for the texts wraps them rather than
 // cutting or overlapping them.
 
+#include <QDate>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <numeric>
 
 #include "view/CataloguePrint.h"
+#include "view/ViewSelection.h"
 
 using namespace korvel;
 
@@ -97,6 +100,113 @@ TEST_P(PrintLayout, LongTextsShareThePageAndShortColumnsKeepTheirWords)
     EXPECT_TRUE(text.contains(QStringLiteral(" 15.05.2024 "))) << text.toStdString();
     EXPECT_TRUE(text.contains(longTitle.trimmed()));
     EXPECT_TRUE(text.contains(longComment.trimmed()));
+}
+
+namespace {
+
+// A household's catalogue as the grid shows it: its eight columns and the
+// comment, long titles and comments, long names, dates in both date columns.
+TextTable householdTable(int discs)
+{
+    auto s = [](const char* text) { return QString::fromUtf8(text); };
+    const QStringList titles{
+        s("Ёжик в тумане и другие мультфильмы студии Союзмультфильм"),
+        s("Official film soundtrack"),
+        s("Doom"),
+        s("Симфонии Чайковского в исполнении Государственного академического оркестра"),
+        s("Энциклопедия Кирилла и Мефодия"),
+    };
+    const QStringList types{s("Видео"), s("Музыка"), s("Игры"), s("Аудио CD"), s("Софт")};
+    const QStringList genres{s("Мультфильм"), s("Документальный"), s("Шутер"),
+                             s("Классическая музыка"), s("Энциклопедия")};
+    const QStringList people{s("Я"), s("Константин Константинопольский"), s("Анна"),
+                             s("Александра Васильевна")};
+    const QStringList comments{
+        QString(),
+        s("Второй диск поцарапан, первая серия не читается на старом проигрывателе"),
+        s("Подарок на день рождения. ").repeated(6),
+        s("film"),
+    };
+    ShownDiscs shown;
+    for (const QString& title : plainTitles())
+        shown.titles << title;
+    for (int disc = 0; disc < discs; ++disc) {
+        const QDate recorded = QDate(1999, 5, 24).addDays(disc * 37);
+        shown.rows << QStringList{
+            QString::number(disc + 1),
+            titles[disc % titles.size()],
+            types[disc % types.size()],
+            genres[disc % genres.size()],
+            people[disc % people.size()],
+            people[(disc + 1) % people.size()],
+            recorded.toString(QStringLiteral("dd.MM.yyyy")),
+            disc % 3 ? recorded.addDays(30).toString(QStringLiteral("dd.MM.yyyy")) : QString()};
+        shown.comments << comments[disc % comments.size()];
+    }
+    return shown.withComments();
+}
+
+QString textOf(const QString& pdf)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    EXPECT_FALSE(pdftotext.isEmpty())
+        << "pdftotext (poppler-utils) is missing: scripts/install-deps.sh test installs it";
+    QProcess process;
+    process.start(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_P(PrintLayout, ThreeHundredDiscsKeepEveryDateAndWordWhole)
+{
+    const TextTable table = householdTable(300);
+    int pages = 0;
+    const std::vector<double> widths = widthsFor(table, &pages);
+    ASSERT_EQ(widths.size(), 9u);
+    EXPECT_NEAR(std::accumulate(widths.begin(), widths.end(), 0.0), width, 1.0);
+    const QString text = textOf(dir.filePath(QStringLiteral("out.pdf")));
+    ASSERT_FALSE(text.isEmpty());
+
+    // Every word printed is a whole word of the table, the title line or a
+    // page's foot: a word broken across two lines leaves a piece that is none.
+    QSet<QString> words;
+    const QRegularExpression space(QStringLiteral("\\s+"));
+    auto addWords = [&](const QString& line) {
+        for (const QString& word : line.split(space, Qt::SkipEmptyParts))
+            words.insert(word);
+    };
+    addWords(table.titles.join(QLatin1Char(' ')));
+    for (const QStringList& row : table.rows)
+        addWords(row.join(QLatin1Char(' ')));
+    addWords(QStringLiteral("Каталог дисков «discs» Страница из"));
+    for (int page = 1; page <= pages; ++page)
+        words.insert(QString::number(page));
+    QStringList pieces;
+    for (const QString& word : text.split(space, Qt::SkipEmptyParts))
+        if (!words.contains(word))
+            pieces << word;
+    EXPECT_TRUE(pieces.isEmpty()) << pieces.join(QLatin1Char(' ')).left(2000).toStdString();
+
+    // Every date is there whole, in both date columns.
+    const QStringList printed = text.split(space, Qt::SkipEmptyParts);
+    for (const QStringList& row : table.rows) {
+        EXPECT_TRUE(printed.contains(row[6])) << row[6].toStdString();
+        if (!row[7].isEmpty()) {
+            EXPECT_TRUE(printed.contains(row[7])) << row[7].toStdString();
+        }
+    }
+}
+
+TEST_P(PrintLayout, TheTextLayerSpellsWordsWithoutLigatures)
+{
+    widthsFor(householdTable(8));
+    const QString text = textOf(dir.filePath(QStringLiteral("out.pdf")));
+    EXPECT_TRUE(text.contains(QStringLiteral("film"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Official"))) << text.toStdString();
+    const QRegularExpression ligature(QStringLiteral("[\\x{FB00}-\\x{FB06}]"));
+    EXPECT_FALSE(text.contains(ligature)) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, PrintLayout,

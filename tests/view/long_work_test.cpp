@@ -5,9 +5,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QProgressDialog>
+#include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "ViewFixture.h"
 #include "store/engine/Connection.h"
@@ -212,6 +216,62 @@ TEST_F(LongWorkTest, AViewRunAgainShowsWhatTheTableHoldsNow)
     EXPECT_EQ(shownTitles().mid(0, 2),
               (QStringList{QStringLiteral("Альбом"), QStringLiteral("Лес")}));
     EXPECT_EQ(main().panelText(2), QStringLiteral("Количество дисков: 8"));
+}
+
+// A command chosen from a menu: by the time its work holds the window's
+// thread, the menu is gone and the grid it covered is painted again, quick
+// work (no progress) and slow work alike.
+TEST_F(LongWorkTest, AMenusCommandClosesTheMenuAndRepaintsBeforeTheWorkHoldsTheWindow)
+{
+    for (const int delay : {500, 0}) {
+        SCOPED_TRACE(delay);
+        LongWork::setDelayForTesting(delay);
+        QMenu menu(&main());
+        QAction* item = menu.addAction(QStringLiteral("По названию"));
+        PaintCount painted(main().grid->viewport());
+        std::atomic<int> paintsAtWork{-1};
+        std::atomic<bool> menuOpenAtWork{true};
+        std::atomic<bool> menuOpen{false};
+        QObject::connect(&menu, &QMenu::aboutToShow, [&] { menuOpen = true; });
+        QObject::connect(&menu, &QMenu::aboutToHide, [&] { menuOpen = false; });
+        int paintsAtChoice = -1;
+        QObject::connect(item, &QAction::triggered, [&] {
+            paintsAtChoice = painted.paints;
+            LongWork::run(&main(), Tmain::caption(), QStringLiteral("Упорядочивание дисков..."),
+                          [&] {
+                              paintsAtWork = painted.paints.load();
+                              menuOpenAtWork = menuOpen.load();
+                          });
+        });
+        menu.popup(main().grid->mapToGlobal(QPoint(40, 40)));
+        processEvents();
+        ASSERT_TRUE(menu.isVisible());
+        menu.setActiveAction(item);
+        QTest::keyClick(&menu, Qt::Key_Return);
+        processEvents();
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_FALSE(menuOpenAtWork);
+        EXPECT_GT(paintsAtWork, paintsAtChoice);
+    }
+}
+
+// The progress dialog is wide enough for its title beside a frame's buttons.
+TEST_F(LongWorkTest, TheProgressDialogsTitleIsNotCut)
+{
+    LongWork::setDelayForTesting(0);
+    int width = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QProgressDialog* dialog = shownProgress(main()))
+            width = dialog->width();
+    });
+    poll.start(1);
+    LongWork::run(&main(), Tmain::caption(), QStringLiteral("Упорядочивание дисков..."),
+                  [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+    poll.stop();
+    QFont bold = main().font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(Tmain::caption()) + 100);
 }
 
 } // namespace

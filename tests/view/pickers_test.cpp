@@ -91,7 +91,6 @@ TEST_F(Pickers, OwnersAreListedOnceAndTheChoiceIsStoredQuoted)
     EXPECT_EQ(shownTitles(), QStringList{"Word"});
     EXPECT_EQ(main().panelText(1), QStringLiteral("Владелец: 'O''Hara'"));
     EXPECT_TRUE(filterAction(main(), FilterItem::ChooseOwner)->isChecked());
-    EXPECT_EQ(program.state.FilterCode, 10);
     EXPECT_TRUE(main().panelText(0).startsWith(QStringLiteral("Загружена база данных: ")));
 }
 
@@ -108,7 +107,7 @@ TEST_F(Pickers, AnEmptyGenreIsRefusedAndThePickerStaysOpen)
         EXPECT_EQ(asked->icon, MessageIcon::Warning);
         EXPECT_TRUE(picker.isVisible());
     });
-    EXPECT_EQ(program.state.FilterCode, 0);
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Все диски"));
     EXPECT_FALSE(filterAction(main(), FilterItem::ChooseGenre)->isChecked());
 }
 
@@ -137,7 +136,7 @@ TEST_F(Pickers, BackKeepsThePreviousFilter)
     });
     EXPECT_TRUE(filterAction(main(), FilterItem::Games)->isChecked());
     EXPECT_FALSE(filterAction(main(), FilterItem::ChooseUser)->isChecked());
-    EXPECT_EQ(program.state.FilterCode, 3);
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Игровые диски"));
     EXPECT_TRUE(main().viewSelection().UserValue.isEmpty());
     EXPECT_EQ(shownTitles(), (QStringList{"Мафия", "Doom"}));
 }
@@ -191,7 +190,7 @@ TEST_F(Pickers, ATypedTextThatIsNotADateIsRefusedAndTheViewStays)
                                               "формате ДД.ММ.ГГГГ или выберите её из списка."));
     });
     EXPECT_TRUE(filterAction(main(), FilterItem::OwnDiscs)->isChecked());
-    EXPECT_EQ(program.state.FilterCode, 21);
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Свои диски"));
     EXPECT_TRUE(main().viewSelection().RecordDateValue.isEmpty());
     EXPECT_EQ(shownTitles(), (QStringList{"Doom", "мастер"}));
     sortAction(main(), SortItem::ByTitle)->trigger(); // and the view goes on working
@@ -205,7 +204,7 @@ TEST_F(Pickers, EscapeGoesBackWithoutChoosing)
         QTest::keyClick(picker.name, Qt::Key_Escape);
         EXPECT_FALSE(picker.isVisible());
     });
-    EXPECT_EQ(program.state.FilterCode, 0);
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Все диски"));
 }
 
 TEST_F(Pickers, PanelsFollowThePointer)

@@ -62,7 +62,7 @@ TEST_F(ViewCommands, ChoosingAFixedFilterAgainKeepsIt)
     filterAction(main(), FilterItem::Games)
         ->trigger(); // Qt unchecks the item on the click; the command checks it again
     EXPECT_EQ(checkedItems(), QStringList{"N15"});
-    EXPECT_EQ(main().state().FilterCode, 3);
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Игровые диски"));
     EXPECT_EQ(shownTitles().size(), 2);
 }
 
@@ -150,7 +150,6 @@ TEST_F(ViewCommands, OwnOthersAndLentCompareWithTheCurrentUser)
     filterAction(main(), FilterItem::OwnDiscs)->trigger();
     EXPECT_EQ(statement()[1], QStringLiteral("where own='O''Hara'"));
     EXPECT_EQ(shownTitles(), QStringList{"Word"});
-    EXPECT_EQ(main().state().Owner, QStringLiteral("O'Hara"));
 }
 
 TEST_F(ViewCommands, PopupCaptionsAndCommandsFollowTheCurrentDisc)
@@ -281,7 +280,7 @@ TEST_F(ViewCommands, AStoreErrorIsShownAndTheProgramGoesOn)
     EXPECT_EQ(program.prompter.errorTexts().size(), 1);
     EXPECT_FALSE(program.ended());
     EXPECT_EQ(checkedItems(), QStringList{"N16"});
-    EXPECT_EQ(main().state().FilterCode, 5);
+    EXPECT_EQ(main().panelText(1), QStringLiteral("Видео диски"));
     EXPECT_EQ(model().rowCount(), 0);
 }
 

@@ -145,7 +145,7 @@ TEST_F(ViewSelectionTest, AChosenTextThatIsNotADateIsAnError)
     }
 }
 
-TEST_F(ViewSelectionTest, CaptionsForEveryFilterCode)
+TEST_F(ViewSelectionTest, CaptionsForEveryFilter)
 {
     ViewSelection selection;
     selection.OwnerValue = QStringLiteral("O'Hara");
@@ -154,36 +154,34 @@ TEST_F(ViewSelectionTest, CaptionsForEveryFilterCode)
     selection.GenreValue = QStringLiteral("RPG");
     selection.RecordDateValue = QStringLiteral("01.05.2024");
     selection.ReturnDateValue = QStringLiteral("20.06.2024");
-    const std::vector<std::pair<int, QString>> cases{
-        {0, "Все диски"},
-        {3, "Игровые диски"},
-        {4, "Диски с СОФТом"},
-        {5, "Видео диски"},
-        {6, "MP3/WMA диски"},
-        {7, "Аудио диски"},
-        {10, "Владелец: 'O''Hara'"},
-        {11, "Пользователь: ''"},
-        {12, "Тип: 'Игры'"},
-        {13, "Дата записи: 01.05.2024"},
-        {14, "Дата возврата: 20.06.2024"},
-        {15, "Жанр: 'RPG'"},
-        {21, "Свои диски"},
-        {22, "Чужие диски"},
-        {23, "Отданные диски"},
-        {24, "Просроченные диски"},
+    using F = FilterItem;
+    const std::vector<std::pair<std::optional<FilterItem>, QString>> cases{
+        {std::nullopt, "Все диски"},
+        {F::Games, "Игровые диски"},
+        {F::Software, "Диски с СОФТом"},
+        {F::Video, "Видео диски"},
+        {F::Music, "MP3/WMA диски"},
+        {F::AudioCd, "Аудио диски"},
+        {F::ChooseOwner, "Владелец: 'O''Hara'"},
+        {F::ChooseUser, "Пользователь: ''"},
+        {F::ChooseType, "Тип: 'Игры'"},
+        {F::ChooseRecordDate, "Дата записи: 01.05.2024"},
+        {F::ChooseReturnDate, "Дата возврата: 20.06.2024"},
+        {F::ChooseGenre, "Жанр: 'RPG'"},
+        {F::OwnDiscs, "Свои диски"},
+        {F::OthersDiscs, "Чужие диски"},
+        {F::LentDiscs, "Отданные диски"},
+        {F::Overdue, "Просроченные диски"},
     };
-    for (const auto& [code, caption] : cases)
-        EXPECT_EQ(filterCaption(code, selection), caption) << code;
-    for (int unknown : {1, 2, 8, 9, 16, 20, 25, -1})
-        EXPECT_FALSE(filterCaption(unknown, selection)) << unknown;
+    EXPECT_EQ(cases.size(), static_cast<std::size_t>(FilterItemCount) + 1);
+    for (const auto& [item, caption] : cases) {
+        selection.filter = item;
+        EXPECT_EQ(filterCaption(selection), caption) << caption.toStdString();
+    }
 }
 
-TEST_F(ViewSelectionTest, EveryFilterItemHasItsOwnCodeAndEverySortItsColumn)
+TEST_F(ViewSelectionTest, EveryFilterItemHasItsCaptionAndEverySortItsColumn)
 {
-    std::set<int> codes;
-    for (const auto& info : filterItems())
-        codes.insert(info.filterCode);
-    EXPECT_EQ(codes.size(), 15u);
     EXPECT_EQ(filterInfo(FilterItem::OwnDiscs).caption.at(0), QLatin1Char('C')); // Latin C
     EXPECT_EQ(filterInfo(FilterItem::ChooseReturnDate).hint,
               QStringLiteral("Показать только диски с выбранной датой  возврата"));

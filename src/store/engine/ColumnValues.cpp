@@ -4,7 +4,6 @@
 #include "store/engine/Collation.h"
 #include "store/engine/TableData.h"
 
-#include <QHash>
 #include <array>
 #include <cstring>
 #include <mutex>
@@ -41,22 +40,24 @@ ColumnValues distinctValues(const TableData& table, const std::vector<std::uint3
 {
     const DbfField& f = table.header().fields[size_t(field)];
     const size_t width = size_t(f.length);
-    // The distinct runs of the field's stored bytes, in an open-addressed
-    // table of run numbers (0: empty) that grows at half full. Each run's
-    // bytes are copied side by side, so that comparing with them reads a few
-    // megabytes instead of records all over the table; each bucket keeps its
-    // run's hash, so that most runs that differ are told apart unread.
+    // The distinct values (the field's bytes without their padding), in an
+    // open-addressed table of value numbers (0: empty) that grows at half
+    // full. Each value's bytes are copied side by side, so that comparing
+    // with them reads a few megabytes instead of records all over the table;
+    // each bucket keeps its value's hash, so that most values that differ are
+    // told apart unread.
     std::vector<char> arena;
-    std::vector<std::uint32_t> runFirst;
+    std::vector<size_t> start; // of each value in arena
+    std::vector<std::uint32_t> length;
     struct Bucket
     {
-        std::uint32_t run = 0; // 1 + the run's number; 0 when empty
+        std::uint32_t value = 0; // 1 + the value's number; 0 when empty
         std::uint32_t hash = 0;
     };
     std::vector<Bucket> buckets(1024);
-    std::vector<std::uint32_t> runOf;
+    ColumnValues result;
     if (withValueOf)
-        runOf.reserve(records.size());
+        result.valueOf.reserve(records.size());
     size_t mask = buckets.size() - 1;
     for (size_t i = 0; i < records.size(); ++i) {
         if (i + Ahead < records.size()) {
@@ -65,34 +66,39 @@ ColumnValues distinctValues(const TableData& table, const std::vector<std::uint3
             __builtin_prefetch(ahead + width - 1);
         }
         const char* bytes = table.record(records[i]) + f.offset;
-        const std::uint64_t hash = hashBytes(bytes, width);
+        const auto size = std::uint32_t(TableData::trimmedLength(bytes, qsizetype(width)));
+        const std::uint64_t hash = hashBytes(bytes, size);
         const auto tag = std::uint32_t(hash >> 32);
         size_t slot = size_t(hash) & mask;
-        std::uint32_t run = 0;
-        while (buckets[slot].run != 0) {
+        std::uint32_t value = 0;
+        while (buckets[slot].value != 0) {
             const Bucket& b = buckets[slot];
-            if (b.hash == tag &&
-                std::memcmp(arena.data() + size_t(b.run - 1) * width, bytes, width) == 0) {
-                run = b.run;
+            const size_t v = b.value - 1;
+            if (b.hash == tag && length[v] == size &&
+                std::memcmp(arena.data() + start[v], bytes, size) == 0) {
+                value = b.value;
                 break;
             }
             slot = (slot + 1) & mask;
         }
-        if (run == 0) {
-            arena.insert(arena.end(), bytes, bytes + width);
-            runFirst.push_back(records[i]);
-            run = std::uint32_t(runFirst.size());
-            buckets[slot] = {run, tag};
-            if (runFirst.size() * 2 > buckets.size()) {
+        if (value == 0) {
+            start.push_back(arena.size());
+            length.push_back(size);
+            arena.insert(arena.end(), bytes, bytes + size);
+            result.values.emplace_back(bytes, qsizetype(size));
+            result.first.push_back(records[i]);
+            value = std::uint32_t(result.first.size());
+            buckets[slot] = {value, tag};
+            if (result.first.size() * 2 > buckets.size()) {
                 std::vector<Bucket> grown(buckets.size() * 2);
                 mask = grown.size() - 1;
                 for (const Bucket& b : buckets) {
-                    if (b.run == 0)
+                    if (b.value == 0)
                         continue;
-                    const std::uint64_t h =
-                        hashBytes(arena.data() + size_t(b.run - 1) * width, width);
+                    const size_t v = b.value - 1;
+                    const std::uint64_t h = hashBytes(arena.data() + start[v], length[v]);
                     size_t at = size_t(h) & mask;
-                    while (grown[at].run != 0)
+                    while (grown[at].value != 0)
                         at = (at + 1) & mask;
                     grown[at] = b;
                 }
@@ -100,34 +106,7 @@ ColumnValues distinctValues(const TableData& table, const std::vector<std::uint3
             }
         }
         if (withValueOf)
-            runOf.push_back(run - 1);
-    }
-    std::vector<const char*> runs(runFirst.size());
-    for (size_t r = 0; r < runs.size(); ++r)
-        runs[r] = table.record(runFirst[r]) + f.offset;
-
-    // Runs that differ only in their padding are one value.
-    ColumnValues result;
-    std::vector<std::uint32_t> valueOfRun(runs.size());
-    QHash<QByteArrayView, std::uint32_t> valueOfText;
-    valueOfText.reserve(qsizetype(runs.size()));
-    for (size_t r = 0; r < runs.size(); ++r) {
-        const QByteArrayView text(runs[r], TableData::trimmedLength(runs[r], qsizetype(width)));
-        const auto known = valueOfText.constFind(text);
-        if (known != valueOfText.cend()) {
-            valueOfRun[r] = *known;
-            continue;
-        }
-        const auto value = std::uint32_t(result.values.size());
-        valueOfText.insert(text, value);
-        valueOfRun[r] = value;
-        result.values.push_back(text);
-        result.first.push_back(runFirst[r]);
-    }
-    if (withValueOf) {
-        result.valueOf.resize(runOf.size());
-        for (size_t i = 0; i < runOf.size(); ++i)
-            result.valueOf[i] = valueOfRun[runOf[i]];
+            result.valueOf.push_back(value - 1);
     }
     return result;
 }

@@ -10,7 +10,8 @@ void damagedFile(const QString& path, const QString& place, const QString& probl
 {
     throw StoreError(StoreError::Kind::Damaged,
                      QStringLiteral("Файл %1 повреждён (%2): %3.")
-                         .arg(fileerrors::displayName(path), place, problem));
+                         .arg(fileerrors::displayName(path), place, problem),
+                     fileerrors::about(path));
 }
 
 QString atOffset(qint64 offset)

@@ -23,22 +23,31 @@ QString displayName(const QString& path)
     return QFileInfo(path).fileName();
 }
 
+StoreError::About about(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    const bool memo = suffix.compare(QLatin1String("dbt"), Qt::CaseInsensitive) == 0 ||
+                      suffix.compare(QLatin1String("fpt"), Qt::CaseInsensitive) == 0;
+    return memo ? StoreError::About::MemoFile : StoreError::About::Other;
+}
+
 void notFound(const QString& path)
 {
     throw StoreError(StoreError::Kind::NotFound,
-                     QStringLiteral("Файл %1 не найден.").arg(displayName(path)));
+                     QStringLiteral("Файл %1 не найден.").arg(displayName(path)), about(path));
 }
 
 void inUse(const QString& path)
 {
     throw StoreError(StoreError::Kind::InUse,
-                     QStringLiteral("Файл %1 занят другим приложением.").arg(displayName(path)));
+                     QStringLiteral("Файл %1 занят другим приложением.").arg(displayName(path)),
+                     about(path));
 }
 
 void alreadyExists(const QString& path)
 {
     throw StoreError(StoreError::Kind::Refused,
-                     QStringLiteral("Файл %1 уже существует.").arg(displayName(path)));
+                     QStringLiteral("Файл %1 уже существует.").arg(displayName(path)), about(path));
 }
 
 void permission(const QString& path, bool writing)
@@ -47,19 +56,22 @@ void permission(const QString& path, bool writing)
                      (writing ? QStringLiteral("Нет прав на изменение файла %1: доступ только для "
                                                "чтения.")
                               : QStringLiteral("Нет прав на чтение файла %1."))
-                         .arg(displayName(path)));
+                         .arg(displayName(path)),
+                     about(path));
 }
 
 void isFolder(const QString& path)
 {
     throw StoreError(StoreError::Kind::InputOutput,
-                     QStringLiteral("%1 - это папка, а не файл таблицы.").arg(displayName(path)));
+                     QStringLiteral("%1 - это папка, а не файл.").arg(displayName(path)),
+                     about(path));
 }
 
 void failed(const QString& path, const QString& cause, StoreError::Kind kind)
 {
-    throw StoreError(
-        kind, QStringLiteral("Ошибка работы с файлом %1: %2.").arg(displayName(path), cause));
+    throw StoreError(kind,
+                     QStringLiteral("Ошибка работы с файлом %1: %2.").arg(displayName(path), cause),
+                     about(path));
 }
 
 } // namespace fileerrors

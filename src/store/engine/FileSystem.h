@@ -145,6 +145,8 @@ public:
 // Texts of the errors every form of the file interface raises.
 namespace fileerrors {
 QString displayName(const QString& path); // the file name without its folder
+// MemoFile for a memo file's path (.dbt, .fpt in any letter case), else Other.
+StoreError::About about(const QString& path);
 [[noreturn]] void notFound(const QString& path);
 [[noreturn]] void inUse(const QString& path);
 [[noreturn]] void alreadyExists(const QString& path);

@@ -222,7 +222,8 @@ void MemoFile::refuseWithoutFile(const QString& memoPath, const QString& tablePa
         QStringLiteral("Не найден файл комментариев %1 таблицы %2: комментарии не показываются, "
                        "а изменения, при которых они пропали бы, не выполняются. Верните файл "
                        "на место.")
-            .arg(fileerrors::displayName(memoPath), fileerrors::displayName(tablePath)));
+            .arg(fileerrors::displayName(memoPath), fileerrors::displayName(tablePath)),
+        StoreError::About::MemoFile);
 }
 
 QString MemoFile::toStored(const QString& text)

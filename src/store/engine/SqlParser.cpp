@@ -79,10 +79,35 @@ private:
         return false;
     }
 
+    // The text of a one-sign symbol, shared rather than made anew: an insert
+    // of many rows has a few of them for each of its values.
+    static QString symbolText(QChar c)
+    {
+        switch (c.unicode()) {
+        case u'(':
+            return QStringLiteral("(");
+        case u')':
+            return QStringLiteral(")");
+        case u',':
+            return QStringLiteral(",");
+        case u'=':
+            return QStringLiteral("=");
+        case u'<':
+            return QStringLiteral("<");
+        case u'>':
+            return QStringLiteral(">");
+        default:
+            return QStringLiteral("*");
+        }
+    }
+
     void tokenize()
     {
         qsizetype i = 0;
         const qsizetype n = text_.size();
+        // An insert of many rows has about one token in every seven
+        // characters; room for that, reserved once, is never copied.
+        tokens_.reserve(size_t(n / 5 + 8));
         while (true) {
             while (i < n && text_.at(i).isSpace())
                 ++i;
@@ -104,13 +129,19 @@ private:
                 token.kind = Token::Kind::String;
                 ++i;
                 // The text up to each quote in one piece: an insert of many
-                // rows is long, and its values are most of it.
+                // rows is long, and its values are most of it. A value with
+                // no doubled quote is copied once, at its own size.
                 while (true) {
                     const qsizetype quote = text_.indexOf(u'\'', i);
                     if (quote < 0)
                         fail(QStringLiteral("кавычка не закрыта"), token.at);
-                    token.text += QStringView(text_).mid(i, quote - i);
-                    if (quote + 1 < n && text_.at(quote + 1) == u'\'') {
+                    const QStringView piece = QStringView(text_).mid(i, quote - i);
+                    const bool doubled = quote + 1 < n && text_.at(quote + 1) == u'\'';
+                    if (token.text.isEmpty() && !doubled && !piece.isEmpty())
+                        token.text = piece.toString();
+                    else
+                        token.text += piece;
+                    if (doubled) {
                         token.text += u'\'';
                         i = quote + 2;
                         continue;
@@ -124,7 +155,7 @@ private:
                 i += 2;
             } else if (isSymbol(c)) {
                 token.kind = Token::Kind::Symbol;
-                token.text = c;
+                token.text = symbolText(c);
                 ++i;
             } else if (c == u':') {
                 token.kind = Token::Kind::Parameter;
@@ -220,13 +251,19 @@ private:
         return take().text;
     }
 
+    // The operand's text is moved out of its token: each token is read once,
+    // and only its place is looked at again (for a message).
     SqlOperand operand()
     {
-        const Token& token = peek();
-        if (token.kind == Token::Kind::String)
-            return {SqlOperand::Kind::Literal, take().text};
-        if (token.kind == Token::Kind::Parameter)
-            return {SqlOperand::Kind::Parameter, take().text};
+        Token& token = tokens_[pos_];
+        if (token.kind == Token::Kind::String) {
+            ++pos_;
+            return {SqlOperand::Kind::Literal, std::move(token.text)};
+        }
+        if (token.kind == Token::Kind::Parameter) {
+            ++pos_;
+            return {SqlOperand::Kind::Parameter, std::move(token.text)};
+        }
         if (acceptKeyword("null"))
             return {SqlOperand::Kind::Null, {}};
         fail(QStringLiteral("ожидалось значение в кавычках, NULL или параметр"));
@@ -345,6 +382,12 @@ private:
             expectSymbol("=");
             s.assignments.emplace_back(std::move(name), operand());
         } while (acceptSymbol(","));
+        if (acceptKeyword("records")) {
+            s.records = operand();
+            if (acceptKeyword("where"))
+                s.where = conditions();
+            return s;
+        }
         expectKeyword("where");
         s.where = conditions();
         return s;

@@ -55,11 +55,14 @@ struct InsertSelectStatement
     QString source;
 };
 
+// "update T set ... records '<list>' [where C]" rewrites only the rows named,
+// as the delete below names them; otherwise where has at least one condition.
 struct UpdateStatement
 {
     QString table;
     std::vector<std::pair<QString, SqlOperand>> assignments;
-    SqlConditions where; // at least one
+    std::optional<SqlOperand> records;
+    SqlConditions where;
 };
 
 // "records '<list>'" names rows by their record number, counted from 1 in

@@ -553,7 +553,9 @@ public:
             assignments.emplace_back(fieldOf(*table, column), valueOf(operand));
         TableWriter writer(files_, *table, connection_.today());
         std::vector<std::pair<qint64, TableWriter::Row>> rows;
-        const std::vector<std::uint32_t> records = matching(*table, s.where);
+        const std::vector<std::uint32_t> records =
+            s.records ? listed(*table, *s.records, s.where, dbf::LiveFlag)
+                      : matching(*table, s.where);
         for (std::uint32_t r : records) {
             TableWriter::Row row = writer.rowFrom(table->record(r));
             for (const auto& [field, value] : assignments)

@@ -21,16 +21,26 @@ public:
         InputOutput, // reading or writing failed (full disk, a folder in place of a file, ...)
     };
 
-    StoreError(Kind kind, const QString& text)
-        : std::runtime_error(text.toStdString()), kind_(kind), text_(text)
+    // Which file the error is about, where the user is told so by the
+    // message's caption: the memo file's messages all share one.
+    enum class About {
+        Other,
+        MemoFile, // the file that holds a table's comments
+    };
+
+    StoreError(Kind kind, const QString& text, About about = About::Other)
+        : std::runtime_error(text.toStdString()), kind_(kind), about_(about), text_(text)
     {
     }
 
     Kind kind() const noexcept { return kind_; }
+    About about() const noexcept { return about_; }
+    bool aboutMemoFile() const noexcept { return about_ == About::MemoFile; }
     const QString& text() const noexcept { return text_; }
 
 private:
     Kind kind_;
+    About about_;
     QString text_;
 };
 

@@ -121,13 +121,25 @@ void TableWriter::set(Row& row, int field, const SqlValue& value) const
             }
             date = *parsed;
         }
-        const QByteArray digits = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-        if (digits.size() != dbf::DateLength) {
+        // Eight digits, YYYYMMDD: a year before 1 or after 9999 has no such form.
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        date.getDate(&year, &month, &day);
+        if (!date.isValid() || year < 1 || year > 9999) {
             throw StoreError(StoreError::Kind::Refused,
                              QStringLiteral("Дату %1 нельзя записать в поле %2.")
                                  .arg(ShortDate::toText(date), f.name));
         }
-        std::copy(digits.cbegin(), digits.cend(), slot);
+        static_assert(dbf::DateLength == 8);
+        const auto put = [&slot](int value, int digits) {
+            for (int i = digits; i-- > 0; value /= 10)
+                slot[i] = char('0' + value % 10);
+            slot += digits;
+        };
+        put(year, 4);
+        put(month, 2);
+        put(day, 2);
         return;
     }
 
@@ -170,7 +182,8 @@ void TableWriter::placeMemos(std::vector<Row*>& rows)
     if (memoPath_.isEmpty()) {
         throw StoreError(StoreError::Kind::NotFound,
                          QStringLiteral("Не найден файл комментариев таблицы %1.")
-                             .arg(fileerrors::displayName(path_)));
+                             .arg(fileerrors::displayName(path_)),
+                         StoreError::About::MemoFile);
     }
     const qint64 memoSize = files_.size(memoPath_);
     const QByteArray memoHeader = files_.read(memoPath_, 0, dbf::MemoBlockSize);
@@ -378,7 +391,8 @@ void TableWriter::create(FileSystem& files, const QString& path,
                 QStringLiteral(
                     "Таблицу %1 нельзя создать: файл комментариев %2 принадлежит таблице %3.")
                     .arg(fileerrors::displayName(path), fileerrors::displayName(orphan),
-                         fileerrors::displayName(owner)));
+                         fileerrors::displayName(owner)),
+                StoreError::About::MemoFile);
         }
         files.remove(orphan);
     }

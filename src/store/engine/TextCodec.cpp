@@ -15,10 +15,11 @@ bool isRussianLetter(char16_t c)
 
 } // namespace
 
-TextCodec::TextCodec(const char* name, const char16_t* upper) : name_(name), upper_(upper)
+TextCodec::TextCodec(const char* name, const char16_t* upper)
+    : name_(name), upper_(upper), reverse_(0x10000, 0)
 {
     for (int i = 0; i < 128; ++i)
-        reverse_.insert(upper_[i], char(0x80 + i));
+        reverse_[upper_[i]] = std::uint8_t(0x80 + i);
 }
 
 const TextCodec& TextCodec::cp437()
@@ -129,13 +130,13 @@ TextCodec::Encoded TextCodec::encode(const QString& text) const
             out[i] = char(unit);
             continue;
         }
-        const auto it = reverse_.constFind(unit);
-        if (it == reverse_.cend()) {
+        const std::uint8_t byte = reverse_[unit];
+        if (byte == 0) {
             result.bytes.clear();
             result.badAt = i;
             return result;
         }
-        out[i] = *it;
+        out[i] = char(byte);
     }
     return result;
 }

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace korvel {
 
@@ -42,7 +42,9 @@ private:
 
     const char* name_;
     const char16_t* upper_;
-    QHash<char16_t, char> reverse_;
+    // The byte of each UTF-16 unit the upper half holds, 0 for none: a look-up
+    // by index, since an insert encodes every letter of every value.
+    std::vector<std::uint8_t> reverse_;
 };
 
 } // namespace korvel

@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QIODevice>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -51,6 +52,26 @@ int CsvReader::take()
     return c;
 }
 
+void CsvReader::takePlain(QByteArray& field, qsizetype& recordBytes, bool quoted)
+{
+    const char* data = buffer_.constData();
+    const qsizetype end = std::min(buffer_.size(), at_ + (MaxRecordBytes - recordBytes));
+    qsizetype i = at_;
+    while (i < end) {
+        const char c = data[i];
+        if (c == '\0' || c == '"' || c == '\n' || c == '\r' || (!quoted && c == separator_))
+            break;
+        ++i;
+    }
+    const qsizetype run = i - at_;
+    if (run == 0)
+        return;
+    field.append(data + at_, run);
+    recordBytes += run;
+    consumed_ += run;
+    at_ = i;
+}
+
 void CsvReader::fail(const QString& what, qint64 line) const
 {
     throw StoreError(StoreError::Kind::Damaged,
@@ -71,6 +92,9 @@ bool CsvReader::next(CsvRecord& record)
     bool wasQuoted = false;
     qint64 quoteLine = 0;
     for (;;) {
+        // Most bytes are plain text: taken a run at a time, the bytes that
+        // decide something one by one below.
+        takePlain(field, recordBytes, quoted);
         const int c = take();
         if (c == 0)
             fail(QStringLiteral("нулевой байт, такого в тексте не бывает; это не текстовый файл"),

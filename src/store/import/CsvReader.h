@@ -39,6 +39,10 @@ public:
 private:
     int peek();
     int take();
+    // Appends to field the bytes of the buffer up to the next one that means
+    // something (a quote, a line end, a NUL, outside quotes the separator),
+    // counting them into recordBytes no further than MaxRecordBytes.
+    void takePlain(QByteArray& field, qsizetype& recordBytes, bool quoted);
     bool fill();
     [[noreturn]] void fail(const QString& what, qint64 line) const;
 

@@ -105,8 +105,35 @@ ImportMapping guessMapping(const QStringList& titles, bool titled)
     return mapping;
 }
 
+namespace {
+
+// "dd.mm.yyyy" in ASCII digits, the form Korvel's own export and most Russian
+// spreadsheets write, read without the patterns below; none when the text has
+// another form.
+std::optional<QDate> dayMonthYear(QStringView value)
+{
+    if (value.size() != 10 || value[2] != u'.' || value[5] != u'.')
+        return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    const qsizetype starts[3] = {0, 3, 6};
+    const qsizetype lengths[3] = {2, 2, 4};
+    for (int p = 0; p < 3; ++p) {
+        for (qsizetype i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const char16_t c = value[i].unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    }
+    return QDate(parts[2], parts[1], parts[0]); // invalid when no such day
+}
+
+} // namespace
+
 std::optional<QDate> importedDate(const QString& text, const QDate& today)
 {
+    if (const std::optional<QDate> plain = dayMonthYear(QStringView(text).trimmed()))
+        return plain;
     QString value = text.trimmed();
     if (value.isEmpty())
         return std::nullopt;

@@ -176,17 +176,18 @@ SourceTable::SourceTable(const QString& path, std::optional<SourceCharset> chars
 
 SourceTable::~SourceTable() = default;
 
-void SourceTable::damaged(const QString& what) const
+void SourceTable::damaged(const QString& what, StoreError::About about) const
 {
     throw StoreError(StoreError::Kind::Damaged,
-                     QStringLiteral("Таблица %1 повреждена: %2.").arg(name_, what));
+                     QStringLiteral("Таблица %1 повреждена: %2.").arg(name_, what), about);
 }
 
-void SourceTable::damagedRecord(qint64 record, const QString& what) const
+void SourceTable::damagedRecord(qint64 record, const QString& what, StoreError::About about) const
 {
     throw StoreError(
         StoreError::Kind::Damaged,
-        QStringLiteral("Таблица %1 повреждена: %2 (запись %3).").arg(name_, what).arg(record));
+        QStringLiteral("Таблица %1 повреждена: %2 (запись %3).").arg(name_, what).arg(record),
+        about);
 }
 
 void SourceTable::guessCharset()
@@ -230,14 +231,16 @@ void SourceTable::openMemo()
     if (!memo_->open(QIODevice::ReadOnly)) {
         throw StoreError(
             StoreError::Kind::Permission,
-            QStringLiteral("Не удалось открыть файл примечаний %1: нет прав на чтение.")
-                .arg(memoName_));
+            QStringLiteral("Не удалось открыть файл комментариев %1: нет прав на чтение.")
+                .arg(memoName_),
+            StoreError::About::MemoFile);
     }
     const QByteArray header = memo_->read(512);
     if (QFileInfo(path).suffix().compare(QLatin1String("fpt"), Qt::CaseInsensitive) == 0) {
         memoKind_ = MemoKind::Fox;
         if (header.size() < 8)
-            damaged(QStringLiteral("файл примечаний %1 короче своего заголовка").arg(memoName_));
+            damaged(QStringLiteral("файл комментариев %1 короче своего заголовка").arg(memoName_),
+                    StoreError::About::MemoFile);
         memoBlock_ = qFromBigEndian<quint16>(header.constData() + 6);
         if (memoBlock_ == 0)
             memoBlock_ = 1;
@@ -261,31 +264,36 @@ QString SourceTable::memoText(const QByteArray& pointer, qint64 record, bool bin
         bool ok = false;
         block = digits.toLongLong(&ok);
         if (!ok || block < 0)
-            damagedRecord(record, QStringLiteral("ссылка на примечание «%1» не число").arg(digits));
+            damagedRecord(record,
+                          QStringLiteral("ссылка на комментарий «%1» не число").arg(digits));
     }
     if (block == 0)
         return {};
     if (!memo_) {
         throw StoreError(StoreError::Kind::NotFound,
-                         QStringLiteral("Рядом с таблицей %1 нет её файла примечаний (.dbt или "
+                         QStringLiteral("Рядом с таблицей %1 нет её файла комментариев (.dbt или "
                                         ".fpt): без него комментарии пропали бы (запись %2).")
                              .arg(name_)
-                             .arg(record));
+                             .arg(record),
+                         StoreError::About::MemoFile);
     }
     const qint64 at = block * memoBlock_;
     if (at >= memo_->size())
         damagedRecord(record,
-                      QStringLiteral("примечание указывает за конец файла %1").arg(memoName_));
+                      QStringLiteral("комментарий указывает за конец файла %1").arg(memoName_),
+                      StoreError::About::MemoFile);
     memo_->seek(at);
     QByteArray data;
     switch (memoKind_) {
     case MemoKind::Fox: {
         const QByteArray head = memo_->read(8);
         if (head.size() < 8)
-            damagedRecord(record, QStringLiteral("примечание обрывается"));
+            damagedRecord(record, QStringLiteral("комментарий обрывается"),
+                          StoreError::About::MemoFile);
         const qint64 length = qFromBigEndian<quint32>(head.constData() + 4);
         if (length > MaxMemoBytes || at + 8 + length > memo_->size())
-            damagedRecord(record, QStringLiteral("примечание длиннее файла %1").arg(memoName_));
+            damagedRecord(record, QStringLiteral("комментарий длиннее файла %1").arg(memoName_),
+                          StoreError::About::MemoFile);
         // Pictures and other binary entries are no text for a catalogue.
         if (qFromBigEndian<quint32>(head.constData()) != 1)
             return {};
@@ -298,7 +306,8 @@ QString SourceTable::memoText(const QByteArray& pointer, qint64 record, bool bin
         if (head.size() == 8 && head.startsWith(QByteArray("\xFF\xFF\x08\x00", 4))) {
             const qint64 length = qint64(qFromLittleEndian<quint32>(head.constData() + 4)) - 8;
             if (length < 0 || length > MaxMemoBytes || at + 8 + length > memo_->size())
-                damagedRecord(record, QStringLiteral("примечание длиннее файла %1").arg(memoName_));
+                damagedRecord(record, QStringLiteral("комментарий длиннее файла %1").arg(memoName_),
+                              StoreError::About::MemoFile);
             memo_->seek(at + 8);
             data = memo_->read(length);
         } else {
@@ -315,7 +324,8 @@ QString SourceTable::memoText(const QByteArray& pointer, qint64 record, bool bin
                 data += part;
             }
             if (data.size() > MaxMemoBytes)
-                damagedRecord(record, QStringLiteral("примечание длиннее мегабайта"));
+                damagedRecord(record, QStringLiteral("комментарий длиннее мегабайта"),
+                              StoreError::About::MemoFile);
         }
         break;
     }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "store/engine/StoreError.h"
 #include "store/import/SourceCharset.h"
 
 namespace korvel::import {
@@ -51,8 +52,10 @@ private:
     };
     enum class MemoKind { None, Dbase3, Dbase4, Fox };
 
-    [[noreturn]] void damaged(const QString& what) const;
-    [[noreturn]] void damagedRecord(qint64 record, const QString& what) const;
+    [[noreturn]] void damaged(const QString& what,
+                              StoreError::About about = StoreError::About::Other) const;
+    [[noreturn]] void damagedRecord(qint64 record, const QString& what,
+                                    StoreError::About about = StoreError::About::Other) const;
     void openMemo();
     QString valueOf(const Column& column, const char* bytes, qint64 record);
     QString memoText(const QByteArray& pointer, qint64 record, bool binaryPointer);

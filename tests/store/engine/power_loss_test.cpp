@@ -4,14 +4,18 @@
 // of its last sync, a folder's names as of its last folder sync. At change k
 // the power goes either while the change is on its way (its first sectors
 // reach the disk, nothing else unsynced does) or just before it; one more
-// cut comes after the statement is done. What is left must open as the state
-// before the statement or after it, never a mix; a statement reported done
-// must be there; every row before it must be there.
+// cut comes after the statement is done. Where a cut leaves a journal, the
+// reader that puts the old bytes back is cut in the same way at each of its
+// changes. What is left must open as the state before the statement or after
+// it, never a mix; a statement reported done must be there, down to the
+// record count and code page byte of the header that other programs read;
+// every row before it must be there.
 
 #include "store/CatalogueFiles.h"
 #include "store/CatalogueFixture.h"
 #include "store/TableUpgrade.h"
 #include "store/engine/Connection.h"
+#include "store/engine/DbfLayout.h"
 #include "store/engine/FaultyFileSystem.h"
 #include "store/engine/Journal.h"
 #include "store/engine/MemoryFileSystem.h"
@@ -19,6 +23,7 @@
 #include "store/engine/StoreError.h"
 
 #include <QDate>
+#include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -80,6 +85,23 @@ State stateOf(const std::shared_ptr<FileSystem>& files, const QStringList& table
     return state;
 }
 
+// What other dBase readers take from each table's header alone: its record
+// count and its code page byte. After a statement reported done, the files on
+// their own say what Korvel's reader sees.
+State headersOf(const std::shared_ptr<FileSystem>& files, const QStringList& tables)
+{
+    State headers;
+    for (const QString& table : tables) {
+        const QByteArray head = files->exists(table) ? files->read(table, 0, 32) : QByteArray();
+        headers[table] = {head.size() < 32
+                              ? QStringLiteral("no header")
+                              : QStringLiteral("%1 records, code page byte %2")
+                                    .arg(qFromLittleEndian<quint32>(head.constData() + 4))
+                                    .arg(quint8(head[dbf::LanguageDriverOffset]))};
+    }
+    return headers;
+}
+
 std::string describe(const State& state)
 {
     QStringList lines;
@@ -111,6 +133,16 @@ void makeOlderCatalogue(Connection& c)
     exec(c, QStringLiteral("insert into discs.dbf (NAM, TYP, DAT) values('Старый', 'CD', :pd)"));
     exec(c, QStringLiteral("insert into discs.dbf (NAM, OWN) values('Второй', 'я')"));
     exec(c, QStringLiteral("insert into discs.dbf (NAM, OWN) values('Третий', 'я')"));
+}
+
+// The same with a code page byte no reader knows (another program's 0): the
+// rebuild writes the rows in the code page their bytes show, then puts the
+// byte back as it was.
+void makeOlderCatalogueOfNoCodePage(Connection& c)
+{
+    makeOlderCatalogue(c);
+    c.files().write(Catalogue, dbf::LanguageDriverOffset, QByteArray(1, '\0'));
+    c.files().sync(Catalogue);
 }
 
 struct Scenario
@@ -169,6 +201,8 @@ std::vector<Scenario> scenarios()
          statement("create table new.dbf (NAM char(100), DAT date, COMM memo)"),
          nullptr},
         {"start-up rebuild of an older layout", discs, makeOlderCatalogue, upgrade, recover},
+        {"start-up rebuild of a table of no known code page", discs, makeOlderCatalogueOfNoCodePage,
+         upgrade, recover},
         {"start-up rebuild dropping a deleted row", discs, makeCurrentCatalogue,
          [](Connection& c) {
              Query query(c);
@@ -191,6 +225,7 @@ struct Size
 {
     int kinds = 0;
     int points = 0;
+    int rollBackPoints = 0; // of them, cuts of the reader that rolls a journal back
 };
 
 // Runs setup and then the statement on a fresh disk through the fault
@@ -216,24 +251,117 @@ std::shared_ptr<MemoryFileSystem> cutAt(const Scenario& scenario, int k,
     return disk;
 }
 
+// What the next start and the next reader do with what the cut left: the
+// scenario's own first step, then reading every table (which rolls back a
+// journal left behind). Failures are what a cut during them leaves.
+void settleAndRead(const Scenario& scenario, const std::shared_ptr<FileSystem>& files)
+{
+    if (scenario.settle) {
+        Connection connection(files);
+        connectTo(connection, Folder);
+        try {
+            scenario.settle(connection);
+        } catch (const StoreError&) {
+        }
+    }
+    stateOf(files, scenario.tables);
+}
+
+struct Expected
+{
+    State before;
+    State after;
+    State headersAfter;
+};
+
+// What is left must be the state before or after the statement, and the
+// state after when the statement was reported done, its headers included.
+void check(const Scenario& scenario, const std::shared_ptr<MemoryFileSystem>& disk,
+           bool reportedDone, const Expected& expected)
+{
+    settleAndRead(scenario, disk);
+    const State found = stateOf(disk, scenario.tables);
+    // A cut while a spent leftover is cleared away is passed over, and
+    // the statement is reported done: then it must be there.
+    if (reportedDone) {
+        EXPECT_EQ(found, expected.after) << "a statement reported done is lost:\n"
+                                         << describe(found);
+        EXPECT_EQ(headersOf(disk, scenario.tables), expected.headersAfter)
+            << "the table's header does not say what was done:\n"
+            << describe(headersOf(disk, scenario.tables));
+    } else {
+        EXPECT_TRUE(found == expected.before || found == expected.after)
+            << "found:\n"
+            << describe(found) << "\nbefore:\n"
+            << describe(expected.before) << "\nafter:\n"
+            << describe(expected.after);
+    }
+    // Reading put back and removed whatever journal the cut left.
+    for (const QString& table : scenario.tables)
+        EXPECT_FALSE(disk->exists(Journal::pathFor(table)));
+}
+
+bool journalLeft(const Scenario& scenario, const std::shared_ptr<MemoryFileSystem>& disk)
+{
+    for (const QString& table : scenario.tables) {
+        if (disk->exists(Journal::pathFor(table)))
+            return true;
+    }
+    return false;
+}
+
+// The cut left a journal: the power goes again at every change of the reader
+// that puts the old bytes back, and what is left then is checked as well.
+void cutTheRollBack(const Scenario& scenario, int k, FaultyFileSystem::Fault fault,
+                    const Expected& expected, Size& size)
+{
+    bool reportedDone = false;
+    int changes = 0;
+    {
+        const auto disk = cutAt(scenario, k, fault, reportedDone);
+        const auto counting = std::make_shared<FaultyFileSystem>(disk);
+        settleAndRead(scenario, counting);
+        changes = counting->changes();
+    }
+    for (const auto again :
+         {FaultyFileSystem::Fault::PowerCut, FaultyFileSystem::Fault::PowerLost}) {
+        for (int j = 1; j <= changes + 1; ++j) {
+            if (j > changes && again == FaultyFileSystem::Fault::PowerLost)
+                continue;
+            SCOPED_TRACE(QStringLiteral("and again at change %1 of %2 of the roll-back")
+                             .arg(j)
+                             .arg(changes)
+                             .toStdString());
+            ++size.points;
+            ++size.rollBackPoints;
+            const auto disk = cutAt(scenario, k, fault, reportedDone);
+            const auto faulty = std::make_shared<FaultyFileSystem>(disk);
+            faulty->failAt(j, again);
+            settleAndRead(scenario, faulty);
+            faulty->cutPower();
+            check(scenario, disk, reportedDone, expected);
+        }
+    }
+}
+
 void runScenario(const Scenario& scenario, Size& size)
 {
     SCOPED_TRACE(scenario.name);
     // The states before and after, on a disk that loses nothing.
     int changes = 0;
-    State before;
-    State after;
+    Expected expected;
     {
         const auto disk = emptyDisk();
         const auto counting = std::make_shared<FaultyFileSystem>(disk);
         Connection connection(counting);
         connectTo(connection, Folder);
         scenario.setup(connection);
-        before = stateOf(disk, scenario.tables);
+        expected.before = stateOf(disk, scenario.tables);
         counting->resetCount();
         scenario.statement(connection);
         changes = counting->changes();
-        after = stateOf(disk, scenario.tables);
+        expected.after = stateOf(disk, scenario.tables);
+        expected.headersAfter = headersOf(disk, scenario.tables);
     }
     ASSERT_GT(changes, 0);
     ++size.kinds;
@@ -255,30 +383,14 @@ void runScenario(const Scenario& scenario, Size& size)
                 continue; // the same as the cut after the statement
             ++size.points;
             bool reportedDone = false;
-            const std::shared_ptr<FileSystem> disk = cutAt(scenario, k, fault, reportedDone);
+            const auto disk = cutAt(scenario, k, fault, reportedDone);
             if (afterwards) {
                 EXPECT_TRUE(reportedDone);
             }
-            if (scenario.settle) {
-                Connection connection(disk);
-                connectTo(connection, Folder);
-                scenario.settle(connection);
-            }
-            const State found = stateOf(disk, scenario.tables);
-            // A cut while a spent leftover is cleared away is passed over, and
-            // the statement is reported done: then it must be there.
-            if (reportedDone) {
-                EXPECT_EQ(found, after) << "a statement reported done is lost:\n"
-                                        << describe(found);
-            } else {
-                EXPECT_TRUE(found == before || found == after) << "found:\n"
-                                                               << describe(found) << "\nbefore:\n"
-                                                               << describe(before) << "\nafter:\n"
-                                                               << describe(after);
-            }
-            // Reading put back and removed whatever journal the cut left.
-            for (const QString& table : scenario.tables)
-                EXPECT_FALSE(disk->exists(Journal::pathFor(table)));
+            const bool rollBack = journalLeft(scenario, disk);
+            check(scenario, disk, reportedDone, expected);
+            if (rollBack)
+                cutTheRollBack(scenario, k, fault, expected, size);
         }
     }
 }
@@ -288,7 +400,8 @@ TEST(PowerLoss, EveryStatementCutAtEveryChangeIsThereWholeOrNotAtAll)
     Size size;
     for (const Scenario& scenario : scenarios())
         runScenario(scenario, size);
-    std::printf("power cuts: %d statement kinds, %d cuts\n", size.kinds, size.points);
+    std::printf("power cuts: %d statement kinds, %d cuts (%d of them during a roll-back)\n",
+                size.kinds, size.points, size.rollBackPoints);
     EXPECT_EQ(size.kinds, int(scenarios().size()));
 }
 

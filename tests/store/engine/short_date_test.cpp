@@ -78,6 +78,48 @@ TEST(ShortDate, ATwoDigitYearInTheLocaleIsWidenedToFour)
     ShortDate::setFormatForTesting(QString());
 }
 
+// Every text decides as Qt's own parser of the format decides: the days
+// that exist, those that do not, and the odd shapes around them.
+TEST(ShortDate, ReadsEachTextAsQtsParserOfTheFormatDoes)
+{
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    ShortDate::setFormatForTesting(format);
+    QStringList texts{QStringLiteral("20.12.2026"),
+                      QStringLiteral(" 01.01.2000 "),
+                      QStringLiteral("29.02.2024"),
+                      QStringLiteral("29.02.2023"),
+                      QStringLiteral("31.04.2024"),
+                      QStringLiteral("00.01.2024"),
+                      QStringLiteral("01.13.2024"),
+                      QStringLiteral("01.01.0000"),
+                      QStringLiteral("01.01.0001"),
+                      QStringLiteral("31.12.9999"),
+                      QStringLiteral("1.02.2024"),
+                      QStringLiteral("01.2.2024"),
+                      QStringLiteral("01.02.-202"),
+                      QStringLiteral("01.02.+202"),
+                      QStringLiteral("01.02.20x4"),
+                      QStringLiteral("01/02/2024"),
+                      QStringLiteral("０1.02.2024"),
+                      QStringLiteral("01.02.2024x"),
+                      QString(),
+                      QStringLiteral("  ")};
+    for (int day = 0; day <= 32; day += 4)
+        for (int month = 0; month <= 13; ++month)
+            texts << QStringLiteral("%1.%2.1999")
+                         .arg(day, 2, 10, QLatin1Char('0'))
+                         .arg(month, 2, 10, QLatin1Char('0'));
+    for (const QString& text : texts) {
+        const QDate qt = QDate::fromString(text.trimmed(), format);
+        const std::optional<QDate> read = ShortDate::parse(text);
+        EXPECT_EQ(read.has_value(), qt.isValid()) << text.toStdString();
+        if (read && qt.isValid()) {
+            EXPECT_EQ(*read, qt) << text.toStdString();
+        }
+    }
+    ShortDate::setFormatForTesting(QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, ShortDateUnderLocale,
                          ::testing::Values(QLocale::C, QLocale::English, QLocale::German,
                                            QLocale::Russian),
