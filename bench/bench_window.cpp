@@ -204,7 +204,7 @@ int runOneSize(int discs, bool upgrade, bool preload)
     windows = createWindows(state);
     Tmain& main = *windows->main;
     if (!upgrade)
-        state.UpgradePending = 0;
+        state.UpgradePending = OncePerRun::NotYet;
     main.show();
     while (main.activationCount() == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -56,7 +56,7 @@ void HandedFiles::openWhenReady()
         AppState& state = main_.state();
         // Opening a catalogue takes the start's reminder away; the catalogue
         // of the command line is the one the start's reminder is for.
-        const int reminder = state.ReminderPending;
+        const OncePerRun reminder = state.ReminderPending;
         main_.loadCatalogueFile(file);
         if (!state.StartFile.isEmpty() && file == state.StartFile) {
             state.StartFile.clear();

@@ -83,7 +83,7 @@ Tmain::Tmain(AppState& state, QWidget* parent)
     connection_.setReadsSoundPartOfDamaged(true);
     setWindowTitle(caption());
     setWindowIcon(toolIcon(QStringLiteral("korvel")));
-    state_.ReminderPending = 1;
+    state_.ReminderPending = OncePerRun::Pending;
 
     buildMenus();
     buildExportItems();
@@ -745,8 +745,8 @@ void Tmain::activationSteps(const AppearanceSettings& look)
     connection_.setFolder(state_.BaseDir);
     connection_.connect();
 
-    if (state_.UpgradePending == 1) {
-        state_.UpgradePending = 2;
+    if (state_.UpgradePending == OncePerRun::Pending) {
+        state_.UpgradePending = OncePerRun::Done;
         BaseUpgrade();
     }
 
@@ -762,9 +762,10 @@ void Tmain::activationSteps(const AppearanceSettings& look)
 
 void Tmain::remindOverdue()
 {
-    if (state_.ReminderPending == 1 && state_.settings().read(settings::RememberOnDateOff) &&
-        state_.loaded() && mainQuery().isOpen()) {
-        state_.ReminderPending = 2;
+    if (state_.ReminderPending == OncePerRun::Pending &&
+        state_.settings().read(settings::RememberOnDateOff) && state_.loaded() &&
+        mainQuery().isOpen()) {
+        state_.ReminderPending = OncePerRun::Done;
         state_.TodayText = ShortDate::toText(state_.clock->today());
         openStatement(secondQuery_,
                       {QStringLiteral("select * from ") + state_.BaseFile +

@@ -126,7 +126,7 @@ void Tmain::createItemClick()
     FileSystem& files = connection_.files();
     const QString caption = QStringLiteral("Создание базы данных");
     for (;;) {
-        st.ReminderPending = 2;
+        st.ReminderPending = OncePerRun::Done;
         setPanelText(
             0, QStringLiteral("Пробелы в имени файла будут заменены на нижнее подчеркивание!"));
         const QString chosen = st.prompter->saveFileName(catalogueDialog(caption, true));
@@ -201,7 +201,7 @@ void Tmain::loadCatalogueFile(const QString& named)
         return;
     QString given = named;
     for (;;) {
-        st.ReminderPending = 2;
+        st.ReminderPending = OncePerRun::Done;
         setPanelText(0, QStringLiteral("Загрузка базы данных"));
         const QString chosen = given.isEmpty() ? st.prompter->openFileName(catalogueDialog(
                                                      QStringLiteral("Загрузка базы данных"), false))

@@ -48,7 +48,7 @@ std::unique_ptr<Windows> createWindows(AppState& state)
     windows->main = std::make_unique<Tmain>(state);
     Tmain& main = *windows->main;
     main.setWindows(windows.get());
-    state.UpgradePending = 1;
+    state.UpgradePending = OncePerRun::Pending;
     windows->add = std::make_unique<TAdd>(state, main);
     windows->about = std::make_unique<Tabout>(state, main);
     windows->start = std::make_unique<Tstart>(state, main);

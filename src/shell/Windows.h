@@ -51,8 +51,8 @@ struct Windows
     std::unique_ptr<Tsel_gen> selGen;
 };
 
-// Creates the windows in the program's fixed order: Tmain (ReminderPending 1),
-// then UpgradePending 1, then TAdd, Tabout, Tstart, Tsel_user, Tsel_own,
+// Creates the windows in the program's fixed order: Tmain (the reminder
+// pending), then the upgrade pending, then TAdd, Tabout, Tstart, Tsel_user, Tsel_own,
 // Tsel_typ, Tsel_dat, Texit_prog, Ttheme_crt, Tgiver, Tredact, Tsel_dat2,
 // Tcomment, Toptions, Thotkeys, Tupdater, Tsel_gen. The main window is told
 // where the others are (Tmain::windows()).

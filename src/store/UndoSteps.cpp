@@ -130,6 +130,38 @@ void runWithRecords(Query& query, const QStringList& lines,
     query.execute();
 }
 
+// Runs "update <table> set <column>=<value>, …" with the texts and dates
+// given, on the rows the last line picks ("where …" or "records …"); its
+// parameters come after the values.
+using ColumnTexts = std::vector<std::pair<QString, QString>>;
+
+void writeValuesBack(Query& query, const QString& table, const ColumnTexts& texts,
+                     const ColumnTexts& dates, const QString& rowsLine,
+                     StatementParameters rowsParameters)
+{
+    QStringList assignments;
+    StatementParameters parameters;
+    int n = 0;
+    for (const auto& [column, text] : texts) {
+        const QString name = QStringLiteral("v%1").arg(n++);
+        assignments << column.toLower() + QStringLiteral("=:") + name;
+        parameters.emplace_back(name, text);
+    }
+    for (const auto& [column, text] : dates) {
+        const QString name = QStringLiteral("v%1").arg(n++);
+        assignments << column.toLower() + QStringLiteral("=:") + name;
+        parameters.emplace_back(name, ShortDate::parse(text).value_or(QDate()));
+    }
+    for (auto& parameter : rowsParameters)
+        parameters.push_back(std::move(parameter));
+    setStatement(query,
+                 {QStringLiteral("update ") + table + QStringLiteral(" set ") +
+                      assignments.join(QStringLiteral(", ")),
+                  rowsLine},
+                 parameters);
+    query.execute();
+}
+
 } // namespace
 
 SeenRows rowsTitled(Query& query, const QString& table, const QString& title)
@@ -264,27 +296,9 @@ std::optional<UndoAction> restoreKept(Query& query, const KeptRows& before)
                     {QStringLiteral("delete from ") + table + QStringLiteral(" records :records")},
                     appended, nullptr);
             for (size_t i : rewritten) {
-                QStringList assignments;
-                StatementParameters parameters;
-                int n = 0;
-                for (const auto& [column, text] : before.texts[i]) {
-                    const QString name = QStringLiteral("v%1").arg(n++);
-                    assignments << column.toLower() + QStringLiteral("=:") + name;
-                    parameters.emplace_back(name, text);
-                }
-                for (const auto& [column, text] : before.dates[i]) {
-                    const QString name = QStringLiteral("v%1").arg(n++);
-                    assignments << column.toLower() + QStringLiteral("=:") + name;
-                    parameters.emplace_back(name, ShortDate::parse(text).value_or(QDate()));
-                }
-                parameters.emplace_back(QStringLiteral("records"),
-                                        recordListText({before.records[i]}));
-                setStatement(q,
-                             {QStringLiteral("update ") + table + QStringLiteral(" set ") +
-                                  assignments.join(QStringLiteral(", ")),
-                              QStringLiteral("records :records")},
-                             parameters);
-                q.execute();
+                writeValuesBack(q, table, before.texts[i], before.dates[i],
+                                QStringLiteral("records :records"),
+                                {{QStringLiteral("records"), recordListText({before.records[i]})}});
             }
         }};
 }
@@ -348,26 +362,8 @@ UndoAction restoreRewritten(Query& query, const SeenRows& before, const QString&
             }
         },
         [table, title, texts, dates](Query& q) {
-            QStringList assignments;
-            StatementParameters parameters;
-            int n = 0;
-            for (const auto& [column, text] : texts) {
-                const QString name = QStringLiteral("v%1").arg(n++);
-                assignments << column.toLower() + QStringLiteral("=:") + name;
-                parameters.emplace_back(name, text);
-            }
-            for (const auto& [column, text] : dates) {
-                const QString name = QStringLiteral("v%1").arg(n++);
-                assignments << column.toLower() + QStringLiteral("=:") + name;
-                parameters.emplace_back(name, ShortDate::parse(text).value_or(QDate()));
-            }
-            parameters.emplace_back(QStringLiteral("title"), title);
-            setStatement(q,
-                         {QStringLiteral("update ") + table + QStringLiteral(" set ") +
-                              assignments.join(QStringLiteral(", ")),
-                          QStringLiteral("where nam = :title")},
-                         parameters);
-            q.execute();
+            writeValuesBack(q, table, texts, dates, QStringLiteral("where nam = :title"),
+                            {{QStringLiteral("title"), title}});
         }};
 }
 

@@ -24,6 +24,10 @@ class DesktopNotifier;
 // run), or the remembered one not found or not readable.
 enum class CatalogueState { Open, NoneLoaded, NotFound };
 
+// A step the start does once a run: not yet due, due at the next
+// activation (or catalogue opened), or done (or given up) for this run.
+enum class OncePerRun { NotYet, Pending, Done };
+
 // The process-wide record that every window reads and writes. One object,
 // made by main() (or a test) and handed to every window at construction.
 struct AppState
@@ -54,12 +58,13 @@ struct AppState
     // no hint or command result covers it.
     CatalogueState catalogue = CatalogueState::NoneLoaded;
     bool loaded() const { return catalogue == CatalogueState::Open; }
-    int ReminderPending = 0;
+    // The start's overdue reminder and its table upgrade, each done once a run.
+    OncePerRun ReminderPending = OncePerRun::NotYet;
     // The catalogue named on the command line, until it has been opened: the
     // start then neither reports the remembered catalogue missing nor reminds
     // of its overdue discs, since the named one is what the user opened.
     QString StartFile;
-    int UpgradePending = 0;
+    OncePerRun UpgradePending = OncePerRun::NotYet;
     std::array<double, schema::GridColumnCount> ColumnWidths{};
 
     // base.ini in ProgramDir; SettingsFile reads it again only once it has changed.

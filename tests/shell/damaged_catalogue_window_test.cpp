@@ -295,3 +295,35 @@ TEST_F(DamagedCatalogueWindow, EveryMessageAboutTheMemoFileHasOneCaption)
         EXPECT_FALSE(p.ended());
     }
 }
+
+// A catalogue renamed outside Korvel: its memo file still names the old
+// table, yet it is the catalogue's own, so it opens as usual and takes changes.
+TEST_F(DamagedCatalogueWindow, ARenamedCatalogueOpensAsUsualAndTakesChanges)
+{
+    program.folder.createCatalogue(QStringLiteral("old.dbf"), discs(3));
+    ASSERT_TRUE(
+        QFile::rename(dir() + QStringLiteral("old.dbf"), dir() + QStringLiteral("discs.dbf")));
+    ASSERT_TRUE(
+        QFile::rename(dir() + QStringLiteral("old.dbt"), dir() + QStringLiteral("discs.dbt")));
+    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
+
+    program.start();
+
+    EXPECT_TRUE(program.prompter.messageTexts().isEmpty())
+        << program.prompter.messageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(program.main().mainQuery().rowCount(), 3);
+    TAdd& add = *program.windows->add;
+    add.show();
+    add.name1->setText(QStringLiteral("Новый"));
+    add.type1->setEditText(QStringLiteral("Игры"));
+    add.own->setEditText(QStringLiteral("Я"));
+    add.whr->setEditText(QStringLiteral("Я"));
+    add.Memo1->setPlainText(QStringLiteral("с царапиной"));
+    add.addbtn->click();
+    EXPECT_TRUE(program.prompter.errorTexts().isEmpty())
+        << program.prompter.errorTexts().join(u'\n').toStdString();
+    const QStringList titles = titlesOf(dir(), QStringLiteral("discs.dbf"));
+    ASSERT_EQ(titles.size(), 4);
+    EXPECT_EQ(titles[0], QStringLiteral("Диск 1|комментарий 1"));
+    EXPECT_EQ(titles[3], QStringLiteral("Новый|с царапиной"));
+}

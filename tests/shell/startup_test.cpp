@@ -219,8 +219,8 @@ TEST(Startup, StoredCatalogueOpensWithCommandsOnAndTheSummaryInTheStatusBar)
     EXPECT_TRUE(program.state.loaded());
     EXPECT_EQ(program.state.catalogue, CatalogueState::Open);
     EXPECT_EQ(m.panelText(1), QStringLiteral("Все диски"));
-    EXPECT_EQ(program.state.UpgradePending, 2);
-    EXPECT_EQ(program.state.ReminderPending, 2);
+    EXPECT_EQ(program.state.UpgradePending, OncePerRun::Done);
+    EXPECT_EQ(program.state.ReminderPending, OncePerRun::Done);
     expectCatalogueCommands(m, true);
     EXPECT_EQ(m.panelText(0), QStringLiteral("Загружена база данных: ") +
                                   program.folder.catalogueDir() +
@@ -401,7 +401,7 @@ TEST(Reminder, NotAskedWhenSwitchedOffOrNothingIsOverdue)
         program.folder.settings().writeSwitch(settings::RememberOnDateOff, false);
         program.start();
         EXPECT_TRUE(program.prompter.asked().empty());
-        EXPECT_EQ(program.state.ReminderPending, 1);
+        EXPECT_EQ(program.state.ReminderPending, OncePerRun::Pending);
     }
     {
         ProgramFixture program;
@@ -410,7 +410,7 @@ TEST(Reminder, NotAskedWhenSwitchedOffOrNothingIsOverdue)
         program.folder.useCatalogue(QStringLiteral("discs.dbf"));
         program.start();
         EXPECT_TRUE(program.prompter.asked().empty());
-        EXPECT_EQ(program.state.ReminderPending, 2);
+        EXPECT_EQ(program.state.ReminderPending, OncePerRun::Done);
     }
 }
 

@@ -53,6 +53,17 @@ void makeCatalogue(Connection& c)
                            "values('Кино', 'CD', 'я', 'Пётр', '01.01.2024', 'старый')"));
 }
 
+// The settings of a titled source whose known discs are updated, owned by «я».
+ImportSettings updatingAsMe(const ImportSource& source)
+{
+    ImportSettings settings;
+    settings.mapping = guessMapping(source.columns(), true);
+    settings.duplicates = DuplicateChoice::Update;
+    settings.owner = QStringLiteral("я");
+    settings.today = Today;
+    return settings;
+}
+
 // A dBase III table written byte by byte: for tables python3-dbf does not
 // write (UTF-8 text with no word of it, a column named twice).
 QByteArray dbase3(const std::vector<std::pair<QByteArray, int>>& fields,
@@ -434,11 +445,7 @@ TEST(ImportAllOrNothing, AFailureAtAnyWriteLeavesTheCatalogueAsItWas)
         Connection connection(faulty);
         connectTo(connection, folderOf(dir));
         const auto source = openImportSource(folderOf(sourceDir) + QStringLiteral("s.csv"));
-        ImportSettings settings;
-        settings.mapping = guessMapping(source->columns(), true);
-        settings.duplicates = DuplicateChoice::Update;
-        settings.owner = QStringLiteral("я");
-        settings.today = Today;
+        const ImportSettings settings = updatingAsMe(*source);
         Query query(connection);
         const auto plan = planImport(CatalogueDiscs::read(query, Discs), *source, settings);
         faulty->resetCount();
@@ -471,11 +478,7 @@ TEST(ImportUndo, OneStepTakesTheWholeImportBack)
     writeBytes(folderOf(dir) + QStringLiteral("s.csv"),
                QStringLiteral("NAM,TYP,COMM\nКино,LP,\nНовый,CD,текст\nЕщё,DVD,\n").toUtf8());
     const auto source = openImportSource(folderOf(dir) + QStringLiteral("s.csv"));
-    ImportSettings settings;
-    settings.mapping = guessMapping(source->columns(), true);
-    settings.duplicates = DuplicateChoice::Update;
-    settings.owner = QStringLiteral("я");
-    settings.today = Today;
+    const ImportSettings settings = updatingAsMe(*source);
     Query query(connection);
     const auto plan = planImport(CatalogueDiscs::read(query, Discs), *source, settings);
     undo::UndoHistory history;
@@ -544,11 +547,7 @@ TEST(ImportUndo, TheLoanHistoryIsLeftAlone)
                               "02.07.2025\n")
                    .toUtf8());
     const auto source = openImportSource(folderOf(dir) + QStringLiteral("s.csv"));
-    ImportSettings settings;
-    settings.mapping = guessMapping(source->columns(), true);
-    settings.duplicates = DuplicateChoice::Update;
-    settings.owner = QStringLiteral("я");
-    settings.today = Today;
+    const ImportSettings settings = updatingAsMe(*source);
     const auto plan = planImport(CatalogueDiscs::read(query, Discs), *source, settings);
     ASSERT_EQ(plan->updates.size(), 2u);
     ASSERT_EQ(plan->additions.size(), 1u);

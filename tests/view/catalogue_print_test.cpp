@@ -157,22 +157,13 @@ QString textOf(const QString& pdf)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-} // namespace
-
-TEST_P(PrintLayout, ThreeHundredDiscsKeepEveryDateAndWordWhole)
+// The pieces of words in a printout's text: every word printed must be a
+// whole word of the table, the title line or a page's foot, and a word broken
+// across two lines leaves pieces that are none.
+QString brokenWords(const TextTable& table, const QString& text, int pages)
 {
-    const TextTable table = householdTable(300);
-    int pages = 0;
-    const std::vector<double> widths = widthsFor(table, &pages);
-    ASSERT_EQ(widths.size(), 9u);
-    EXPECT_NEAR(std::accumulate(widths.begin(), widths.end(), 0.0), width, 1.0);
-    const QString text = textOf(dir.filePath(QStringLiteral("out.pdf")));
-    ASSERT_FALSE(text.isEmpty());
-
-    // Every word printed is a whole word of the table, the title line or a
-    // page's foot: a word broken across two lines leaves a piece that is none.
     QSet<QString> words;
-    const QRegularExpression space(QStringLiteral("\\s+"));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
     auto addWords = [&](const QString& line) {
         for (const QString& word : line.split(space, Qt::SkipEmptyParts))
             words.insert(word);
@@ -187,9 +178,26 @@ TEST_P(PrintLayout, ThreeHundredDiscsKeepEveryDateAndWordWhole)
     for (const QString& word : text.split(space, Qt::SkipEmptyParts))
         if (!words.contains(word))
             pieces << word;
-    EXPECT_TRUE(pieces.isEmpty()) << pieces.join(QLatin1Char(' ')).left(2000).toStdString();
+    return pieces.join(QLatin1Char(' ')).left(2000);
+}
+
+} // namespace
+
+TEST_P(PrintLayout, ThreeHundredDiscsKeepEveryDateAndWordWhole)
+{
+    const TextTable table = householdTable(300);
+    int pages = 0;
+    const std::vector<double> widths = widthsFor(table, &pages);
+    ASSERT_EQ(widths.size(), 9u);
+    EXPECT_NEAR(std::accumulate(widths.begin(), widths.end(), 0.0), width, 1.0);
+    const QString text = textOf(dir.filePath(QStringLiteral("out.pdf")));
+    ASSERT_FALSE(text.isEmpty());
+
+    const QString broken = brokenWords(table, text, pages);
+    EXPECT_TRUE(broken.isEmpty()) << broken.toStdString();
 
     // Every date is there whole, in both date columns.
+    static const QRegularExpression space(QStringLiteral("\\s+"));
     const QStringList printed = text.split(space, Qt::SkipEmptyParts);
     for (const QStringList& row : table.rows) {
         EXPECT_TRUE(printed.contains(row[6])) << row[6].toStdString();
@@ -197,6 +205,24 @@ TEST_P(PrintLayout, ThreeHundredDiscsKeepEveryDateAndWordWhole)
             EXPECT_TRUE(printed.contains(row[7])) << row[7].toStdString();
         }
     }
+}
+
+// Words too wide for the page side by side at the usual size: the print is
+// smaller, not broken.
+TEST_P(PrintLayout, ColumnsOfLongWordsPrintSmallerRatherThanBreakThem)
+{
+    TextTable table;
+    for (int column = 0; column < 9; ++column)
+        table.titles << QStringLiteral("Столбец");
+    table.rows << QStringList(9, QStringLiteral("Документальный"))
+               << QStringList(9, QStringLiteral("Мультфильм"));
+    int pages = 0;
+    const std::vector<double> widths = widthsFor(table, &pages);
+    EXPECT_NEAR(std::accumulate(widths.begin(), widths.end(), 0.0), width, 1.0);
+    const QString text = textOf(dir.filePath(QStringLiteral("out.pdf")));
+    ASSERT_FALSE(text.isEmpty());
+    const QString broken = brokenWords(table, text, pages);
+    EXPECT_TRUE(broken.isEmpty()) << broken.toStdString();
 }
 
 TEST_P(PrintLayout, TheTextLayerSpellsWordsWithoutLigatures)

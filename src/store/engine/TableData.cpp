@@ -481,7 +481,7 @@ void TableData::checkMemoName()
     if (header_.version != dbf::VersionDbase4Memo)
         return;
     const QString other = MemoFile::otherTableNamed(memo_->bytes, path_);
-    if (other.isEmpty())
+    if (other.isEmpty() || memoHoldsOnlyThisTable())
         return;
     // Its entries may read as comments, but they are another table's: read,
     // never written, in either mode.
@@ -492,6 +492,52 @@ void TableData::checkMemoName()
                         .arg(other, fileerrors::displayName(path_)));
     } catch (const StoreError& error) {
         keepDamage(error);
+    }
+}
+
+// A catalogue renamed outside Korvel, or saved under another name by an older
+// one, keeps the old name in its memo file's header; the file is still its
+// own when every record's pointer lands on a sound entry, no two of them on
+// the same blocks, and nothing follows the last of those entries. Another
+// table's file copied in its place holds that table's entries past them.
+bool TableData::memoHoldsOnlyThisTable() const
+{
+    struct Extent
+    {
+        qint64 start;
+        qint64 end;
+    };
+    std::vector<Extent> extents;
+    try {
+        for (qint64 r = 0; r < count_; ++r) {
+            for (size_t f = 0; f < header_.fields.size(); ++f) {
+                if (header_.fields[f].type != dbf::TypeMemo)
+                    continue;
+                const auto block = memoBlock(r, int(f));
+                if (!block)
+                    return false;
+                if (*block == 0)
+                    continue;
+                const MemoSpan span = locateMemo(*block, r);
+                extents.push_back(
+                    {qint64(*block) * memoBlockSize_, qint64(span.offset) + span.length});
+            }
+        }
+        const std::uint32_t nextFree =
+            MemoFile::nextFree(memo_->bytes, memoLength_, memoBlockSize_, memoPath_);
+        std::sort(extents.begin(), extents.end(),
+                  [](const Extent& x, const Extent& y) { return x.start < y.start; });
+        qint64 end = 0;
+        for (const Extent& extent : extents) {
+            if (extent.start < end)
+                return false;
+            end = extent.end;
+        }
+        // An entry's text ends with a mark in the block it ends in.
+        const qint64 lastBlock = end == 0 ? 1 : (end + memoBlockSize_) / memoBlockSize_;
+        return nextFree <= lastBlock;
+    } catch (const StoreError&) {
+        return false;
     }
 }
 

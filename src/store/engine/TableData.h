@@ -59,7 +59,8 @@ public:
     const QString& missingMemo() const { return missingMemo_; }
     // The first damage found when the files were read, null when none: in
     // SoundPart mode anything; in either mode a memo file that names another
-    // table in its header, which reads but is never written.
+    // table in its header and holds entries no record of this one points to,
+    // which reads but is never written.
     const std::shared_ptr<const StoreError>& damage() const { return damage_; }
     // What every write checks first: no damage was found, and no two live
     // rows claim one memo block (the memo file belongs to another table or
@@ -114,6 +115,7 @@ private:
     void readBlock(const FileSystem& files, qint64 block);
     void findMemo(const FileSystem& files, const std::shared_ptr<const void>& heldLock);
     void checkMemoName();
+    bool memoHoldsOnlyThisTable() const;
     void checkMemoPointers(const std::vector<std::uint32_t>& records);
     std::optional<std::uint32_t> memoBlock(qint64 record, int field) const;
     MemoSpan locateMemo(std::uint32_t block, qint64 record) const;

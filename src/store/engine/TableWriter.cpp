@@ -207,6 +207,11 @@ void TableWriter::placeMemos(std::vector<Row*>& rows)
     }
     files_.write(memoPath_, qint64(first) * blockSize, entries);
     files_.write(memoPath_, dbf::MemoNextFreeOffset, MemoFile::composeNextFree(block));
+    // A memo file that still names the table's old name (the table was found
+    // to own it, or no write would get here) takes the table's name now.
+    if (header_.version == dbf::VersionDbase4Memo &&
+        !MemoFile::otherTableNamed(memoHeader, path_).isEmpty())
+        files_.write(memoPath_, dbf::MemoNameOffset, MemoFile::composeName(path_));
     files_.sync(memoPath_);
 }
 

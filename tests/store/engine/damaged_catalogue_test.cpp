@@ -393,5 +393,94 @@ TEST(DamagedCatalogue, AnotherTablesMemoFileIsNeverWrittenAndTheRightOneWorksAga
     EXPECT_EQ(rows.last(), QStringLiteral("Новый|||||||первая строка\nвторая строка"));
 }
 
+// A catalogue renamed outside Korvel (or saved under another name by an older
+// Korvel) keeps its old name in the memo file's header. The file is its own
+// all the same: every record points at an entry of it and nothing follows the
+// last of them. It takes changes, and the first comment written puts the
+// table's own name in the header.
+TEST(DamagedCatalogue, ARenamedCatalogueKeepsItsMemoFileWritable)
+{
+    QTemporaryDir old;
+    QStringList rows;
+    {
+        Connection connection;
+        connectTo(connection, folderOf(old));
+        makeCurrentCatalogue(connection);
+        // A comment changed leaves its old entry behind, unpointed.
+        exec(connection, QStringLiteral("update discs.dbf set COMM='другой' where NAM='Альбом'"));
+        rows = readTable(connection, Discs);
+    }
+    const QByteArray memo = bytesOf(folderOf(old) + DiscsMemo);
+    ASSERT_EQ(memo.mid(8, 6), QByteArray("DISCS\0", 6));
+    QTemporaryDir dir;
+    const QString table = QStringLiteral("renamed.dbf");
+    writeBytes(folderOf(dir) + table, bytesOf(folderOf(old) + Discs));
+    writeBytes(folderOf(dir) + QStringLiteral("renamed.dbt"), memo);
+
+    Connection connection;
+    connectTo(connection, folderOf(dir));
+    EXPECT_EQ(readTable(connection, table), rows);
+    exec(connection, QStringLiteral("update renamed.dbf set TYP='CD' where NAM='Фильм'"));
+    EXPECT_EQ(bytesOf(folderOf(dir) + QStringLiteral("renamed.dbt")), memo);
+    exec(connection, QStringLiteral("insert into renamed.dbf (NAM, COMM) values('Новый', :pc)"));
+    exec(connection, QStringLiteral("update renamed.dbf set COMM='ещё' where NAM='Альбом'"));
+
+    const QByteArray written = bytesOf(folderOf(dir) + QStringLiteral("renamed.dbt"));
+    EXPECT_EQ(written.mid(8, 8), QByteArray("RENAMED\0", 8));
+    const QStringList now = readTable(connection, table);
+    ASSERT_EQ(now.size(), rows.size() + 1);
+    EXPECT_TRUE(now[1].startsWith(QStringLiteral("Альбом|CD|"))) << now[1].toStdString();
+    EXPECT_TRUE(now[1].endsWith(QStringLiteral("|ещё"))) << now[1].toStdString();
+    EXPECT_EQ(now.last(), QStringLiteral("Новый|||||||первая строка\nвторая строка"));
+    for (int r = 2; r < rows.size(); ++r) {
+        if (!rows[r].startsWith(QStringLiteral("Фильм|"))) {
+            EXPECT_EQ(now[r], rows[r]);
+        }
+    }
+}
+
+// The same memo file with one entry more than the table points to, the last:
+// as another table's file it is read but never written.
+TEST(DamagedCatalogue, ARenamedMemoFileWithEntriesPastTheTablesIsNotWritten)
+{
+    QTemporaryDir old;
+    {
+        Connection connection;
+        connectTo(connection, folderOf(old));
+        makeCurrentCatalogue(connection);
+    }
+    const QByteArray table = bytesOf(folderOf(old) + Discs);
+    QByteArray memo = bytesOf(folderOf(old) + DiscsMemo);
+    // One entry appended past every pointer, as a longer table's file has.
+    const quint32 next = qFromLittleEndian<quint32>(memo.constData());
+    memo.resize(qsizetype(next) * 512);
+    QByteArray entry("\xFF\xFF\x08\x00", 4);
+    entry += QByteArray(4, '\0');
+    qToLittleEndian<quint32>(8 + 5, entry.data() + 4);
+    entry += "other\x1F";
+    entry.resize(512, '\0');
+    memo += entry;
+    qToLittleEndian<quint32>(next + 1, memo.data());
+    QTemporaryDir dir;
+    writeBytes(folderOf(dir) + QStringLiteral("renamed.dbf"), table);
+    writeBytes(folderOf(dir) + QStringLiteral("renamed.dbt"), memo);
+
+    Connection connection;
+    connectTo(connection, folderOf(dir));
+    EXPECT_EQ(readTable(connection, QStringLiteral("renamed.dbf")), good().rows);
+    try {
+        exec(connection,
+             QStringLiteral("insert into renamed.dbf (NAM, COMM) values('Новый', :pc)"));
+        ADD_FAILURE() << "the write went ahead";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.text(),
+                  QStringLiteral("Файл renamed.dbt повреждён (смещение 8): это файл комментариев "
+                                 "таблицы «DISCS», а не таблицы renamed.dbf: комментарии в нём не "
+                                 "изменяются."));
+    }
+    EXPECT_EQ(bytesOf(folderOf(dir) + QStringLiteral("renamed.dbf")), table);
+    EXPECT_EQ(bytesOf(folderOf(dir) + QStringLiteral("renamed.dbt")), memo);
+}
+
 } // namespace
 } // namespace korvel
