@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Two checks of Korvel's own sources, run by `make test` as CTest tests when
 # the tools are installed (scripts/install-deps.sh test installs them):
-#   clang_tidy    the root .clang-tidy over every .cpp of src/, app/ and cli/;
-#                 any finding fails it (the .clang-tidy makes them errors)
+#   clang_tidy    the root .clang-tidy over every .cpp of src/, app/ and cli/,
+#                 with Clang's thread-safety analysis (-Wthread-safety: what
+#                 GUARDED_BY, REQUIRES and EXCLUDES of
+#                 src/store/engine/ThreadAnnotations.h declare); any finding
+#                 fails it (the .clang-tidy makes them errors)
 #   format_check  the root .clang-format over the sources; any file that
 #                 `make format` would change fails it
 # Only the full build registers them: the sanitizer and fuzz builds compile
@@ -33,7 +36,7 @@ endif()
 if(KORVEL_RUN_CLANG_TIDY AND KORVEL_CLANG_TIDY)
   add_test(NAME clang_tidy
     COMMAND ${KORVEL_RUN_CLANG_TIDY} -quiet -p ${PROJECT_BINARY_DIR} -j ${KORVEL_CHECK_JOBS}
-            -clang-tidy-binary ${KORVEL_CLANG_TIDY}
+            -clang-tidy-binary ${KORVEL_CLANG_TIDY} -extra-arg=-Wthread-safety
             "^${KORVEL_SOURCE_DIR_PATTERN}/(src|app|cli)/.*\\.cpp$"
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   # About three minutes on eight busy cores, so a machine of two cores may

@@ -196,6 +196,9 @@ HistoryChange recordChange(Connection& connection, const QString& table,
     const QString history = historyTableFor(table);
     // The rows the change may rewrite, so that its undo can write them back.
     std::optional<undo::KeptRows> kept;
+    // A fault here is told when the history is written all the same (its undo
+    // is lost); when the writing fails too, that failure is told instead.
+    std::optional<StoreError> keepFailure;
     try {
         if (historyExists(connection, table)) {
             Query query(connection);
@@ -206,9 +209,8 @@ HistoryChange recordChange(Connection& connection, const QString& table,
         } else {
             kept = undo::KeptRows{history, 0, {}, {}, {}, {}};
         }
-    } catch (const StoreError&) {
-        // A history that cannot be read is not written either: the writer
-        // below meets the same fault and reports it.
+    } catch (const StoreError& error) {
+        keepFailure = error;
     }
     try {
         HistoryWriter writer(connection, table);
@@ -225,17 +227,21 @@ HistoryChange recordChange(Connection& connection, const QString& table,
         change.failure = StoreError(
             error.kind(), QStringLiteral("История выдачи не записана: %1").arg(error.text()));
     }
+    const auto undoLost = [&change](const StoreError& error) {
+        if (!change.failure) {
+            change.failure = StoreError(
+                error.kind(), QStringLiteral("История выдачи записана, но отмена её не вернёт: %1")
+                                  .arg(error.text()));
+        }
+    };
+    if (keepFailure)
+        undoLost(*keepFailure);
     if (kept && historyExists(connection, table)) {
         try {
             Query query(connection);
             change.takeBack = undo::restoreKept(query, *kept);
         } catch (const StoreError& error) {
-            if (!change.failure) {
-                change.failure =
-                    StoreError(error.kind(),
-                               QStringLiteral("История выдачи записана, но отмена её не вернёт: %1")
-                                   .arg(error.text()));
-            }
+            undoLost(error);
         }
     }
     return change;

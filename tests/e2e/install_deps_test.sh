@@ -5,9 +5,12 @@
 #   install_deps_test.sh SCRIPT
 set -u
 script=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 fail() { echo "install-deps: FAIL: $*"; exit 1; }
+# The stand-ins go into a folder of this run's own, never anywhere else: with
+# no such folder (TMPDIR missing, say) "$work/bin" would be /bin.
+work=$(mktemp -d) || fail "no temporary folder (TMPDIR=${TMPDIR:-})"
+[ -n "$work" ] && [ -d "$work" ] || fail "no temporary folder (TMPDIR=${TMPDIR:-})"
+trap 'rm -rf "$work"' EXIT
 
 bin="$work/bin"
 mkdir -p "$bin"

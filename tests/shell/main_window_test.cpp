@@ -15,6 +15,7 @@
 #include <numeric>
 
 #include "shell/Tmain.h"
+#include "store/SettingsFile.h"
 #include "support/ProgramFixture.h"
 #include "ui/MenuLetters.h"
 #include "view/CatalogueGrid.h"
@@ -98,6 +99,42 @@ TEST(MainWindow, ColResizeGivesTheDesignProportionsWithoutStoredWidths)
     EXPECT_EQ(m.panel(0)->width(), 524);
     EXPECT_EQ(m.panel(1)->width(), 244);
     EXPECT_EQ(m.grid->columnWidths(), (std::array<int, 8>{30, 231, 91, 91, 122, 122, 100, 100}));
+}
+
+// A window made wider than its design keeps the stored proportions: every
+// column and both status panels grow with it, and the title column alone
+// gives way where the stored fractions add up to more than the room.
+TEST(MainWindow, AWiderWindowWidensEveryColumnAndPanelInProportion)
+{
+    struct Case
+    {
+        QStringList fractions;
+        std::array<int, 8> columns;
+    };
+    const Case cases[] = {
+        {{"0.04", "0.3", "0.1", "0.1", "0.12", "0.12", "0.1", "0.1"},
+         {72, 540, 180, 180, 216, 216, 180, 180}},
+        {{"0.03", "0.5", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1"},
+         {54, 639, 180, 180, 180, 180, 180, 180}},
+    };
+    for (const Case& c : cases) {
+        ProgramFixture program;
+        SettingsFile settings = program.folder.settings();
+        settings.writeText(QStringLiteral("KORVEL CONFIG"), QStringLiteral("Owner"),
+                           QStringLiteral("Я"));
+        for (int column = 0; column < 8; ++column)
+            settings.writeText(QStringLiteral("Column Width"), QString::number(column),
+                               c.fractions[column]);
+        program.start();
+        Tmain& m = program.main();
+        m.resize(m.width() + 1800 - m.grid->width(), m.height());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m.grid->width(), 1800);
+        ASSERT_EQ(m.panelBar->width(), 1800);
+        EXPECT_EQ(m.grid->columnWidths(), c.columns) << c.fractions.join(' ').toStdString();
+        EXPECT_EQ(m.panel(0)->width(), 1028);
+        EXPECT_EQ(m.panel(1)->width(), 480);
+    }
 }
 
 namespace {

@@ -6,13 +6,19 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "shell/Tmain.h"
 #include "shell/Tstart.h"
+#include "store/BuildSettings.h"
 #include "store/SettingsKeys.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/ShortDate.h"
+#include "support/MailDraft.h"
 #include "support/ProgramFixture.h"
 #include "ui/PanelButton.h"
 
@@ -25,74 +31,67 @@ const QString NotFoundText = QStringLiteral(
     "Error 3215 @ MainActivate - Ошибка загрузки БД! База данных не найдена или в \rini-файле "
     "программы содержится неверная информация. Создайте или загрузите БД.");
 
-// The commands switched by MenuEnable and MenuDisable.
-std::vector<QAction*> catalogueCommands(Tmain& m)
+// Every command the window offers as the user finds it: "menu › item" for the
+// menu bar (with sub-menus) and the grid's pop-up, "панель › tip" for the tool
+// bar, and whether it can be chosen.
+std::map<QString, bool> offeredCommands(Tmain& m)
 {
-    return {m.saveAsItem,
-            m.nameItem,
-            m.clearItem,
-            m.addItem,
-            m.deleteItem,
-            m.editItem,
-            m.giveItem,
-            m.returnItem,
-            sortAction(m, SortItem::ByTitle),
-            sortAction(m, SortItem::ByType),
-            sortAction(m, SortItem::ByGenre),
-            sortAction(m, SortItem::ByOwner),
-            sortAction(m, SortItem::ByUser),
-            sortAction(m, SortItem::ByRecordDate),
-            sortAction(m, SortItem::ByReturnDate),
-            m.cancelSortItem,
-            filterAction(m, FilterItem::OwnDiscs),
-            filterAction(m, FilterItem::OthersDiscs),
-            filterAction(m, FilterItem::ChooseOwner),
-            filterAction(m, FilterItem::LentDiscs),
-            filterAction(m, FilterItem::ChooseUser),
-            filterAction(m, FilterItem::Games),
-            filterAction(m, FilterItem::Software),
-            filterAction(m, FilterItem::Video),
-            filterAction(m, FilterItem::Music),
-            filterAction(m, FilterItem::AudioCd),
-            filterAction(m, FilterItem::ChooseType),
-            filterAction(m, FilterItem::ChooseGenre),
-            filterAction(m, FilterItem::Overdue),
-            filterAction(m, FilterItem::ChooseRecordDate),
-            filterAction(m, FilterItem::ChooseReturnDate),
-            m.cancelFilterItem,
-            m.searchItem,
-            m.optionsItem,
-            m.commentPopupItem,
-            m.editPopupItem,
-            m.givePopupItem,
-            m.returnPopupItem,
-            popupFilterAction(m, PopupFilter::OwnersDiscs),
-            popupFilterAction(m, PopupFilter::HoldersDiscs),
-            m.saveButton,
-            m.addButton,
-            m.deleteButton,
-            m.giveButton,
-            m.returnButton,
-            m.editButton,
-            m.searchButton,
-            m.showAllButton,
-            m.optionsButton,
-            m.exportItem,
-            m.printItem};
+    std::map<QString, bool> offered;
+    const std::function<void(const QString&, const QList<QAction*>&)> walk =
+        [&](const QString& place, const QList<QAction*>& actions) {
+            for (QAction* action : actions) {
+                if (action->isSeparator() || !action->isVisible())
+                    continue;
+                const QString caption = QString(action->text()).remove(QLatin1Char('&'));
+                if (action->menu())
+                    walk(place + caption + QStringLiteral(" › "), action->menu()->actions());
+                else
+                    offered[place + caption] = action->isEnabled();
+            }
+        };
+    walk(QString(), m.menuBar()->actions());
+    walk(QStringLiteral("всплывающее › "), m.gridMenu->actions());
+    for (QAction* action : m.toolBar->actions()) {
+        if (!action->isSeparator() && action != m.searchFieldAction)
+            offered[QStringLiteral("панель › ") + action->toolTip()] = action->isEnabled();
+    }
+    return offered;
 }
 
-std::vector<QAction*> alwaysAvailable(Tmain& m)
+QStringList commandsThat(Tmain& m, bool enabled)
 {
-    return {m.createItem,  m.loadItem,    m.exitItem,  m.helpPageItem, m.siteItem,
-            m.updatesItem, m.hotkeysItem, m.aboutItem, m.loadButton,   m.exitButton};
+    QStringList names;
+    for (const auto& [name, on] : offeredCommands(m)) {
+        if (on == enabled)
+            names << name;
+    }
+    names.sort();
+    return names;
 }
 
+// Without a catalogue the user can make or load one, end, and read the help:
+// nothing else in the menus, the pop-up or the tool bar can be chosen. With
+// one, everything can, but undo, which waits for a change to take back.
 void expectCatalogueCommands(Tmain& m, bool enabled)
 {
-    for (QAction* action : catalogueCommands(m))
-        EXPECT_EQ(action->isEnabled(), enabled) << action->objectName().toStdString();
-    for (QAction* action : alwaysAvailable(m))
-        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+    if (enabled) {
+        const QStringList off = commandsThat(m, false);
+        EXPECT_EQ(off, QStringList{QStringLiteral("Диск › Отменить")})
+            << off.join(QStringLiteral(", ")).toStdString();
+        return;
+    }
+    QStringList withoutCatalogue{
+        QStringLiteral("? › Горячие клавиши"),  QStringLiteral("? › О программе"),
+        QStringLiteral("? › Поиск обновлений"), QStringLiteral("? › Сайт Korvel"),
+        QStringLiteral("? › Справка"),          QStringLiteral("Файл › Выход"),
+        QStringLiteral("Файл › Загрузить"),     QStringLiteral("Файл › Создать"),
+        QStringLiteral("панель › Выход"),       QStringLiteral("панель › Открыть базу")};
+    withoutCatalogue.sort();
+    const QStringList on = commandsThat(m, true);
+    EXPECT_EQ(on, withoutCatalogue) << on.join(QStringLiteral(", ")).toStdString();
+    // The walk sees the catalogue's commands too, so that the list above is not
+    // all there is.
+    EXPECT_GE(commandsThat(m, false).size(), 50);
 }
 
 std::vector<DiscRow> twoDiscs()
@@ -311,8 +310,8 @@ TEST(Startup, CatalogueThatFailsToOpenShows3204ForgetsItAndEnds)
                   QString());
         bool mailed = false;
         for (const QUrl& url : program.urls.urls)
-            mailed |= url.toString(QUrl::FullyEncoded)
-                          .endsWith(QStringLiteral("?subject=KORVEL%20ERROR%203204"));
+            mailed |= mailDraftOf(url) == MailDraft{QStringLiteral("mailto"), build::supportMail(),
+                                                    QStringLiteral("KORVEL ERROR 3204")};
         EXPECT_EQ(mailed, report);
         EXPECT_TRUE(program.pause.waits.empty());
     }

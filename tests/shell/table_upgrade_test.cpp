@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "shell/Tmain.h"
+#include "store/BuildSettings.h"
 #include "store/NumberedErrors.h"
 #include "store/SettingsKeys.h"
 #include "store/SqlText.h"
@@ -12,6 +13,7 @@
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/Query.h"
+#include "support/MailDraft.h"
 #include "support/ProgramFixture.h"
 #include "support/ReadOnlyFolder.h"
 
@@ -231,7 +233,9 @@ TEST_F(TableUpgradeAtStart, TableHeldByAnotherProgramShows3201AndTheProgramGoesO
     EXPECT_FALSE(program.ended());
     EXPECT_EQ(program.prompter.messageTexts(), QStringList{numbered_errors::entry(3201).text});
     ASSERT_EQ(program.urls.urls.size(), 1u);
-    EXPECT_EQ(program.urls.urls[0], numbered_errors::reportAddress(3201));
+    EXPECT_EQ(test::mailDraftOf(program.urls.urls[0]),
+              (test::MailDraft{QStringLiteral("mailto"), build::supportMail(),
+                               QStringLiteral("KORVEL ERROR 3201")}));
     // Emptied for the message; the intact table is named again once it is answered.
     EXPECT_EQ(program.folder.settings().readText(settings::BaseFile, QStringLiteral("<none>")),
               QStringLiteral("discs.dbf"));

@@ -24,6 +24,7 @@
 #include "store/engine/FileSystem.h"
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
+#include "store/engine/StoreError.h"
 
 namespace korvel::loans {
 namespace {
@@ -322,6 +323,73 @@ TEST_F(LoanHistoryTest, AHistoryThatCannotBeWrittenLeavesTheLoanStanding)
     const std::optional<Lending> now = lendingOf(query, T, QStringLiteral("Alien"));
     ASSERT_TRUE(now);
     EXPECT_EQ(now->holder, QStringLiteral("Борис"));
+}
+
+// The real files, with the next shared lock of one file refused as a
+// program that holds the file would refuse it: one read of it fails.
+class OneReadRefused final : public FileSystem
+{
+public:
+    explicit OneReadRefused(QString file) : file_(std::move(file)) {}
+    bool armed = false;
+
+    bool exists(const QString& path) const override { return real_.exists(path); }
+    bool isDirectory(const QString& path) const override { return real_.isDirectory(path); }
+    QStringList fileNames(const QString& folder) const override { return real_.fileNames(folder); }
+    qint64 size(const QString& path) const override { return real_.size(path); }
+    QByteArray read(const QString& path, qint64 offset, qint64 length) const override
+    {
+        return real_.read(path, offset, length);
+    }
+    void createFile(const QString& path, const QByteArray& bytes) override
+    {
+        real_.createFile(path, bytes);
+    }
+    void write(const QString& path, qint64 offset, const QByteArray& bytes) override
+    {
+        real_.write(path, offset, bytes);
+    }
+    void sync(const QString& path) override { real_.sync(path); }
+    void syncFolder(const QString& folder) override { real_.syncFolder(folder); }
+    void removeFile(const QString& path) override { real_.removeFile(path); }
+    void renameFile(const QString& from, const QString& to) override { real_.renameFile(from, to); }
+    void copyFile(const QString& from, const QString& to) override { real_.copyFile(from, to); }
+    std::unique_ptr<FileLock> lock(const QString& path, LockMode mode) override
+    {
+        if (armed && mode == LockMode::Shared && path.endsWith(file_)) {
+            armed = false;
+            throw StoreError(StoreError::Kind::InUse, QStringLiteral("Файл занят."));
+        }
+        return real_.lock(path, mode);
+    }
+
+private:
+    RealFileSystem real_;
+    QString file_;
+};
+
+// The rows a change may rewrite could not be read, yet the change was written:
+// the user learns that its undo will not take the history back.
+TEST_F(LoanHistoryTest, AHistoryWrittenWithoutItsUndoIsReported)
+{
+    add(QStringLiteral("Alien"), QStringLiteral("Анна"), QStringLiteral("Анна"));
+    giveTo(QStringLiteral("Alien"), QStringLiteral("Борис"), Due, QDate(2024, 12, 1));
+    auto files = std::make_shared<OneReadRefused>(H);
+    Connection refusing(files);
+    refusing.setConnectionText(Connection::connectionTextFor(dir));
+    refusing.connect();
+    Query q(refusing);
+    files->armed = true;
+    const HistoryChange change =
+        give(q, T, QStringLiteral("Alien"), QStringLiteral("Вера"), Today, Later);
+    EXPECT_FALSE(files->armed); // the history was read, and refused once
+    EXPECT_EQ(history(), (QStringList{"Alien|Борис|Анна|01.12.2024|05.01.2025|19.12.2024",
+                                      "Alien|Вера|Анна|19.12.2024|01.02.2025|"}));
+    EXPECT_FALSE(change.takeBack);
+    ASSERT_TRUE(change.failure);
+    EXPECT_TRUE(change.failure->text().startsWith(
+        QStringLiteral("История выдачи записана, но отмена её не вернёт: Файл занят.")))
+        << change.failure->text().toStdString();
 }
 
 TEST_F(LoanHistoryTest, ADamagedHistoryIsReportedOnceAndAMissingOneIsNot)

@@ -7,6 +7,7 @@
 
 #include "store/BuildSettings.h"
 #include "store/UrlOpener.h"
+#include "support/MailDraft.h"
 
 using namespace korvel;
 
@@ -90,13 +91,6 @@ TEST(NumberedErrors, EveryCodeHasItsHeadAndOnly3206HasItsOwnCaption)
     EXPECT_THROW(numbered_errors::entry(3216), std::out_of_range);
 }
 
-TEST(NumberedErrors, ReportAddressCarriesTheCode)
-{
-    EXPECT_EQ(numbered_errors::reportAddress(3204).toString(QUrl::FullyEncoded),
-              QStringLiteral("mailto:") + build::supportMail() +
-                  QStringLiteral("?subject=KORVEL%20ERROR%203204"));
-}
-
 TEST(NumberedErrors, YesMailsAReportOnlyWhereOneIsOffered)
 {
     struct Case
@@ -121,7 +115,30 @@ TEST(NumberedErrors, YesMailsAReportOnlyWhereOneIsOffered)
         EXPECT_EQ(prompter.asked[0].text, numbered_errors::entry(c.code).text);
         ASSERT_EQ(urls.opened.size(), c.mailed ? 1u : 0u) << c.code;
         if (c.mailed) {
-            EXPECT_EQ(urls.opened[0], numbered_errors::reportAddress(c.code));
+            EXPECT_EQ(test::mailDraftOf(urls.opened[0]),
+                      (test::MailDraft{QStringLiteral("mailto"), build::supportMail(),
+                                       QStringLiteral("KORVEL ERROR %1").arg(c.code)}));
         }
+    }
+}
+
+// The new mail a Yes opens: to the support address, its subject naming the
+// error, for each error that offers a report and for no other.
+TEST(NumberedErrors, TheReportMailGoesToSupportWithTheErrorInItsSubject)
+{
+    for (int code = 3201; code <= 3215; ++code) {
+        ScriptedPrompter prompter;
+        RecordingUrls urls;
+        prompter.next = Answer::Yes;
+        numbered_errors::show(code, prompter, urls);
+        const bool offers = prompter.asked[0].text.endsWith(
+            QStringLiteral("Отправить автору уведомление об ошибке?"));
+        ASSERT_EQ(urls.opened.size(), offers ? 1u : 0u) << code;
+        if (!offers)
+            continue;
+        EXPECT_EQ(test::mailDraftOf(urls.opened[0]),
+                  (test::MailDraft{QStringLiteral("mailto"), build::supportMail(),
+                                   QStringLiteral("KORVEL ERROR ") + QString::number(code)}))
+            << code;
     }
 }

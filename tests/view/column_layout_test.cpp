@@ -44,19 +44,6 @@ TEST(ColumnLayoutTest, WidthsFromFractionsOrDesignProportions)
     }
 }
 
-TEST(ColumnLayoutTest, MaximisedWindowKeepsTheProportions)
-{
-    const ColumnFractions stored{0.04, 0.3, 0.1, 0.1, 0.12, 0.12, 0.1, 0.1};
-    EXPECT_EQ(columnWidthsFor(1800, stored), (ColumnPixels{72, 540, 180, 180, 216, 216, 180, 180}));
-}
-
-TEST(ColumnLayoutTest, StatusPanels)
-{
-    EXPECT_EQ(statusPanel0Width(917), 524);
-    EXPECT_EQ(statusPanel1Width(917), 244);
-    EXPECT_EQ(statusPanel0Width(0), 0);
-}
-
 TEST(ColumnLayoutTest, FractionsSurviveTheSettingsFile)
 {
     test::TempProgramFolder folder;

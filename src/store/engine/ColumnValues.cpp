@@ -2,11 +2,11 @@
 #include "store/engine/ColumnValues.h"
 
 #include "store/engine/Collation.h"
+#include "store/engine/Mutex.h"
 #include "store/engine/TableData.h"
 
 #include <array>
 #include <cstring>
-#include <mutex>
 
 namespace korvel {
 
@@ -123,7 +123,7 @@ public:
     Column get(const std::shared_ptr<const TableData>& table, int field, Make make)
     {
         {
-            const std::lock_guard lock(guard_);
+            const MutexLock lock(guard_);
             for (Kept& k : kept_) {
                 if (k.table.expired())
                     k.column.reset();
@@ -132,7 +132,7 @@ public:
             }
         }
         Column made = make();
-        const std::lock_guard lock(guard_);
+        const MutexLock lock(guard_);
         Kept& slot = kept_[next_];
         next_ = (next_ + 1) % kept_.size();
         slot.table = table;
@@ -148,9 +148,9 @@ private:
         int field = -1;
         Column column;
     };
-    std::mutex guard_;
-    std::array<Kept, 4> kept_;
-    size_t next_ = 0;
+    Mutex guard_;
+    std::array<Kept, 4> kept_ GUARDED_BY(guard_);
+    size_t next_ GUARDED_BY(guard_) = 0;
 };
 
 } // namespace

@@ -91,7 +91,7 @@ QString dataSourceOf(const QString& text)
 
 void Connection::setConnectionText(const QString& text)
 {
-    const std::lock_guard locked(lock_);
+    const MutexLock locked(lock_);
     text_ = text;
     connected_ = false;
     snapshots_->clear();
@@ -101,7 +101,7 @@ void Connection::setConnectionText(const QString& text)
 void Connection::setFolder(const QString& folder)
 {
     // The folder as given; the text is only for showing.
-    const std::lock_guard locked(lock_);
+    const MutexLock locked(lock_);
     text_ = connectionTextFor(folder);
     connected_ = false;
     snapshots_->clear();
@@ -110,13 +110,13 @@ void Connection::setFolder(const QString& folder)
 
 QString Connection::connectionText() const
 {
-    const std::lock_guard locked(lock_);
+    const MutexLock locked(lock_);
     return text_;
 }
 
 void Connection::connect()
 {
-    const std::lock_guard locked(lock_);
+    const MutexLock locked(lock_);
     if (folder_.isEmpty())
         throw StoreError(StoreError::Kind::Refused,
                          QStringLiteral("В строке подключения не указана папка базы данных."));
@@ -128,20 +128,20 @@ void Connection::connect()
 
 void Connection::disconnect()
 {
-    const std::lock_guard locked(lock_);
+    const MutexLock locked(lock_);
     connected_ = false;
     snapshots_->clear();
 }
 
 bool Connection::connected() const
 {
-    const std::lock_guard locked(lock_);
+    const MutexLock locked(lock_);
     return connected_;
 }
 
 QString Connection::folder() const
 {
-    const std::lock_guard locked(lock_);
+    const MutexLock locked(lock_);
     return folder_;
 }
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/engine/Mutex.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace korvel {
 
@@ -31,19 +32,19 @@ public:
 
     // Takes the Data Source of a connection text (a value quoted as such texts
     // quote it, its quote doubled inside, keeps every sign).
-    void setConnectionText(const QString& text);
+    void setConnectionText(const QString& text) EXCLUDES(lock_);
     // Points the connection at a folder given as it is, never read back out
     // of a text: any folder name Linux allows works. The way the program connects.
-    void setFolder(const QString& folder);
-    QString connectionText() const;
+    void setFolder(const QString& folder) EXCLUDES(lock_);
+    QString connectionText() const EXCLUDES(lock_);
 
     // Throws StoreError when the folder does not exist or the text names no folder.
-    void connect();
-    void disconnect();
-    bool connected() const;
+    void connect() EXCLUDES(lock_);
+    void disconnect() EXCLUDES(lock_);
+    bool connected() const EXCLUDES(lock_);
 
     // The Data Source folder, ending in a path separator.
-    QString folder() const;
+    QString folder() const EXCLUDES(lock_);
     FileSystem& files() const;
     std::shared_ptr<FileSystem> sharedFiles() const;
     // For a connection that runs a statement or two and ends (korvel-sql):
@@ -57,7 +58,7 @@ public:
     void setReadsSoundPartOfDamaged(bool on);
     // The damage found in table (a file name in the folder) the last time
     // this connection read it in that way; "" when it was sound or unread.
-    QString damageOf(const QString& table) const;
+    QString damageOf(const QString& table) const EXCLUDES(lock_);
     // The table versions this connection's statements read and keep current.
     TableSnapshots& snapshots() const { return *snapshots_; }
 
@@ -71,10 +72,10 @@ private:
     // The window's thread points the connection elsewhere while a view's rows
     // may be read on another thread: the folder, the text and the state are
     // guarded by a mutex of their own.
-    mutable std::mutex lock_;
-    QString text_;
-    QString folder_;
-    bool connected_ = false;
+    mutable Mutex lock_;
+    QString text_ GUARDED_BY(lock_);
+    QString folder_ GUARDED_BY(lock_);
+    bool connected_ GUARDED_BY(lock_) = false;
     std::unique_ptr<TableSnapshots> snapshots_;
     std::function<QDate()> today_;
 };

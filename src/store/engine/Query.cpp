@@ -45,10 +45,13 @@ void Query::addParameter(const QString& name, const ParameterValue& value)
 
 void Query::open()
 {
-    // The old snapshot goes before the new one is read, so a large table's
-    // two results are never held at once, and a failed open leaves the query
-    // closed. A caller that must go on showing the old rows meanwhile reads
-    // with select() and shows them with open(rows).
+    // The query lets go of its old rows before the new ones are read, and a
+    // table that changed loses its kept version before it is read again
+    // (TableSnapshots::kept), so the old and the new version of a large table
+    // are held at once only while someone else still holds the old rows. A
+    // failed open leaves the query closed. A caller that must go on showing
+    // the old rows meanwhile reads with select() and shows them with
+    // open(rows), holding both for that while.
     result_.reset();
     current_ = -1;
     result_ = StatementRunner(*connection_, parameters_).select(text());

@@ -163,7 +163,7 @@ std::shared_ptr<const void> ResultSet::prefixesOf(int field, const CaseFold& fol
     }
     // This view's rows in their order, so that a search reads straight through.
     {
-        const std::lock_guard<std::mutex> lock(searchGuard_);
+        const MutexLock lock(searchGuard_);
         if (!searchPrefixes_ || searchField_ != field) {
             const auto byRecord = foldedPrefixes(table_, field, folding);
             auto byRow = std::make_shared<FoldedPrefixes>();
@@ -218,7 +218,7 @@ int ResultSet::findPrefix(int column, const QString& prefix) const
     // after the last one's row: no row before it starts with the shorter text.
     size_t from = 0;
     {
-        const std::lock_guard<std::mutex> lock(searchGuard_);
+        const MutexLock lock(searchGuard_);
         if (searchField_ == field && !lastWanted_.isEmpty() && wanted->startsWith(lastWanted_)) {
             if (lastFound_ < 0)
                 return -1;
@@ -226,7 +226,7 @@ int ResultSet::findPrefix(int column, const QString& prefix) const
         }
     }
     const int found = scanPrefixes(prefixes.get(), from, *wanted, field, fold);
-    const std::lock_guard<std::mutex> lock(searchGuard_);
+    const MutexLock lock(searchGuard_);
     lastWanted_ = *wanted;
     lastFound_ = found;
     return found;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/engine/Mutex.h"
 #include "store/engine/TableData.h"
 
 #include <QString>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -32,7 +32,7 @@ public:
     // The first row, in result order, whose text column starts with prefix
     // ignoring letter case (and «ё» against «е»); an empty prefix looks for
     // an empty value. -1 when there is none.
-    int findPrefix(int column, const QString& prefix) const;
+    int findPrefix(int column, const QString& prefix) const EXCLUDES(searchGuard_);
     // Makes beforehand what findPrefix() keeps of a text column, so the first
     // search on a large table does not wait for it.
     void prepareFindPrefix(int column) const;
@@ -47,17 +47,19 @@ private:
     std::vector<QString> names_;
     std::vector<int> fields_;
     std::vector<std::uint32_t> records_;
-    std::shared_ptr<const void> prefixesOf(int field, const CaseFold& fold) const;
+    std::shared_ptr<const void> prefixesOf(int field, const CaseFold& fold) const
+        EXCLUDES(searchGuard_);
     int scanPrefixes(const void* prefixes, size_t from, const QByteArray& wanted, int field,
                      const CaseFold& fold) const;
 
     std::optional<QString> constant_;
     // What findPrefix() keeps of the searched column, made at its first call.
-    mutable std::mutex searchGuard_;
-    mutable std::shared_ptr<const void> searchPrefixes_;
-    mutable int searchField_ = -1;
-    mutable QByteArray lastWanted_; // the last folded text searched, and its row (-1: none)
-    mutable int lastFound_ = -1;
+    mutable Mutex searchGuard_;
+    mutable std::shared_ptr<const void> searchPrefixes_ GUARDED_BY(searchGuard_);
+    mutable int searchField_ GUARDED_BY(searchGuard_) = -1;
+    // the last folded text searched, and its row (-1: none)
+    mutable QByteArray lastWanted_ GUARDED_BY(searchGuard_);
+    mutable int lastFound_ GUARDED_BY(searchGuard_) = -1;
 };
 
 } // namespace korvel

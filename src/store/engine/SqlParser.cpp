@@ -382,15 +382,21 @@ private:
             expectSymbol("=");
             s.assignments.emplace_back(std::move(name), operand());
         } while (acceptSymbol(","));
+        namedRows(s);
+        return s;
+    }
+
+    // "records '<list>' [where C]" or "where C": the rows a change is meant for.
+    template <typename Statement> void namedRows(Statement& s)
+    {
         if (acceptKeyword("records")) {
             s.records = operand();
             if (acceptKeyword("where"))
                 s.where = conditions();
-            return s;
+            return;
         }
         expectKeyword("where");
         s.where = conditions();
-        return s;
     }
 
     DeleteStatement remove()
@@ -403,14 +409,7 @@ private:
         }
         expectKeyword("from");
         s.table = table();
-        if (acceptKeyword("records")) {
-            s.records = operand();
-            if (acceptKeyword("where"))
-                s.where = conditions();
-            return s;
-        }
-        expectKeyword("where");
-        s.where = conditions();
+        namedRows(s);
         return s;
     }
 

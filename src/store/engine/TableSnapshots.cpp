@@ -75,7 +75,12 @@ void TableSnapshots::keep(const QString& path, std::shared_ptr<const TableData> 
 
 std::shared_ptr<const TableData> TableSnapshots::kept(const QString& path)
 {
-    const std::lock_guard locked(lock_);
+    const MutexLock locked(lock_);
+    return keptLocked(path);
+}
+
+std::shared_ptr<const TableData> TableSnapshots::keptLocked(const QString& path)
+{
     const auto it = entries_.find(path);
     if (it == entries_.end())
         return nullptr;
@@ -110,19 +115,16 @@ bool recentlyChanged(const FileStamp& stamp)
 std::shared_ptr<const TableData>
 TableSnapshots::current(const QString& path, const std::shared_ptr<const void>& heldLock)
 {
-    const std::lock_guard locked(lock_);
+    const MutexLock locked(lock_);
     if (!keepsVersions_) {
         auto data = TableData::load(
             files_, path,
             (readsSoundPart_ ? TableData::ReadMode::SoundPart : TableData::ReadMode::Whole),
             heldLock);
-        if (data->damage())
-            damages_.insert(path, data->damage()->text());
-        else
-            damages_.remove(path);
+        noteDamage(path, *data);
         return data;
     }
-    if (auto data = kept(path))
+    if (auto data = keptLocked(path))
         return data;
     const Stamps before = stampsOf(path);
     // Read at start while the splash showed, and the files are as they were then.
@@ -138,10 +140,7 @@ TableSnapshots::current(const QString& path, const std::shared_ptr<const void>& 
     auto data = TableData::load(
         files_, path,
         (readsSoundPart_ ? TableData::ReadMode::SoundPart : TableData::ReadMode::Whole));
-    if (data->damage())
-        damages_.insert(path, data->damage()->text());
-    else
-        damages_.remove(path);
+    noteDamage(path, *data);
     if (recentlyChanged(before.table) || recentlyChanged(before.memo))
         entries_.remove(path);
     else
@@ -149,10 +148,18 @@ TableSnapshots::current(const QString& path, const std::shared_ptr<const void>& 
     return data;
 }
 
+void TableSnapshots::noteDamage(const QString& path, const TableData& data)
+{
+    if (data.damage())
+        damages_.insert(path, data.damage()->text());
+    else
+        damages_.remove(path);
+}
+
 void TableSnapshots::written(const QString& path, const std::shared_ptr<const TableData>& before,
                              const std::vector<std::uint32_t>& changed)
 {
-    const std::lock_guard locked(lock_);
+    const MutexLock locked(lock_);
     entries_.remove(path);
     if (!before || !keepsVersions_)
         return;
@@ -167,19 +174,19 @@ void TableSnapshots::written(const QString& path, const std::shared_ptr<const Ta
 
 QString TableSnapshots::damageOf(const QString& path) const
 {
-    const std::lock_guard locked(lock_);
+    const MutexLock locked(lock_);
     return damages_.value(path);
 }
 
 void TableSnapshots::forget(const QString& path)
 {
-    const std::lock_guard locked(lock_);
+    const MutexLock locked(lock_);
     entries_.remove(path);
 }
 
 void TableSnapshots::clear()
 {
-    const std::lock_guard locked(lock_);
+    const MutexLock locked(lock_);
     entries_.clear();
 }
 

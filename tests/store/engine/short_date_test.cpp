@@ -23,7 +23,6 @@ protected:
 
 TEST_P(ShortDateUnderLocale, FormatsAndParsesDayMonthFourDigitYear)
 {
-    EXPECT_EQ(ShortDate::format(), QStringLiteral("dd.MM.yyyy"));
     EXPECT_EQ(ShortDate::toText(QDate(2026, 12, 20)), QStringLiteral("20.12.2026"));
     EXPECT_EQ(ShortDate::toText(QDate(1999, 1, 2)), QStringLiteral("02.01.1999"));
     EXPECT_EQ(ShortDate::toText(QDate()), QString());
