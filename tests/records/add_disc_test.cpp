@@ -167,7 +167,8 @@ TEST_F(AddDisc, InsertFormFollowsTheDateBoxAndTheComment)
         add().disdate->setChecked(c.noReturnDate);
         EXPECT_EQ(add().date1->isEnabled(), !c.noReturnDate);
         add().date1->setDate(QDate(2024, 6, 1));
-        EXPECT_EQ(add().date1->text(), QStringLiteral("01.06.2024")); // as the table stores it
+        // As the table stores it; empty while no return date is to be stored.
+        EXPECT_EQ(add().date1->text(), c.noReturnDate ? QString() : QStringLiteral("01.06.2024"));
         add().Memo1->setPlainText(c.comment);
         add().addbtn->click();
 
