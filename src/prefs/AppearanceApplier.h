@@ -22,8 +22,7 @@ QStringList applyStoredFonts(MainWindowAccess& main, const AppearanceSettings& s
 
 // The three colours of the scheme stored as value: the grid's data cells, its
 // title cells and the status bar. "custom" reads the three colour keys of
-// base.ini and converts them; a
-// value that names no scheme changes nothing.
+// base.ini and converts them; a value that names no scheme changes nothing.
 QStringList ApplyScheme(MainWindowAccess& main, AppState& state, const QString& value);
 
 } // namespace korvel

@@ -246,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Columns, TypingInTheGrid, ::testing::Values(0, 1, 3),
                                                       : std::string("Types");
                          });
 
-// Keys the grid has its own use for keep it: moving, and a shortcut with Ctrl.
+// Keys the grid has its own use for keep it: moving, a blank, and a letter
+// with Ctrl (a shortcut's key, even where no shortcut takes it).
 TEST_F(QuickSearch, ArrowsAndShortcutsInTheGridOpenNoSearch)
 {
     main().grid->setFocus();
@@ -254,6 +255,8 @@ TEST_F(QuickSearch, ArrowsAndShortcutsInTheGridOpenNoSearch)
     QTest::keyClick(main().grid, Qt::Key_Down);
     EXPECT_EQ(currentRow(), 2);
     QTest::keyClick(main().grid, Qt::Key_Space);
+    QKeyEvent withCtrl(QEvent::KeyPress, Qt::Key_J, Qt::ControlModifier, QStringLiteral("j"));
+    QApplication::sendEvent(main().grid, &withCtrl);
     EXPECT_EQ(finder().width(), 1);
     EXPECT_EQ(currentRow(), 2);
     EXPECT_EQ(QApplication::focusWidget(), main().grid);
