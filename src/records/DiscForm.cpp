@@ -4,15 +4,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 
 #include "store/engine/ShortDate.h"
 #include "ui/ChromeDialog.h"
-#include "ui/PanelButton.h"
 
 namespace korvel {
 
@@ -54,24 +51,38 @@ QComboBox* makeValueBox(QWidget* parent, const char* objectName)
     return box;
 }
 
-QDateEdit* makeDatePicker(QWidget* parent)
+DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {}
+
+void DatePicker::showEmpty(bool empty)
 {
-    auto* picker = new QDateEdit(parent);
+    if (empty_ == empty)
+        return;
+    empty_ = empty;
+    setDate(date()); // shows the text anew
+}
+
+QString DatePicker::textFromDateTime(const QDateTime& dateTime) const
+{
+    return empty_ ? QString() : QDateEdit::textFromDateTime(dateTime);
+}
+
+DatePicker* makeDatePicker(QWidget* parent)
+{
+    auto* picker = new DatePicker(parent);
     picker->setObjectName(QStringLiteral("date1"));
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(ShortDate::format());
     return picker;
 }
 
-DiscForm buildDiscForm(ChromeDialog* dialog, const DiscFormCaptions& captions, int commentHeight)
+void DiscForm::build(ChromeDialog* dialog, const DiscFormCaptions& captions, int commentHeight)
 {
-    DiscForm form;
     int y = Top;
-    form.diskname = makeGroup(dialog, "diskname", captions.title, y, GroupHeight);
-    form.name1 = new QLineEdit(form.diskname);
-    form.name1->setObjectName(QStringLiteral("name1"));
-    form.name1->setMaxLength(MaxTextLength);
-    placeInGroup(form.name1);
+    diskname = makeGroup(dialog, "diskname", captions.title, y, GroupHeight);
+    name1 = new QLineEdit(diskname);
+    name1->setObjectName(QStringLiteral("name1"));
+    name1->setMaxLength(MaxTextLength);
+    placeInGroup(name1);
 
     struct Box
     {
@@ -82,10 +93,10 @@ DiscForm buildDiscForm(ChromeDialog* dialog, const DiscFormCaptions& captions, i
         const QString& caption;
     };
     const Box boxes[] = {
-        {form.disktyp, form.type1, "disktyp", "type1", captions.type},
-        {form.diskgen, form.gen1, captions.genreGroupName, "gen1", captions.genre},
-        {form.diskowner, form.own, "diskowner", "own", captions.owner},
-        {form.diskuser, form.whr, "diskuser", "whr", captions.user},
+        {disktyp, type1, "disktyp", "type1", captions.type},
+        {diskgen, gen1, captions.genreGroupName, "gen1", captions.genre},
+        {diskowner, own, "diskowner", "own", captions.owner},
+        {diskuser, whr, "diskuser", "whr", captions.user},
     };
     for (const Box& b : boxes) {
         y += GroupStep;
@@ -95,23 +106,56 @@ DiscForm buildDiscForm(ChromeDialog* dialog, const DiscFormCaptions& captions, i
     }
 
     y += GroupStep;
-    form.dateback = makeGroup(dialog, "dateback", captions.returnDate, y, DateGroupHeight);
-    form.date1 = makeDatePicker(form.dateback);
-    placeInGroup(form.date1);
-    form.dateCheck = new QCheckBox(captions.dateCheck, form.dateback);
-    form.dateCheck->setObjectName(QLatin1String(captions.dateCheckName));
-    placeInGroup(form.dateCheck, 46, 17);
+    dateback = makeGroup(dialog, "dateback", captions.returnDate, y, DateGroupHeight);
+    date1 = makeDatePicker(dateback);
+    placeInGroup(date1);
+    dateCheck = new QCheckBox(captions.dateCheck, dateback);
+    dateCheck->setObjectName(QLatin1String(captions.dateCheckName));
+    placeInGroup(dateCheck, 46, 17);
     // Ticked from code or by the user, the picker follows the box.
-    QObject::connect(form.dateCheck, &QCheckBox::toggled, form.date1,
-                     [picker = form.date1](bool ticked) { picker->setEnabled(!ticked); });
+    QObject::connect(dateCheck, &QCheckBox::toggled, date1, [this] { followDateCheck(); });
 
-    form.diskcomment =
-        makeGroup(dialog, "diskcomment", captions.comment, Top, commentHeight, RightX);
-    form.Memo1 = new QPlainTextEdit(form.diskcomment);
-    form.Memo1->setObjectName(QStringLiteral("Memo1"));
-    form.Memo1->setTabChangesFocus(true);
-    form.Memo1->setGeometry(8, 20, ColumnWidth - 16, commentHeight - 28);
-    return form;
+    diskcomment = makeGroup(dialog, "diskcomment", captions.comment, Top, commentHeight, RightX);
+    Memo1 = new QPlainTextEdit(diskcomment);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setTabChangesFocus(true);
+    Memo1->setGeometry(8, 20, ColumnWidth - 16, commentHeight - 28);
+}
+
+QWidget* DiscForm::editor(schema::Field field) const
+{
+    // No default: a column added to the schema stops the build here until
+    // the form shows it or says why not.
+    switch (field) {
+    case schema::Field::Nam:
+        return name1;
+    case schema::Field::Typ:
+        return type1;
+    case schema::Field::Gen:
+        return gen1;
+    case schema::Field::Own:
+        return own;
+    case schema::Field::Wher:
+        return whr;
+    case schema::Field::Dat:
+        return nullptr; // stored as today by every add and edit
+    case schema::Field::Dat2:
+        return date1;
+    case schema::Field::Comm:
+        return Memo1;
+    }
+    return nullptr;
+}
+
+QList<std::pair<QComboBox*, schema::Field>> DiscForm::valueBoxes() const
+{
+    QList<std::pair<QComboBox*, schema::Field>> boxes;
+    for (int i = 0; i < schema::TableColumnCount; ++i) {
+        const auto field = static_cast<schema::Field>(i);
+        if (auto* box = qobject_cast<QComboBox*>(editor(field)))
+            boxes.append({box, field});
+    }
+    return boxes;
 }
 
 QList<QWidget*> DiscForm::pointerSurfaces() const
@@ -147,30 +191,24 @@ bool DiscForm::ownerIsUser() const
     return own->currentText() == whr->currentText();
 }
 
-KeyboardColourMoves::KeyboardColourMoves(QPushButton* defaultButton, QPushButton* cancelButton,
-                                         QWidget* titleEdit, PanelButton* confirming,
-                                         PanelButton* goingBack)
-    : QObject(defaultButton), defaultButton_(defaultButton), cancelButton_(cancelButton),
-      titleEdit_(titleEdit), confirming_(confirming), goingBack_(goingBack)
+void DiscForm::followDateCheck()
 {
-    defaultButton_->installEventFilter(this);
-    cancelButton_->installEventFilter(this);
-    titleEdit_->installEventFilter(this);
+    const bool noDate = dateCheck->isChecked();
+    date1->setEnabled(!noDate);
+    date1->showEmpty(noDate);
 }
 
-bool KeyboardColourMoves::eventFilter(QObject* watched, QEvent* event)
+void DiscForm::showStarts()
 {
-    if (event->type() == QEvent::KeyRelease) {
-        if (watched == defaultButton_) {
-            confirming_->setLit(true);
-        } else if (watched == cancelButton_) {
-            confirming_->rest();
-            goingBack_->setLit(true);
-        } else if (watched == titleEdit_) {
-            goingBack_->rest();
-        }
+    // A line edit filled from code keeps its cursor at the end and so shows
+    // the end of a long name.
+    for (int i = 0; i < schema::TableColumnCount; ++i) {
+        QWidget* field = editor(static_cast<schema::Field>(i));
+        if (auto* box = qobject_cast<QComboBox*>(field))
+            box->lineEdit()->setCursorPosition(0);
+        else if (auto* line = qobject_cast<QLineEdit*>(field))
+            line->setCursorPosition(0);
     }
-    return false;
 }
 
 } // namespace korvel

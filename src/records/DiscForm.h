@@ -1,22 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QObject>
+#include <QDateEdit>
+#include <QList>
 #include <QString>
+
+#include "store/CatalogueSchema.h"
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QWidget;
 
 namespace korvel {
 
 class ChromeDialog;
-class PanelButton;
+
+// A date picker that can show no date: beside a ticked "no return date" box
+// it reads empty, as the disc will be stored, and keeps its date for when the
+// box is unticked.
+class DatePicker : public QDateEdit
+{
+public:
+    explicit DatePicker(QWidget* parent);
+    void showEmpty(bool empty);
+
+protected:
+    QString textFromDateTime(const QDateTime& dateTime) const override;
+
+private:
+    bool empty_ = false;
+};
 
 // The fields that the add and the edit dialogs share, laid out the same way:
 // the left column title, type, genre, owner, user and return date, the comment
@@ -50,9 +66,18 @@ struct DiscForm
     QComboBox* gen1 = nullptr;
     QComboBox* own = nullptr;
     QComboBox* whr = nullptr;
-    QDateEdit* date1 = nullptr;
+    DatePicker* date1 = nullptr;
     QCheckBox* dateCheck = nullptr; // disdate or deldate: ticked, no return date
     QPlainTextEdit* Memo1 = nullptr;
+
+    // Builds the fields on dialog; the comment group is commentHeight high.
+    void build(ChromeDialog* dialog, const DiscFormCaptions& captions, int commentHeight);
+
+    // The control that shows a table column, or nullptr for one the form does
+    // not show (the record date is always today).
+    QWidget* editor(schema::Field field) const;
+    // The columns offered from a value list: the editable combo boxes.
+    QList<std::pair<QComboBox*, schema::Field>> valueBoxes() const;
 
     // The left-column groups, where a pointer move resets the panels and
     // compares owner and user.
@@ -62,35 +87,15 @@ struct DiscForm
     // The refusal of an entry with a required field empty, naming those fields.
     QString missingFieldsMessage() const;
     bool ownerIsUser() const;
+    // The picker follows the box: off and empty while no return date is to be stored.
+    void followDateCheck();
+    // Every text field shows the start of what it holds, however long.
+    void showStarts();
 };
-
-// Builds the fields on dialog; the comment group is commentHeight high.
-DiscForm buildDiscForm(ChromeDialog* dialog, const DiscFormCaptions& captions, int commentHeight);
 
 // The text fields take what the table's columns hold.
 inline constexpr int MaxTextLength = 100;
 QComboBox* makeValueBox(QWidget* parent, const char* objectName);
-QDateEdit* makeDatePicker(QWidget* parent);
-
-// Keyboard colour moves of a dialog with hidden default and cancel buttons:
-// on key release in the default button the confirming panel lights, in the
-// cancel button it goes out and the going-back panel lights, in the title
-// edit the going-back panel goes out. So the lit panel follows Tab.
-class KeyboardColourMoves : public QObject
-{
-public:
-    KeyboardColourMoves(QPushButton* defaultButton, QPushButton* cancelButton, QWidget* titleEdit,
-                        PanelButton* confirming, PanelButton* goingBack);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QPushButton* defaultButton_;
-    QPushButton* cancelButton_;
-    QWidget* titleEdit_;
-    PanelButton* confirming_;
-    PanelButton* goingBack_;
-};
+DatePicker* makeDatePicker(QWidget* parent);
 
 } // namespace korvel

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "records/RecordRows.h"
 #include "store/CatalogueSchema.h"
@@ -48,30 +47,10 @@ DiscFormCaptions addCaptions()
 } // namespace
 
 TAdd::TAdd(AppState& state, MainWindowAccess& main)
-    : ChromeDialog(Caption, QSize(505, 521), &main.widget()), state_(state), main_(main),
-      listQuery_(std::make_unique<Query>(main.connection())),
-      writeQuery_(std::make_unique<Query>(main.connection()))
+    : DiscFormDialog(state, main,
+                     {Caption, "TAdd", QSize(505, 521), addCaptions(), QStringLiteral("Добавить"),
+                      QStringLiteral("Назад"), "addbutton", "backbutton"})
 {
-    setObjectName(QStringLiteral("TAdd"));
-    addDragSurface(addTitle(Caption, 8));
-
-    form_ = buildDiscForm(this, addCaptions(), 372);
-    diskname = form_.diskname;
-    disktyp = form_.disktyp;
-    diskgen = form_.diskgen;
-    diskowner = form_.diskowner;
-    diskuser = form_.diskuser;
-    dateback = form_.dateback;
-    diskcomment = form_.diskcomment;
-    name1 = form_.name1;
-    type1 = form_.type1;
-    gen1 = form_.gen1;
-    own = form_.own;
-    whr = form_.whr;
-    date1 = form_.date1;
-    disdate = form_.dateCheck;
-    Memo1 = form_.Memo1;
-
     Config = new QGroupBox(QStringLiteral("Конфигурация"), this);
     Config->setObjectName(QStringLiteral("Config"));
     Config->setGeometry(8, 408, 489, 70);
@@ -81,34 +60,12 @@ TAdd::TAdd(AppState& state, MainWindowAccess& main)
     names = new QCheckBox(QStringLiteral("Помнить тип содержимого и имена"), Config);
     names->setObjectName(QStringLiteral("names"));
     names->setGeometry(8, 44, 473, 17);
+    orderTabs({clean, names});
 
-    addbtn = addPanel(QStringLiteral("addbtn"), QStringLiteral("Добавить"), {340, 490});
-    closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Назад"), {424, 490});
-    addbutton = addKeyboardButton(addbtn, QStringLiteral("addbutton"), true);
-    backbutton = addKeyboardButton(closebtn, QStringLiteral("backbutton"), false);
     connect(addbtn, &PanelButton::clicked, this, &TAdd::addbtnClick);
-    connect(closebtn, &PanelButton::clicked, this, &TAdd::closebtnClick);
-    new KeyboardColourMoves(addbutton, backbutton, name1, addbtn, closebtn);
-
-    for (QWidget* surface : form_.pointerSurfaces())
-        addResetSurface(surface, {}, [this] { FormMouseMove(); });
-    setFrameReset({}, [this] { FormMouseMove(); });
-
-    const QList<QWidget*> tabOrder{name1,   type1, gen1,  own,   whr,       date1,
-                                   disdate, clean, names, Memo1, addbutton, backbutton};
-    for (qsizetype i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 TAdd::~TAdd() = default;
-
-void TAdd::showEvent(QShowEvent* event)
-{
-    if (const QScreen* screen = main_.widget().screen())
-        move(screen->availableGeometry().center() - rect().center());
-    ChromeDialog::showEvent(event);
-    FormActivate();
-}
 
 void TAdd::FormActivate()
 {
@@ -131,7 +88,7 @@ void TAdd::FormActivate()
         names->setChecked(remember);
         clean->setChecked(cleanForm);
         disdate->setChecked(disableDate);
-        disdateClick();
+        followDateCheck();
 
         date1->setDate(state_.clock->today());
         name1->clear();
@@ -140,36 +97,11 @@ void TAdd::FormActivate()
         own->setEditText(lastOwner);
         whr->setEditText(lastUser);
         refreshValueLists();
+        showStarts();
     } catch (const StoreError& error) {
         state_.prompter->showError(error);
     }
     name1->setFocus();
-}
-
-std::array<records::ValueList, 4> TAdd::valueLists() const
-{
-    return {{{type1, schema::Field::Typ},
-             {gen1, schema::Field::Gen},
-             {own, schema::Field::Own},
-             {whr, schema::Field::Wher}}};
-}
-
-void TAdd::refreshValueLists()
-{
-    for (const records::ValueList& list : valueLists())
-        records::refillValueList(*listQuery_, list.box, state_.BaseFile,
-                                 schema::sqlName(list.field));
-}
-
-void TAdd::disdateClick()
-{
-    date1->setEnabled(!disdate->isChecked());
-}
-
-void TAdd::FormMouseMove()
-{
-    if (form_.ownerIsUser())
-        disdate->setChecked(true);
 }
 
 void TAdd::addbtnClick()
@@ -198,11 +130,8 @@ bool TAdd::addDisc()
     typed.write(settings::LastUser, whr->currentText());
     remember(typed);
 
-    if (!form_.requiredFilled()) {
-        state_.prompter->message(Caption, form_.missingFieldsMessage(), MessageIcon::Warning,
-                                 MessageButtons::Ok);
+    if (!requiredFieldsGiven())
         return false;
-    }
 
     const QString& table = state_.BaseFile;
     const QDate today = state_.clock->today();
@@ -218,8 +147,7 @@ bool TAdd::addDisc()
     disc.comment = Memo1->toPlainText();
     if (records::addUnlessTitleExists(*writeQuery_, table, disc) ==
         records::AddOutcome::TitleExists) {
-        state_.prompter->message(Caption, QStringLiteral("Диск с таким названием уже существует!"),
-                                 MessageIcon::Warning, MessageButtons::Ok);
+        sayTitleTaken();
         return false;
     }
     state_.undo->push(undo::added(*writeQuery_, table, disc.title));
@@ -232,22 +160,20 @@ bool TAdd::addDisc()
     boxes.write(settings::RememberFields, names->isChecked());
     boxes.write(settings::CleanForm, clean->isChecked());
     remember(boxes);
-    if (clean->isChecked()) {
-        type1->setEditText(QString());
-        gen1->setEditText(QString());
-        own->setEditText(QString());
-        whr->setEditText(QString());
-    }
-    Memo1->clear();
     // A list learns of a value only when the new disc brought one it lacks:
     // the other lists already hold what the table holds.
-    const QString added[] = {disc.type, disc.genre, disc.owner, disc.user};
-    const auto lists = valueLists();
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        if (!records::listHolds(lists[i].box, added[i]))
-            records::refillValueList(*listQuery_, lists[i].box, state_.BaseFile,
-                                     schema::sqlName(lists[i].field));
+    QList<std::pair<QComboBox*, schema::Field>> lacking;
+    for (const auto& list : valueBoxes()) {
+        if (!records::listHolds(list.first, list.first->currentText()))
+            lacking << list;
     }
+    if (clean->isChecked()) {
+        for (const auto& list : valueBoxes())
+            list.first->setEditText(QString());
+    }
+    Memo1->clear();
+    for (const auto& [box, field] : lacking)
+        records::refillValueList(*listQuery_, box, state_.BaseFile, schema::sqlName(field));
     name1->setFocus();
     return true;
 }
@@ -266,13 +192,6 @@ void TAdd::remember(const SettingsBatch& values)
             QStringLiteral("\rДиски добавляются, но введённые значения и флажки окна не "
                            "запомнены для следующего раза."));
     }
-}
-
-void TAdd::closebtnClick()
-{
-    listQuery_->close();
-    writeQuery_->close();
-    reject();
 }
 
 } // namespace korvel

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "records/RecordRows.h"
 #include "store/CatalogueSchema.h"
@@ -49,57 +48,15 @@ DiscFormCaptions editCaptions()
 } // namespace
 
 Tredact::Tredact(AppState& state, MainWindowAccess& main)
-    : ChromeDialog(Caption, QSize(505, 441), &main.widget()), state_(state), main_(main),
-      listQuery_(std::make_unique<Query>(main.connection())),
-      writeQuery_(std::make_unique<Query>(main.connection()))
+    : DiscFormDialog(state, main,
+                     {Caption, "Tredact", QSize(505, 441), editCaptions(),
+                      QStringLiteral("Применить"), QStringLiteral("Отмена"), "aplybutton",
+                      "cancelbutton"})
 {
-    setObjectName(QStringLiteral("Tredact"));
-    addDragSurface(addTitle(Caption, 8));
-
-    form_ = buildDiscForm(this, editCaptions(), 372);
-    diskname = form_.diskname;
-    disktyp = form_.disktyp;
-    GroupBox1 = form_.diskgen;
-    diskowner = form_.diskowner;
-    diskuser = form_.diskuser;
-    dateback = form_.dateback;
-    diskcomment = form_.diskcomment;
-    name1 = form_.name1;
-    type1 = form_.type1;
-    gen1 = form_.gen1;
-    own = form_.own;
-    whr = form_.whr;
-    date1 = form_.date1;
-    deldate = form_.dateCheck;
-    Memo1 = form_.Memo1;
-
-    addbtn = addPanel(QStringLiteral("addbtn"), QStringLiteral("Применить"), {340, 410});
-    closebtn = addPanel(QStringLiteral("closebtn"), QStringLiteral("Отмена"), {424, 410});
-    aplybutton = addKeyboardButton(addbtn, QStringLiteral("aplybutton"), true);
-    cancelbutton = addKeyboardButton(closebtn, QStringLiteral("cancelbutton"), false);
     connect(addbtn, &PanelButton::clicked, this, &Tredact::addbtnClick);
-    connect(closebtn, &PanelButton::clicked, this, &Tredact::closebtnClick);
-    new KeyboardColourMoves(aplybutton, cancelbutton, name1, addbtn, closebtn);
-
-    for (QWidget* surface : form_.pointerSurfaces())
-        addResetSurface(surface, {}, [this] { FormMouseMove(); });
-    setFrameReset({}, [this] { FormMouseMove(); });
-
-    const QList<QWidget*> tabOrder{name1, type1,   gen1,  own,        whr,
-                                   date1, deldate, Memo1, aplybutton, cancelbutton};
-    for (qsizetype i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 Tredact::~Tredact() = default;
-
-void Tredact::showEvent(QShowEvent* event)
-{
-    if (const QScreen* screen = main_.widget().screen())
-        move(screen->availableGeometry().center() - rect().center());
-    ChromeDialog::showEvent(event);
-    FormActivate();
-}
 
 void Tredact::FormActivate()
 {
@@ -115,36 +72,23 @@ void Tredact::FormActivate()
     own->setEditText(records::currentField(rows, schema::fieldName(schema::Field::Own)));
     whr->setEditText(records::currentField(rows, schema::fieldName(schema::Field::Wher)));
     Memo1->setPlainText(comment);
-    // The picker shows the stored return date; a disc without one shows today.
+    // The box and the picker show what Apply would store: the stored return
+    // date, or for a disc without one the box ticked and no date (unticking
+    // it offers today).
     storedReturn_ =
         ShortDate::parse(records::currentField(rows, schema::fieldName(schema::Field::Dat2)));
-    if (storedReturn_)
-        deldate->setChecked(false);
+    deldate->setChecked(!storedReturn_);
     date1->setDate(storedReturn_.value_or(state_.clock->today()));
-    deldateClick();
+    followDateCheck();
     shownReturn_ = date1->date();
     shownErase_ = deldate->isChecked();
     try {
-        const QString& table = state_.BaseFile;
-        records::refillValueList(*listQuery_, type1, table, schema::sqlName(schema::Field::Typ));
-        records::refillValueList(*listQuery_, gen1, table, schema::sqlName(schema::Field::Gen));
-        records::refillValueList(*listQuery_, own, table, schema::sqlName(schema::Field::Own));
-        records::refillValueList(*listQuery_, whr, table, schema::sqlName(schema::Field::Wher));
+        refreshValueLists();
     } catch (const StoreError& error) {
         state_.prompter->showError(error);
     }
+    showStarts();
     name1->setFocus();
-}
-
-void Tredact::deldateClick()
-{
-    date1->setEnabled(!deldate->isChecked());
-}
-
-void Tredact::FormMouseMove()
-{
-    if (form_.ownerIsUser())
-        deldate->setChecked(true);
 }
 
 void Tredact::addbtnClick()
@@ -165,11 +109,8 @@ void Tredact::addbtnClick()
 
 void Tredact::apply()
 {
-    if (!form_.requiredFilled()) {
-        state_.prompter->message(Caption, form_.missingFieldsMessage(), MessageIcon::Warning,
-                                 MessageButtons::Ok);
+    if (!requiredFieldsGiven())
         return;
-    }
     records::EditedDisc disc;
     disc.key = key_;
     disc.title = name1->text();
@@ -191,8 +132,7 @@ void Tredact::apply()
     const undo::SeenRows before = undo::rowsTitled(*writeQuery_, state_.BaseFile, disc.key);
     if (records::applyEditUnlessTitleTaken(*writeQuery_, state_.BaseFile, disc, history) ==
         records::EditOutcome::TitleExists) {
-        state_.prompter->message(Caption, QStringLiteral("Диск с таким названием уже существует!"),
-                                 MessageIcon::Warning, MessageButtons::Ok);
+        sayTitleTaken();
         return;
     }
     undo::UndoStep step =
@@ -203,13 +143,6 @@ void Tredact::apply()
     accept();
     if (history.failure)
         state_.prompter->showError(history.failure->text());
-}
-
-void Tredact::closebtnClick()
-{
-    listQuery_->close();
-    writeQuery_->close();
-    reject();
 }
 
 } // namespace korvel

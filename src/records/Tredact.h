@@ -2,31 +2,20 @@
 #pragma once
 
 #include <QDate>
-#include <memory>
 #include <optional>
 
-#include "records/DiscForm.h"
-#include "ui/ChromeDialog.h"
+#include "records/DiscFormDialog.h"
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QGroupBox;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace korvel {
 
-struct AppState;
-class PanelButton;
-class Query;
-class MainWindowAccess;
-
 // "Редактирование записи": rewrites every field of the disc in the grid's
 // current row. The row is found by the title it had when the dialog opened.
-// Created once at start-up and reused; deldate keeps its state between openings.
-class Tredact : public ChromeDialog
+// Created once at start-up and reused.
+class Tredact : public DiscFormDialog
 {
     Q_OBJECT
 
@@ -34,34 +23,20 @@ public:
     Tredact(AppState& state, MainWindowAccess& main);
     ~Tredact() override;
 
-    void FormActivate(); // reads the current row; runs at every opening
-    void addbtnClick();  // apply
-    void closebtnClick();
-    void deldateClick();
-    void FormMouseMove();
+    void FormActivate() override; // reads the current row
+    void addbtnClick();           // apply
 
     QString key() const { return key_; }
 
-    QGroupBox *diskname, *disktyp, *GroupBox1, *diskowner, *diskuser, *dateback, *diskcomment;
-    QLineEdit* name1;
-    QComboBox *type1, *gen1, *own, *whr;
-    QDateEdit* date1;
-    QCheckBox* deldate;
-    QPlainTextEdit* Memo1;
-    PanelButton *addbtn, *closebtn;
-    QPushButton *aplybutton, *cancelbutton;
-
-protected:
-    void showEvent(QShowEvent* event) override;
+    // The form's own controls under the names of this dialog.
+    QGroupBox* const GroupBox1 = diskgen;
+    QCheckBox* const deldate = dateCheck;
+    QPushButton* const aplybutton = confirmKey;
+    QPushButton* const cancelbutton = backKey;
 
 private:
     void apply();
 
-    AppState& state_;
-    MainWindowAccess& main_;
-    DiscForm form_;
-    std::unique_ptr<Query> listQuery_;
-    std::unique_ptr<Query> writeQuery_;
     int row_ = -1;
     QString key_;
     bool hadComment_ = false;

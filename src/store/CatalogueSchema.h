@@ -7,9 +7,14 @@
 #include <cstddef>
 
 // The catalogue's layout in one place: the table's columns with their types and
-// lengths, and the grid's columns with their titles. A new column starts here;
-// every per-column table elsewhere is checked against the counts below, so the
-// compiler names each place that must learn of it.
+// lengths, and the grid's columns with their titles. A new column starts here,
+// and the build names each place that must learn of it: the per-column tables
+// are sized by the counts below and static_assert'ed against them (the grid's
+// widths, the sort items, the import's synonyms), and the code that handles
+// each column (the insert and update statements, the disc form) switches over
+// Field with no default, which the build refuses when a case is missing
+// (-Werror=switch). The filters' where lines are checked by a test: each names
+// a column of the schema, and each column is filtered on or listed as not.
 namespace korvel::schema {
 
 enum class ColumnType { Char, Date, Memo };
@@ -33,6 +38,14 @@ inline constexpr std::array TableColumns{
 inline constexpr int TableColumnCount = static_cast<int>(TableColumns.size());
 static_assert(static_cast<int>(Field::Comm) + 1 == TableColumnCount,
               "every table column has its Field");
+
+// Every Field, in the table's order, for the code that handles each column.
+inline constexpr std::array<Field, TableColumnCount> Fields = [] {
+    std::array<Field, TableColumnCount> fields{};
+    for (int i = 0; i < TableColumnCount; ++i)
+        fields[static_cast<std::size_t>(i)] = static_cast<Field>(i);
+    return fields;
+}();
 
 // A column's name as the table's header spells it ("NAM").
 inline QString fieldName(Field field)
@@ -90,6 +103,8 @@ inline constexpr std::array GridColumns{
     GridColumn{"DAT", "Дата записи", 917}, GridColumn{"DAT2", "Дата возврата", 917},
 };
 inline constexpr int GridColumnCount = static_cast<int>(GridColumns.size());
+static_assert(GridColumnCount == TableColumnCount,
+              "the grid shows the row number and every table column but the comment");
 
 // Per-column tables are written as std::to_array({...}) and checked with this,
 // so a table one entry short does not compile (a std::array<T, N> would fill

@@ -34,6 +34,95 @@ QString returnDate(const std::optional<QDate>& date)
     return date ? quote(*date) : QStringLiteral("NULL");
 }
 
+// The switches below name every column and have no default, so a column
+// added to the schema stops the build in each statement until it is written.
+
+// The return date and the comment as the single insert writes them: a
+// column without a value is left out.
+std::optional<QString> returnValue(const NewDisc& disc)
+{
+    if (disc.returnBy)
+        return quote(*disc.returnBy);
+    return std::nullopt;
+}
+
+std::optional<QString> commentValue(const NewDisc& disc)
+{
+    if (!disc.comment.isEmpty())
+        return quote(disc.comment);
+    return std::nullopt;
+}
+
+// As the update writes them: no return date is NULL; an emptied comment is
+// written as the empty text, and a row that never had one is left without one.
+std::optional<QString> returnValue(const EditedDisc& disc)
+{
+    return returnDate(disc.returnBy);
+}
+
+std::optional<QString> commentValue(const EditedDisc& disc)
+{
+    if (!disc.comment.isEmpty() || disc.hadComment)
+        return quote(disc.comment);
+    return std::nullopt;
+}
+
+// A disc's value of a column as the single insert (NewDisc) or the update
+// (EditedDisc) writes it, or none when the statement leaves the column out.
+template <typename Disc> std::optional<QString> writtenValue(const Disc& disc, Field field)
+{
+    switch (field) {
+    case Field::Nam:
+        return quote(disc.title);
+    case Field::Typ:
+        return quote(disc.type);
+    case Field::Gen:
+        return quote(disc.genre);
+    case Field::Own:
+        return quote(disc.owner);
+    case Field::Wher:
+        return quote(disc.user);
+    case Field::Dat:
+        return quote(disc.recorded);
+    case Field::Dat2:
+        return returnValue(disc);
+    case Field::Comm:
+        return commentValue(disc);
+    }
+    return std::nullopt;
+}
+
+// The same value as the insert of many discs writes it, every column named.
+void appendEveryColumnValue(QString& text, const NewDisc& disc, Field field)
+{
+    switch (field) {
+    case Field::Nam:
+        sql::appendQuoted(text, disc.title);
+        return;
+    case Field::Typ:
+        sql::appendQuoted(text, disc.type);
+        return;
+    case Field::Gen:
+        sql::appendQuoted(text, disc.genre);
+        return;
+    case Field::Own:
+        sql::appendQuoted(text, disc.owner);
+        return;
+    case Field::Wher:
+        sql::appendQuoted(text, disc.user);
+        return;
+    case Field::Dat:
+        sql::appendQuoted(text, ShortDate::toText(disc.recorded));
+        return;
+    case Field::Dat2:
+        text += returnDate(disc.returnBy);
+        return;
+    case Field::Comm:
+        sql::appendQuoted(text, disc.comment);
+        return;
+    }
+}
+
 } // namespace
 
 QStringList filterTypes()
@@ -75,17 +164,13 @@ QString titleCount(const QString& table, const QString& title)
 
 QString insertDisc(const QString& table, const NewDisc& disc)
 {
-    QStringList columns{col(Field::Nam), col(Field::Typ),  col(Field::Gen),
-                        col(Field::Own), col(Field::Wher), col(Field::Dat)};
-    QStringList values{quote(disc.title), quote(disc.type), quote(disc.genre),
-                       quote(disc.owner), quote(disc.user), quote(disc.recorded)};
-    if (disc.returnBy) {
-        columns << col(Field::Dat2);
-        values << quote(*disc.returnBy);
-    }
-    if (!disc.comment.isEmpty()) {
-        columns << col(Field::Comm);
-        values << quote(disc.comment);
+    QStringList columns;
+    QStringList values;
+    for (const Field field : schema::Fields) {
+        if (const auto value = writtenValue(disc, field)) {
+            columns << col(field);
+            values << *value;
+        }
     }
     return QStringLiteral("insert into ") + table + QStringLiteral(" (") +
            columns.join(QStringLiteral(", ")) + QStringLiteral(") values(") +
@@ -97,8 +182,8 @@ QString insertDiscs(const QString& table, const std::vector<NewDisc>& discs)
     if (discs.empty())
         return {};
     QStringList columns;
-    for (const schema::TableColumn& column : schema::TableColumns)
-        columns << QString::fromLatin1(column.name).toLower();
+    for (const Field field : schema::Fields)
+        columns << col(field);
     QString text = QStringLiteral("insert into ") + table + QStringLiteral(" (") +
                    columns.join(QStringLiteral(", ")) + QStringLiteral(") values");
     // The whole text's size, found first: a statement of many discs grown by
@@ -118,16 +203,11 @@ QString insertDiscs(const QString& table, const std::vector<NewDisc>& discs)
     for (const NewDisc& disc : discs) {
         text += first ? QStringLiteral("(") : QStringLiteral(", (");
         first = false;
-        for (const QString* value :
-             {&disc.title, &disc.type, &disc.genre, &disc.owner, &disc.user}) {
-            sql::appendQuoted(text, *value);
-            text += separator;
+        for (const Field field : schema::Fields) {
+            if (field != schema::Fields.front())
+                text += separator;
+            appendEveryColumnValue(text, disc, field);
         }
-        sql::appendQuoted(text, ShortDate::toText(disc.recorded));
-        text += separator;
-        text += returnDate(disc.returnBy);
-        text += separator;
-        sql::appendQuoted(text, disc.comment);
         text += QLatin1Char(')');
     }
     return text;
@@ -135,18 +215,13 @@ QString insertDiscs(const QString& table, const std::vector<NewDisc>& discs)
 
 QString updateDisc(const QString& table, const EditedDisc& disc)
 {
-    const QStringList sets{
-        assign(Field::Nam, quote(disc.title)),         assign(Field::Typ, quote(disc.type)),
-        assign(Field::Gen, quote(disc.genre)),         assign(Field::Own, quote(disc.owner)),
-        assign(Field::Wher, quote(disc.user)),         assign(Field::Dat, quote(disc.recorded)),
-        assign(Field::Dat2, returnDate(disc.returnBy))};
-    QString text = QStringLiteral("update ") + table + QStringLiteral(" set ") +
-                   sets.join(QStringLiteral(", "));
-    // An emptied comment is written as the empty text; a row that never had
-    // one is left without one.
-    if (!disc.comment.isEmpty() || disc.hadComment)
-        text += QStringLiteral(", ") + assign(Field::Comm, quote(disc.comment));
-    return text + whereTitle(disc.key);
+    QStringList sets;
+    for (const Field field : schema::Fields) {
+        if (const auto value = writtenValue(disc, field))
+            sets << assign(field, *value);
+    }
+    return QStringLiteral("update ") + table + QStringLiteral(" set ") +
+           sets.join(QStringLiteral(", ")) + whereTitle(disc.key);
 }
 
 QString giveDisc(const QString& table, const QString& title, const QString& holder,

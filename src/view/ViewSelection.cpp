@@ -208,6 +208,8 @@ std::span<const SortItemInfo, SortItemCount> sortTable()
          S("Дата возврата *")},
     };
     static_assert(std::extent_v<decltype(table)> == SortItemCount);
+    static_assert(SortItemCount == schema::GridColumnCount - 1,
+                  "every column the grid shows after the row number has its sort item");
     return table;
 }
 

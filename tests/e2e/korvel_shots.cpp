@@ -321,6 +321,9 @@ int main(int argc, char** argv)
     };
     for (const auto& [dialog, name] : dialogs)
         shoot(*dialog, QString::fromLatin1(name));
+    // The edit dialog on a disc without a return date.
+    main.mainQuery().moveTo(2);
+    shoot(*w.redact, QStringLiteral("edit-no-return-date"));
     // The about box with the keyboard on its mail picture.
     w.about->show();
     w.about->raise();

@@ -16,10 +16,10 @@ if [ "$scale" != 1 ]; then export QT_SCALE_FACTOR="$scale"; else unset QT_SCALE_
 rm -rf "$folder" && mkdir -p "$folder"
 "$shots" "$folder" || fail "korvel-shots failed"
 
-for name in main main-maximised progress splash-start splash-exit add edit give comment name pick-user pick-owner \
-    pick-type pick-genre pick-date pick-return-date options options-page1 options-page2 \
-    options-page3 options-page4 options-page5 options-page6 colour-scheme hotkeys about about-focus update \
-    history statistics; do
+for name in main main-maximised progress splash-start splash-exit add edit edit-no-return-date \
+    give comment name pick-user pick-owner pick-type pick-genre pick-date pick-return-date options \
+    options-page1 options-page2 options-page3 options-page4 options-page5 options-page6 \
+    colour-scheme hotkeys about about-focus update history statistics; do
     [ -s "$folder/$name.png" ] || fail "$name.png was not written"
 done
 echo "screenshots: $(ls "$folder" | wc -l) pictures in $folder"

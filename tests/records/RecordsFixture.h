@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMap>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,16 @@ protected:
             rows.push_back(row);
         }
         return rows;
+    }
+
+    // A field whose text begins at its left edge, however long the text.
+    static void expectStartShown(QLineEdit* field)
+    {
+        field->grab(); // paints, so the field scrolls to its cursor
+        EXPECT_EQ(field->cursorPosition(), 0) << field->text().toStdString();
+        EXPECT_LT(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(),
+                  field->width() / 4)
+            << field->text().toStdString();
     }
 
     // Runs body once the modal dialog is up, then closes it if body left it open.

@@ -167,7 +167,8 @@ TEST_F(AddDisc, InsertFormFollowsTheDateBoxAndTheComment)
         add().disdate->setChecked(c.noReturnDate);
         EXPECT_EQ(add().date1->isEnabled(), !c.noReturnDate);
         add().date1->setDate(QDate(2024, 6, 1));
-        EXPECT_EQ(add().date1->text(), QStringLiteral("01.06.2024")); // as the table stores it
+        // As the table stores it; empty while no return date is to be stored.
+        EXPECT_EQ(add().date1->text(), c.noReturnDate ? QString() : QStringLiteral("01.06.2024"));
         add().Memo1->setPlainText(c.comment);
         add().addbtn->click();
 
@@ -405,6 +406,55 @@ TEST_F(AddDisc, ANewCataloguesTypeListOffersTheTypesTheFiltersLookFor)
     EXPECT_EQ(types,
               (QStringList{QStringLiteral("Игры"), QStringLiteral("Софт"), QStringLiteral("Видео"),
                            QStringLiteral("Музыка"), QStringLiteral("Аудио CD")}));
+}
+
+TEST_F(AddDisc, EnterOnAnInlineCompletionTakesTheCompletionAndNothingElse)
+{
+    for (const char* title : {"A", "B", "C"})
+        insert(QLatin1String(title), QStringLiteral("Анна"), QStringLiteral("Борис"));
+    open();
+    grid().moveTo(1);
+    fill(QStringLiteral("D"), QStringLiteral("Игры"), QStringLiteral("Анна"), QString());
+    QLineEdit* holder = add().whr->lineEdit();
+    add().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&add()));
+    holder->setFocus(); // the completion works in the focused field
+    // Key presses carrying the characters (QTest's key clicks know only ASCII).
+    for (const QChar ch : QStringLiteral("Бо")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(holder, &press);
+    }
+    ASSERT_EQ(holder->text(), QStringLiteral("Борис"));
+    ASSERT_EQ(holder->selectedText(), QStringLiteral("рис"));
+
+    QTest::keyClick(holder, Qt::Key_Return);
+    EXPECT_EQ(add().whr->currentText(), QStringLiteral("Борис"));
+    EXPECT_FALSE(holder->hasSelectedText());
+    EXPECT_EQ(holder->cursorPosition(), holder->text().size());
+    EXPECT_EQ(rowsOnDisk().size(), 3u);
+    EXPECT_EQ(grid().position(), 1);
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
+    EXPECT_TRUE(add().isVisible());
+
+    // The next Enter adds the disc with the completed name.
+    QTest::keyClick(holder, Qt::Key_Return);
+    const auto rows = rowsOnDisk();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.back()[QStringLiteral("WHER")], QStringLiteral("Борис"));
+    EXPECT_EQ(grid().position(), 4);
+}
+
+TEST_F(AddDisc, RememberedLongNamesShowTheirStart)
+{
+    const QString owner = QStringLiteral("Анна ") + QString(95, QLatin1Char('x'));
+    const QString holder = QStringLiteral("Борис ") + QString(94, QLatin1Char('y'));
+    settings().writeSwitch(settings::RememberFields, true);
+    settings().writeText(settings::LastOwner, owner);
+    settings().writeText(settings::LastUser, holder);
+    open();
+    for (QLineEdit* field : {add().own->lineEdit(), add().whr->lineEdit()})
+        expectStartShown(field);
+    EXPECT_EQ(add().own->currentText(), owner);
 }
 
 } // namespace

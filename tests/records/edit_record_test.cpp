@@ -326,5 +326,54 @@ TEST_F(EditRecord, CommentViewerShowsTheCurrentRowsComment)
     EXPECT_FALSE(viewer.isVisible());
 }
 
+TEST_F(EditRecord, TheReturnDateBoxAndPickerShowWhatApplyWouldStore)
+{
+    struct Case
+    {
+        QString storedDue;
+        bool deldateBefore; // the box as the last opening left it
+        bool ticked;
+        QString shownText; // what the picker reads
+    };
+    const Case cases[] = {
+        {QStringLiteral("01.03.2024"), false, false, QStringLiteral("01.03.2024")},
+        {QStringLiteral("01.03.2024"), true, false, QStringLiteral("01.03.2024")},
+        {QString(), false, true, QString()},
+        {QString(), true, true, QString()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString title = QStringLiteral("Disc %1").arg(++n);
+        insert(title, QStringLiteral("Анна"), QStringLiteral("Борис"), {}, c.storedDue);
+        edit().deldate->setChecked(c.deldateBefore);
+        openOn(n);
+        EXPECT_EQ(edit().deldate->isChecked(), c.ticked) << title.toStdString();
+        EXPECT_EQ(edit().date1->isEnabled(), !c.ticked) << title.toStdString();
+        EXPECT_EQ(edit().date1->text(), c.shownText) << title.toStdString();
+        edit().closebtnClick();
+    }
+
+    // Unticking offers today's date, and Apply stores what the picker then shows.
+    openOn(3);
+    edit().deldate->setChecked(false);
+    EXPECT_TRUE(edit().date1->isEnabled());
+    EXPECT_EQ(edit().date1->text(), QStringLiteral("15.05.2024"));
+    edit().addbtn->click();
+    EXPECT_EQ(rowsOnDisk()[2][QStringLiteral("DAT2")], QStringLiteral("15.05.2024"));
+}
+
+TEST_F(EditRecord, LongNamesShowTheirStart)
+{
+    const QString title = QStringLiteral("Начало ") + QString(93, QLatin1Char('t'));
+    const QString owner = QStringLiteral("Анна ") + QString(95, QLatin1Char('x'));
+    const QString holder = QStringLiteral("Борис ") + QString(94, QLatin1Char('y'));
+    insert(title, owner, holder);
+    openOn(1);
+    for (QLineEdit* field : {edit().name1, edit().own->lineEdit(), edit().whr->lineEdit()})
+        expectStartShown(field);
+    EXPECT_EQ(edit().own->currentText(), owner);
+    EXPECT_EQ(edit().whr->currentText(), holder);
+}
+
 } // namespace
 } // namespace korvel::test

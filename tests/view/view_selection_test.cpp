@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 #include "store/CatalogueStatements.h"
 #include "store/engine/ShortDate.h"
@@ -190,6 +193,46 @@ TEST_F(ViewSelectionTest, EveryFilterItemHasItsCaptionAndEverySortItsColumn)
     }
     EXPECT_FALSE(sortItemForColumn(0));
     EXPECT_FALSE(sortItemForColumn(8));
+}
+
+// The sort items follow the schema's grid: each shown column orders by its
+// own table column and marks its own title.
+TEST(SortItems, EachShownColumnOrdersByItsOwnColumn)
+{
+    for (int column = 1; column < schema::GridColumnCount; ++column) {
+        const auto item = sortItemForColumn(column);
+        ASSERT_TRUE(item) << column;
+        const schema::GridColumn& shown = schema::GridColumns[std::size_t(column)];
+        EXPECT_EQ(sortInfo(*item).orderLine,
+                  QStringLiteral("order by ") + QString::fromLatin1(shown.field).toLower());
+        EXPECT_EQ(sortInfo(*item).markedTitle,
+                  QString::fromUtf8(shown.title) + QStringLiteral(" *"));
+    }
+}
+
+// Every filter's where line names a table column, and every table column is
+// either filtered on or deliberately not: a column added to the schema fails
+// here until its filters are decided.
+TEST(FilterItems, NameTheSchemasColumnsAndEveryColumnIsDecided)
+{
+    const std::set<schema::Field> withoutFilter{schema::Field::Nam, schema::Field::Comm};
+    std::set<schema::Field> filtered;
+    for (const auto& info : filterItems()) {
+        ASSERT_TRUE(info.where.startsWith(QStringLiteral("where "))) << info.where.toStdString();
+        const QString rest = info.where.mid(6);
+        const qsizetype end = rest.indexOf(QRegularExpression(QStringLiteral("[=<> ]")));
+        const QString column = rest.left(end);
+        const auto field =
+            std::find_if(schema::Fields.begin(), schema::Fields.end(),
+                         [&](schema::Field f) { return schema::sqlName(f) == column; });
+        ASSERT_NE(field, schema::Fields.end()) << info.where.toStdString();
+        filtered.insert(*field);
+    }
+    for (const schema::Field field : schema::Fields)
+        EXPECT_NE(filtered.count(field) + withoutFilter.count(field), 0u)
+            << schema::fieldName(field).toStdString();
+    for (const schema::Field field : withoutFilter)
+        EXPECT_EQ(filtered.count(field), 0u) << schema::fieldName(field).toStdString();
 }
 
 // The types the dialogs offer a new catalogue are the ones «Отбор» filters on.

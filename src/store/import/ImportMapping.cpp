@@ -41,7 +41,7 @@ struct Synonyms
 const std::array<Synonyms, schema::TableColumnCount>& synonyms()
 {
     static const std::array<Synonyms, schema::TableColumnCount> table = [] {
-        std::array<Synonyms, schema::TableColumnCount> list{
+        auto list = std::to_array<Synonyms>({
             Synonyms{Field::Nam,
                      {"название", "название диска", "наименование", "диск", "альбом", "title",
                       "name", "album", "disc", "disk", "cd", "dvd"}},
@@ -60,7 +60,9 @@ const std::array<Synonyms, schema::TableColumnCount>& synonyms()
             Synonyms{Field::Comm,
                      {"комментарии", "примечание", "примечания", "описание", "заметки", "comment",
                       "comments", "notes", "note", "description", "remarks", "memo"}},
-        };
+        });
+        // One entry per column: a std::array<..., N> would pad a short list.
+        static_assert(std::tuple_size_v<decltype(list)> == schema::TableColumnCount);
         // Korvel's own names and titles come first.
         for (Synonyms& entry : list) {
             entry.titles.prepend(fieldTitle(entry.field));

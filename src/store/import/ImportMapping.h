@@ -15,7 +15,13 @@ namespace korvel::import {
 // index into the source's columns, or -1 for none.
 struct ImportMapping
 {
-    std::array<int, schema::TableColumnCount> columns{-1, -1, -1, -1, -1, -1, -1, -1};
+    // Every column unmapped, however many the schema has (a list of -1s one
+    // short would map the new column to the source's first).
+    std::array<int, schema::TableColumnCount> columns = [] {
+        std::array<int, schema::TableColumnCount> none{};
+        none.fill(-1);
+        return none;
+    }();
 
     int& operator[](schema::Field field) { return columns[std::size_t(field)]; }
     int operator[](schema::Field field) const { return columns[std::size_t(field)]; }
