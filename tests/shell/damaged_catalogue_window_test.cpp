@@ -210,6 +210,19 @@ TEST_F(DamagedCatalogueWindow, AnotherTablesMemoFileOpensReadOnlyNamingBothFiles
                            QStringLiteral("Диск 2|комментарий 2")}));
 }
 
+// The disc «Новый» added with a comment through the add dialog.
+void addWithComment(ProgramFixture& program)
+{
+    TAdd& add = *program.windows->add;
+    add.show();
+    add.name1->setText(QStringLiteral("Новый"));
+    add.type1->setEditText(QStringLiteral("Игры"));
+    add.own->setEditText(QStringLiteral("Я"));
+    add.whr->setEditText(QStringLiteral("Я"));
+    add.Memo1->setPlainText(QStringLiteral("с царапиной"));
+    add.addbtn->click();
+}
+
 } // namespace
 
 // Every message about the memo file, at the start or from a command, carries
@@ -226,17 +239,6 @@ struct MemoCase
 TEST_F(DamagedCatalogueWindow, EveryMessageAboutTheMemoFileHasOneCaption)
 {
     const auto memoPath = [](const QString& dir) { return dir + QStringLiteral("discs.dbt"); };
-    // A disc added with a comment through the add dialog.
-    const auto addWithComment = [](ProgramFixture& p, const QString&) {
-        TAdd& add = *p.windows->add;
-        add.show();
-        add.name1->setText(QStringLiteral("Новый"));
-        add.type1->setEditText(QStringLiteral("Игры"));
-        add.own->setEditText(QStringLiteral("Я"));
-        add.whr->setEditText(QStringLiteral("Я"));
-        add.Memo1->setPlainText(QStringLiteral("с царапиной"));
-        add.addbtn->click();
-    };
     const std::vector<MemoCase> cases = {
         {"missing at the start", [&](const QString& dir) { QFile::remove(memoPath(dir)); }, nullptr,
          QStringLiteral("Не найден файл комментариев ")},
@@ -262,7 +264,7 @@ TEST_F(DamagedCatalogueWindow, EveryMessageAboutTheMemoFileHasOneCaption)
         {"gone before a command", nullptr,
          [&](ProgramFixture& p, const QString& dir) {
              QFile::remove(memoPath(dir));
-             addWithComment(p, dir);
+             addWithComment(p);
          },
          QStringLiteral("Не найден файл комментариев discs.dbt таблицы discs.dbf")},
     };
@@ -312,14 +314,7 @@ TEST_F(DamagedCatalogueWindow, ARenamedCatalogueOpensAsUsualAndTakesChanges)
     EXPECT_TRUE(program.prompter.messageTexts().isEmpty())
         << program.prompter.messageTexts().join(u'\n').toStdString();
     EXPECT_EQ(program.main().mainQuery().rowCount(), 3);
-    TAdd& add = *program.windows->add;
-    add.show();
-    add.name1->setText(QStringLiteral("Новый"));
-    add.type1->setEditText(QStringLiteral("Игры"));
-    add.own->setEditText(QStringLiteral("Я"));
-    add.whr->setEditText(QStringLiteral("Я"));
-    add.Memo1->setPlainText(QStringLiteral("с царапиной"));
-    add.addbtn->click();
+    addWithComment(program);
     EXPECT_TRUE(program.prompter.errorTexts().isEmpty())
         << program.prompter.errorTexts().join(u'\n').toStdString();
     const QStringList titles = titlesOf(dir(), QStringLiteral("discs.dbf"));

@@ -25,6 +25,7 @@
 #include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
+#include "support/ForwardingFiles.h"
 
 namespace korvel::loans {
 namespace {
@@ -327,44 +328,22 @@ TEST_F(LoanHistoryTest, AHistoryThatCannotBeWrittenLeavesTheLoanStanding)
 
 // The real files, with the next shared lock of one file refused as a
 // program that holds the file would refuse it: one read of it fails.
-class OneReadRefused final : public FileSystem
+class OneReadRefused final : public test::ForwardingFiles
 {
 public:
     explicit OneReadRefused(QString file) : file_(std::move(file)) {}
     bool armed = false;
 
-    bool exists(const QString& path) const override { return real_.exists(path); }
-    bool isDirectory(const QString& path) const override { return real_.isDirectory(path); }
-    QStringList fileNames(const QString& folder) const override { return real_.fileNames(folder); }
-    qint64 size(const QString& path) const override { return real_.size(path); }
-    QByteArray read(const QString& path, qint64 offset, qint64 length) const override
-    {
-        return real_.read(path, offset, length);
-    }
-    void createFile(const QString& path, const QByteArray& bytes) override
-    {
-        real_.createFile(path, bytes);
-    }
-    void write(const QString& path, qint64 offset, const QByteArray& bytes) override
-    {
-        real_.write(path, offset, bytes);
-    }
-    void sync(const QString& path) override { real_.sync(path); }
-    void syncFolder(const QString& folder) override { real_.syncFolder(folder); }
-    void removeFile(const QString& path) override { real_.removeFile(path); }
-    void renameFile(const QString& from, const QString& to) override { real_.renameFile(from, to); }
-    void copyFile(const QString& from, const QString& to) override { real_.copyFile(from, to); }
     std::unique_ptr<FileLock> lock(const QString& path, LockMode mode) override
     {
         if (armed && mode == LockMode::Shared && path.endsWith(file_)) {
             armed = false;
             throw StoreError(StoreError::Kind::InUse, QStringLiteral("Файл занят."));
         }
-        return real_.lock(path, mode);
+        return ForwardingFiles::lock(path, mode);
     }
 
 private:
-    RealFileSystem real_;
     QString file_;
 };
 

@@ -14,6 +14,7 @@
 #include "store/engine/FileSystem.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
+#include "support/ForwardingFiles.h"
 
 #include <QDate>
 #include <QDir>
@@ -37,65 +38,48 @@ const QString NewTable = QStringLiteral("new.dbf");
 // up) does not give. The part ends at a sector boundary, as a disk tears a
 // write; a write within one sector goes down whole. Other changes die before
 // they are made.
-class TornThenKilled final : public FileSystem
+class TornThenKilled final : public test::ForwardingFiles
 {
 public:
     TornThenKilled(std::shared_ptr<FileSystem> inner, int killAt)
-        : inner_(std::move(inner)), killAt_(killAt)
+        : ForwardingFiles(std::move(inner)), killAt_(killAt)
     {
     }
 
-    bool exists(const QString& path) const override { return inner_->exists(path); }
-    bool isDirectory(const QString& path) const override { return inner_->isDirectory(path); }
-    QStringList fileNames(const QString& folder) const override
-    {
-        return inner_->fileNames(folder);
-    }
-    qint64 size(const QString& path) const override { return inner_->size(path); }
-    QByteArray read(const QString& path, qint64 offset, qint64 length) const override
-    {
-        return inner_->read(path, offset, length);
-    }
     void createFile(const QString& path, const QByteArray& bytes) override
     {
         if (strikes())
             die([&] {
-                inner_->createFile(path, bytes.left(FaultyFileSystem::landed(0, bytes.size())));
+                inner().createFile(path, bytes.left(FaultyFileSystem::landed(0, bytes.size())));
             });
-        inner_->createFile(path, bytes);
+        inner().createFile(path, bytes);
     }
     void write(const QString& path, qint64 offset, const QByteArray& bytes) override
     {
         if (strikes())
             die([&] {
-                inner_->write(path, offset,
+                inner().write(path, offset,
                               bytes.left(FaultyFileSystem::landed(offset, bytes.size())));
             });
-        inner_->write(path, offset, bytes);
+        inner().write(path, offset, bytes);
     }
-    void sync(const QString& path) override { inner_->sync(path); }
-    void syncFolder(const QString& folder) override { inner_->syncFolder(folder); }
     void removeFile(const QString& path) override
     {
         if (strikes())
             die([] {});
-        inner_->removeFile(path);
+        inner().removeFile(path);
     }
     void renameFile(const QString& from, const QString& to) override
     {
         if (strikes())
             die([] {});
-        inner_->renameFile(from, to);
+        inner().renameFile(from, to);
     }
     void copyFile(const QString& from, const QString& to) override
     {
         if (strikes())
             die([] {});
-        inner_->copyFile(from, to);
-    }
-    std::unique_ptr<FileLock> lock(const QString& path, LockMode mode) override
-    {
-        return inner_->lock(path, mode);
+        inner().copyFile(from, to);
     }
 
 private:
@@ -107,7 +91,6 @@ private:
         ::_exit(137);
     }
 
-    std::shared_ptr<FileSystem> inner_;
     int killAt_;
     int changes_ = 0;
 };
