@@ -215,7 +215,7 @@ qint64 DbfHeader::reconcileCount(const QByteArray& records, qint64 fileSize,
 }
 
 QByteArray DbfHeader::compose(std::uint8_t version, std::uint8_t languageDriver,
-                              const std::vector<DbfField>& fields, qint64 count)
+                              const std::vector<DbfField>& fields, qint64 count, const QDate& today)
 {
     const int headerLength = dbf::HeaderSize + dbf::DescriptorSize * int(fields.size()) + 1;
     int recordLength = 1;
@@ -223,7 +223,7 @@ QByteArray DbfHeader::compose(std::uint8_t version, std::uint8_t languageDriver,
         recordLength += field.length;
 
     QByteArray bytes(headerLength, '\0');
-    bytes.replace(0, 8, composeCounter(version, count, QDate::currentDate()));
+    bytes.replace(0, 8, composeCounter(version, count, today));
     qToLittleEndian<std::uint16_t>(std::uint16_t(headerLength),
                                    bytes.data() + dbf::HeaderLengthOffset);
     qToLittleEndian<std::uint16_t>(std::uint16_t(recordLength),

@@ -44,9 +44,10 @@ struct DbfHeader
     // A count the file is too short for is damage.
     qint64 reconcileCount(const QByteArray& records, qint64 fileSize, const QString& path) const;
 
-    // A new header for these fields, terminator included.
+    // A new header for these fields, terminator included, dated today.
     static QByteArray compose(std::uint8_t version, std::uint8_t languageDriver,
-                              const std::vector<DbfField>& fields, qint64 count);
+                              const std::vector<DbfField>& fields, qint64 count,
+                              const QDate& today);
     // The first 8 bytes (version, date of last update, record count) for a rewrite.
     static QByteArray composeCounter(std::uint8_t version, qint64 count, const QDate& today);
 };

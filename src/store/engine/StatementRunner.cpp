@@ -602,7 +602,7 @@ public:
                                  : TextCodec::languageDriverOf(from->codec());
         }
         snapshots().forget(pathOf(s.table));
-        TableWriter::create(files_, pathOf(s.table), s.fields, languageDriver);
+        TableWriter::create(files_, pathOf(s.table), s.fields, languageDriver, connection_.today());
     }
 
 private:

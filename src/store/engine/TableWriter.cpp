@@ -367,7 +367,8 @@ QString tableOwning(const FileSystem& files, const QString& memoPath)
 } // namespace
 
 void TableWriter::create(FileSystem& files, const QString& path,
-                         const std::vector<DbfField>& fields, std::uint8_t languageDriver)
+                         const std::vector<DbfField>& fields, std::uint8_t languageDriver,
+                         QDate today)
 {
     if (files.isDirectory(path))
         fileerrors::isFolder(path);
@@ -405,7 +406,7 @@ void TableWriter::create(FileSystem& files, const QString& path,
     if (memo && files.isDirectory(memoPath))
         fileerrors::isFolder(memoPath);
     QByteArray table = DbfHeader::compose(memo ? dbf::VersionDbase4Memo : dbf::VersionDbase3,
-                                          languageDriver, fields, 0);
+                                          languageDriver, fields, 0, today);
     table += dbf::EndOfFile;
     try {
         if (memo)

@@ -60,9 +60,10 @@ public:
     // Clears the deleted mark of records (dBase's recall), given the table as read whole.
     void markRecalled(const TableData& table, const std::vector<std::uint32_t>& records);
 
-    // Writes a new table (memo file first when it has a memo column).
+    // Writes a new table (memo file first when it has a memo column); today is
+    // the date its header records as the last change.
     static void create(FileSystem& files, const QString& path, const std::vector<DbfField>& fields,
-                       std::uint8_t languageDriver = dbf::LdidCp1251);
+                       std::uint8_t languageDriver, QDate today);
 
 private:
     struct Change

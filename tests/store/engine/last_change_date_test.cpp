@@ -43,5 +43,18 @@ TEST(LastChangeDate, AnInsertRecordsTheDayOfTheConnectionsClock)
     EXPECT_EQ(headerDate(files->contents(QStringLiteral("/db/t.dbf"))), today);
 }
 
+TEST(LastChangeDate, ACreatedTableIsDatedByTheConnectionsClock)
+{
+    const auto files = std::make_shared<MemoryFileSystem>();
+    files->addFolder(QStringLiteral("/db"));
+    Connection connection(files);
+    connection.setFolder(QStringLiteral("/db/"));
+    const QDate today(2031, 3, 4);
+    connection.setToday([&today] { return today; });
+
+    run(connection, QStringLiteral("create table t.dbf (NAM char(10), COMM memo)"));
+    EXPECT_EQ(headerDate(files->contents(QStringLiteral("/db/t.dbf"))), today);
+}
+
 } // namespace
 } // namespace korvel
