@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace korvel {
 
@@ -46,15 +47,14 @@ void drawRows(QPainter& p, const QRect& area, const loans::Chart& chart, const C
         return;
     }
     const int shownRows = std::max(1, std::min<int>(int(chart.bars.size()), body.height() / line));
+    const QFontMetricsF exact(p.font());
     int largest = 1;
-    int labelWidth = 0;
     int numberWidth = 0;
     for (const loans::Bar& bar : chart.bars) {
         largest = std::max(largest, bar.count);
-        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(bar.label));
         numberWidth = std::max(numberWidth, metrics.horizontalAdvance(QString::number(bar.count)));
     }
-    labelWidth = std::min(labelWidth, body.width() / 2);
+    const int labelWidth = labelColumnWidth(exact, chart.bars, body.width() * 3 / 5);
     const int gap = metrics.averageCharWidth();
     const int barSpace = std::max(1, body.width() - labelWidth - numberWidth - 3 * gap);
     for (int i = 0; i < shownRows; ++i) {
@@ -63,7 +63,7 @@ void drawRows(QPainter& p, const QRect& area, const loans::Chart& chart, const C
         const QRect labelRect(body.left(), top, labelWidth, line);
         p.setPen(c.text);
         p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   metrics.elidedText(bar.label, Qt::ElideRight, labelWidth));
+                   exact.elidedText(bar.label, Qt::ElideRight, labelWidth));
         const int length = std::max(bar.count > 0 ? 2 : 0, barSpace * bar.count / largest);
         const QRect barRect(labelRect.right() + gap, top + line / 6, length, line - line / 3);
         p.fillRect(barRect, c.bar);
@@ -161,6 +161,14 @@ void StatisticsPicture::paintInto(QPainter& p, const QRect& area) const
         months.title += QStringLiteral(" (история выдачи не прочитана)");
     drawColumns(p, QRect(area.left(), lastRow, area.width(), area.bottom() - lastRow), months, c);
     p.restore();
+}
+
+int labelColumnWidth(const QFontMetricsF& metrics, const std::vector<loans::Bar>& bars, int limit)
+{
+    qreal widest = 0;
+    for (const loans::Bar& bar : bars)
+        widest = std::max(widest, metrics.horizontalAdvance(bar.label));
+    return std::min(int(std::ceil(widest)), limit);
 }
 
 QImage StatisticsPicture::image(qreal scale) const

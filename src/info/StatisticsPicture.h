@@ -6,6 +6,7 @@
 
 #include "store/LoanStatistics.h"
 
+class QFontMetricsF;
 class QPainter;
 
 namespace korvel {
@@ -34,5 +35,10 @@ protected:
 private:
     loans::CatalogueStatistics statistics_;
 };
+
+// The width of the labels' column: the widest label's, rounded up, since a
+// width rounded to the nearest pixel can be a fraction short of the text and
+// the widest label would then be cut; at most limit.
+int labelColumnWidth(const QFontMetricsF& metrics, const std::vector<loans::Bar>& bars, int limit);
 
 } // namespace korvel
