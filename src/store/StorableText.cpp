@@ -54,7 +54,8 @@ QString replacementFor(const QString& letter)
     return plain;
 }
 
-void refuseUnstorable(const NewDisc& disc)
+// The new and the edited disc hold the same texts under the same names.
+template <class Disc> void refuseUnstorableTexts(const Disc& disc)
 {
     refuseFirstUnstorable({{&disc.title, "в названии диска"},
                            {&disc.type, "в типе содержимого"},
@@ -64,14 +65,14 @@ void refuseUnstorable(const NewDisc& disc)
                            {&disc.comment, "в комментарии"}});
 }
 
+void refuseUnstorable(const NewDisc& disc)
+{
+    refuseUnstorableTexts(disc);
+}
+
 void refuseUnstorable(const EditedDisc& disc)
 {
-    refuseFirstUnstorable({{&disc.title, "в названии диска"},
-                           {&disc.type, "в типе содержимого"},
-                           {&disc.genre, "в жанре"},
-                           {&disc.owner, "в имени владельца"},
-                           {&disc.user, "в имени того, у кого диск"},
-                           {&disc.comment, "в комментарии"}});
+    refuseUnstorableTexts(disc);
 }
 
 } // namespace korvel::records
