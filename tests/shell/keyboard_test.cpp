@@ -35,16 +35,7 @@ class DialogFocus : public ::testing::TestWithParam<OpeningCase>
 TEST_P(DialogFocus, OpensWithTheFocusInItsFirstInput)
 {
     ProgramFixture program;
-    program.folder.createCatalogue(QStringLiteral("discs.dbf"), {{QStringLiteral("Doom"),
-                                                                  QStringLiteral("Игры"),
-                                                                  QStringLiteral("Шутер"),
-                                                                  QStringLiteral("Я"),
-                                                                  QStringLiteral("Я"),
-                                                                  QDate(2024, 5, 2),
-                                                                  {},
-                                                                  QStringLiteral("мой")}});
-    program.folder.useCatalogue(QStringLiteral("discs.dbf"));
-    program.start();
+    program.startOnOneDisc();
     ASSERT_TRUE(program.state.loaded());
 
     QString focused;

@@ -6,6 +6,7 @@
 // and tests/store/engine/).
 
 #include "store/engine/Connection.h"
+#include "store/engine/FileSystem.h"
 #include "store/engine/Query.h"
 #include "store/engine/StoreError.h"
 
@@ -72,7 +73,7 @@ inline void makeCurrentCatalogue(Connection& c)
 // "missing", or "refused: " and the error text.
 inline QStringList readTable(Connection& connection, const QString& table)
 {
-    if (!QFile::exists(connection.folder() + table))
+    if (!connection.files().exists(connection.folder() + table))
         return {QStringLiteral("missing")};
     Query query(connection);
     query.addLine(QStringLiteral("select * from ") + table);

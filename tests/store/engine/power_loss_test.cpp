@@ -47,32 +47,13 @@ std::shared_ptr<MemoryFileSystem> emptyDisk()
     return disk;
 }
 
-// A table as a reader sees it: its columns, then one line per row; "missing"
-// or "refused: " and the error text.
+// A table as a reader sees it (fixture::readTable) through a connection of
+// its own to the table's folder.
 QStringList readTable(const std::shared_ptr<FileSystem>& files, const QString& path)
 {
-    if (!files->exists(path))
-        return {QStringLiteral("missing")};
     Connection connection(files);
     connectTo(connection, FileSystem::folderOf(path));
-    Query query(connection);
-    query.addLine(QStringLiteral("select * from ") + path.mid(path.lastIndexOf(u'/') + 1));
-    try {
-        query.open();
-    } catch (const StoreError& error) {
-        return {QStringLiteral("refused: ") + error.text()};
-    }
-    QStringList columns;
-    for (int c = 0; c < query.columnCount(); ++c)
-        columns << query.columnName(c);
-    QStringList rows{columns.join(u'|')};
-    for (int r = 0; r < query.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < query.columnCount(); ++c)
-            cells << query.value(r, c);
-        rows << cells.join(u'|');
-    }
-    return rows;
+    return fixture::readTable(connection, path.mid(path.lastIndexOf(u'/') + 1));
 }
 
 using State = std::map<QString, QStringList>;
