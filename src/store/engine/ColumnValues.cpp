@@ -3,6 +3,7 @@
 
 #include "store/engine/Collation.h"
 #include "store/engine/Mutex.h"
+#include "store/engine/Pieces.h"
 #include "store/engine/TableData.h"
 
 #include <array>
@@ -33,80 +34,171 @@ std::uint64_t hashBytes(const char* bytes, size_t length)
 // How many records ahead the field's bytes are asked for.
 constexpr size_t Ahead = 12;
 
-} // namespace
-
-ColumnValues distinctValues(const TableData& table, const std::vector<std::uint32_t>& records,
-                            int field, bool withValueOf)
+// Distinct byte runs, each numbered from 0 in the order first met, in an
+// open-addressed table of value numbers that grows at half full. Each value's
+// bytes are copied side by side, so that comparing with them reads a few
+// megabytes instead of records all over the table; each bucket keeps its
+// value's hash, so that most values that differ are told apart unread.
+class DistinctRuns
 {
-    const DbfField& f = table.header().fields[size_t(field)];
-    const size_t width = size_t(f.length);
-    // The distinct values (the field's bytes without their padding), in an
-    // open-addressed table of value numbers (0: empty) that grows at half
-    // full. Each value's bytes are copied side by side, so that comparing
-    // with them reads a few megabytes instead of records all over the table;
-    // each bucket keeps its value's hash, so that most values that differ are
-    // told apart unread.
-    std::vector<char> arena;
-    std::vector<size_t> start; // of each value in arena
-    std::vector<std::uint32_t> length;
+public:
+    DistinctRuns() : buckets_(1024), mask_(buckets_.size() - 1) {}
+
+    size_t size() const { return length_.size(); }
+
+    // The number of the value of these bytes; added says whether it is new.
+    std::uint32_t number(const char* bytes, std::uint32_t size, bool& added)
+    {
+        return number(bytes, size, hashBytes(bytes, size), added);
+    }
+    std::uint32_t number(const char* bytes, std::uint32_t size, std::uint64_t hash, bool& added)
+    {
+        const auto tag = std::uint32_t(hash >> 32);
+        size_t slot = size_t(hash) & mask_;
+        while (buckets_[slot].value != 0) {
+            const Bucket& b = buckets_[slot];
+            const size_t v = b.value - 1;
+            if (b.hash == tag && length_[v] == size &&
+                std::memcmp(arena_.data() + start_[v], bytes, size) == 0) {
+                added = false;
+                return std::uint32_t(v);
+            }
+            slot = (slot + 1) & mask_;
+        }
+        added = true;
+        hashes_.push_back(hash);
+        start_.push_back(arena_.size());
+        length_.push_back(size);
+        arena_.insert(arena_.end(), bytes, bytes + size);
+        buckets_[slot] = {std::uint32_t(length_.size()), tag};
+        if (length_.size() * 2 > buckets_.size())
+            grow();
+        return std::uint32_t(length_.size() - 1);
+    }
+
+    // Value v's copy of its bytes, its length and its hash.
+    const char* bytes(size_t v) const { return arena_.data() + start_[v]; }
+    std::uint32_t length(size_t v) const { return length_[v]; }
+    std::uint64_t hash(size_t v) const { return hashes_[v]; }
+
+private:
     struct Bucket
     {
         std::uint32_t value = 0; // 1 + the value's number; 0 when empty
         std::uint32_t hash = 0;
     };
-    std::vector<Bucket> buckets(1024);
-    ColumnValues result;
+
+    void grow()
+    {
+        std::vector<Bucket> grown(buckets_.size() * 2);
+        mask_ = grown.size() - 1;
+        for (const Bucket& b : buckets_) {
+            if (b.value == 0)
+                continue;
+            const std::uint64_t h = hashes_[b.value - 1];
+            size_t at = size_t(h) & mask_;
+            while (grown[at].value != 0)
+                at = (at + 1) & mask_;
+            grown[at] = b;
+        }
+        buckets_ = std::move(grown);
+    }
+
+    std::vector<char> arena_;
+    std::vector<size_t> start_; // of each value in arena_
+    std::vector<std::uint32_t> length_;
+    std::vector<std::uint64_t> hashes_;
+    std::vector<Bucket> buckets_;
+    size_t mask_;
+};
+
+// The distinct values of records [first, last), as distinctValues gives them,
+// and the runs of their bytes.
+struct Found
+{
+    ColumnValues values;
+    DistinctRuns runs;
+};
+
+Found distinctAmong(const TableData& table, const std::vector<std::uint32_t>& records, size_t first,
+                    size_t last, const DbfField& f, bool withValueOf)
+{
+    const size_t width = size_t(f.length);
+    Found found;
+    DistinctRuns& runs = found.runs;
+    ColumnValues& result = found.values;
     if (withValueOf)
-        result.valueOf.reserve(records.size());
-    size_t mask = buckets.size() - 1;
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (i + Ahead < records.size()) {
+        result.valueOf.reserve(last - first);
+    for (size_t i = first; i < last; ++i) {
+        if (i + Ahead < last) {
             const char* ahead = table.record(records[i + Ahead]) + f.offset;
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + width - 1);
         }
         const char* bytes = table.record(records[i]) + f.offset;
         const auto size = std::uint32_t(TableData::trimmedLength(bytes, qsizetype(width)));
-        const std::uint64_t hash = hashBytes(bytes, size);
-        const auto tag = std::uint32_t(hash >> 32);
-        size_t slot = size_t(hash) & mask;
-        std::uint32_t value = 0;
-        while (buckets[slot].value != 0) {
-            const Bucket& b = buckets[slot];
-            const size_t v = b.value - 1;
-            if (b.hash == tag && length[v] == size &&
-                std::memcmp(arena.data() + start[v], bytes, size) == 0) {
-                value = b.value;
-                break;
-            }
-            slot = (slot + 1) & mask;
-        }
-        if (value == 0) {
-            start.push_back(arena.size());
-            length.push_back(size);
-            arena.insert(arena.end(), bytes, bytes + size);
+        bool added = false;
+        const std::uint32_t value = runs.number(bytes, size, added);
+        if (added) {
             result.values.emplace_back(bytes, qsizetype(size));
             result.first.push_back(records[i]);
-            value = std::uint32_t(result.first.size());
-            buckets[slot] = {value, tag};
-            if (result.first.size() * 2 > buckets.size()) {
-                std::vector<Bucket> grown(buckets.size() * 2);
-                mask = grown.size() - 1;
-                for (const Bucket& b : buckets) {
-                    if (b.value == 0)
-                        continue;
-                    const size_t v = b.value - 1;
-                    const std::uint64_t h = hashBytes(arena.data() + start[v], length[v]);
-                    size_t at = size_t(h) & mask;
-                    while (grown[at].value != 0)
-                        at = (at + 1) & mask;
-                    grown[at] = b;
-                }
-                buckets = std::move(grown);
-            }
         }
         if (withValueOf)
-            result.valueOf.push_back(value - 1);
+            result.valueOf.push_back(value);
+    }
+    return found;
+}
+
+// Fewer records are not worth a thread's start.
+constexpr size_t SmallestPiece = 32768;
+
+} // namespace
+
+ColumnValues distinctValues(const TableData& table, const std::vector<std::uint32_t>& records,
+                            int field, bool withValueOf)
+{
+    const DbfField& f = table.header().fields[size_t(field)];
+    const size_t pieceCount = pieces::countFor(records.size(), SmallestPiece);
+    if (pieceCount == 1)
+        return std::move(distinctAmong(table, records, 0, records.size(), f, withValueOf).values);
+    // Each piece finds its own values; they are then numbered piece by piece,
+    // so that every value has the number and the first record it would have
+    // had if one thread had gone through the records in order. The first
+    // piece's numbers are those already; the others' values are looked up by
+    // their copies and hashes, which lie together, instead of in the records.
+    std::vector<Found> found(pieceCount);
+    std::vector<size_t> firstOf(pieceCount);
+    pieces::run(records.size(), pieceCount, [&](size_t piece, size_t first, size_t last) {
+        firstOf[piece] = first;
+        found[piece] = distinctAmong(table, records, first, last, f, withValueOf);
+    });
+    DistinctRuns runs = std::move(found.front().runs);
+    ColumnValues result = std::move(found.front().values);
+    std::vector<std::vector<std::uint32_t>> numberOf(pieceCount);
+    for (size_t piece = 1; piece < pieceCount; ++piece) {
+        const Found& own = found[piece];
+        numberOf[piece].reserve(own.values.values.size());
+        for (size_t v = 0; v < own.values.values.size(); ++v) {
+            bool added = false;
+            numberOf[piece].push_back(
+                runs.number(own.runs.bytes(v), own.runs.length(v), own.runs.hash(v), added));
+            if (added) {
+                result.values.push_back(own.values.values[v]);
+                result.first.push_back(own.values.first[v]);
+            }
+        }
+    }
+    if (withValueOf) {
+        result.valueOf.resize(records.size());
+        pieces::run(pieceCount, pieceCount, [&](size_t piece, size_t, size_t) {
+            if (piece == 0)
+                return; // already in place
+            const std::vector<std::uint32_t>& own = found[piece].values.valueOf;
+            const std::vector<std::uint32_t>& number = numberOf[piece];
+            std::uint32_t* into = result.valueOf.data() + firstOf[piece];
+            for (size_t i = 0; i < own.size(); ++i)
+                into[i] = number[own[i]];
+        });
     }
     return result;
 }

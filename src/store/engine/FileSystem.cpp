@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/engine/FileSystem.h"
 
+#include "store/engine/Pieces.h"
 #include "store/engine/StoreError.h"
 
 #include <QDir>
@@ -13,6 +14,10 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22 // Linux 5.14; older C libraries do not name it
+#endif
 
 namespace korvel {
 
@@ -316,6 +321,33 @@ QByteArray RealFileSystem::read(const QString& path, qint64 offset, qint64 lengt
     return bytes;
 }
 
+namespace {
+
+// Maps the pages of a file mapping at once: they are the page cache's own,
+// nothing is copied or cleared, and no page faults follow. A few threads map
+// a piece each, which takes a fraction of the time one takes for a large file.
+void populate(const char* memory, size_t length)
+{
+    constexpr size_t Page = size_t(2) << 20; // pieces start on a huge page's bound
+    constexpr size_t SmallestPiece = size_t(32) << 20;
+    const size_t pageCount = (length + Page - 1) / Page;
+    const size_t pieceCount = pieces::countFor(length, SmallestPiece, 4);
+    pieces::run(pageCount, pieceCount, [&](size_t, size_t first, size_t last) {
+        const size_t start = first * Page;
+        const size_t end = std::min(last * Page, length);
+        if (start >= end)
+            return;
+        if (::madvise(const_cast<char*>(memory + start), end - start, MADV_POPULATE_READ) == 0)
+            return;
+        // A kernel without it (before 5.14): a read of each page does as much.
+        const auto pageSize = size_t(::sysconf(_SC_PAGESIZE));
+        for (size_t page = start; page < end; page += pageSize)
+            (void)*static_cast<const volatile char*>(memory + page);
+    });
+}
+
+} // namespace
+
 std::shared_ptr<const char> RealFileSystem::map(const QString& path, qint64& length) const
 {
     // Small files cost more to map than to read.
@@ -325,14 +357,12 @@ std::shared_ptr<const char> RealFileSystem::map(const QString& path, qint64& len
     struct stat info;
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < Smallest)
         return nullptr;
-    // Populated at once: the pages are the page cache's own, nothing is
-    // copied or cleared, and no page faults follow.
-    void* memory =
-        ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE, fd.get(), 0);
+    void* memory = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_SHARED, fd.get(), 0);
     if (memory == MAP_FAILED)
         return nullptr;
     length = info.st_size;
     const size_t mapped = size_t(info.st_size);
+    populate(static_cast<const char*>(memory), mapped);
     return std::shared_ptr<const char>(static_cast<const char*>(memory), [mapped](const char* p) {
         ::munmap(const_cast<char*>(p), mapped);
     });

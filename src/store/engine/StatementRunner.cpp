@@ -8,6 +8,7 @@
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
 #include "store/engine/MemoFile.h"
+#include "store/engine/Pieces.h"
 #include "store/engine/ResultSet.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/SqlStatement.h"
@@ -94,6 +95,9 @@ public:
     void useDays(const std::vector<std::int32_t>* days) { days_ = days; }
     int field() const { return field_; }
     bool comparesDates() const { return date_ && !never_; }
+    // Whether several threads may use the filter at once: not when it
+    // compares texts through the collator it makes for the first of them.
+    bool sharable() const { return date_ || never_ || op_ != SqlCondition::Op::Less; }
 
     bool matches(std::uint32_t record) const
     {
@@ -175,6 +179,8 @@ private:
 
 // How many records ahead a scan asks for the bytes of the field it compares.
 constexpr size_t Ahead = 12;
+// A scan of fewer records is not worth a thread's start.
+constexpr size_t SmallestPiece = 32768;
 
 void prefetchField(const TableData& table, std::uint32_t record, const DbfField& field)
 {
@@ -344,20 +350,39 @@ public:
         withDays(filter);
         for (RowFilter& other : others)
             withDays(other);
-        std::vector<std::uint32_t> records;
         const std::vector<std::uint32_t>& live = table.liveRecords();
         const DbfField& f = table.header().fields[size_t(fieldOf(table, first.column))];
-        for (size_t i = 0; i < live.size(); ++i) {
-            // The field of a record some way ahead is on its way from memory
-            // while this one is compared.
-            if (i + Ahead < live.size())
-                prefetchField(table, live[i + Ahead], f);
-            if (!filter.matches(live[i]))
-                continue;
-            if (std::all_of(others.begin(), others.end(),
-                            [&](const RowFilter& other) { return other.matches(live[i]); }))
-                records.push_back(live[i]);
-        }
+        const auto scan = [&](const RowFilter& filter, const std::vector<RowFilter>& others,
+                              size_t begin, size_t end, std::vector<std::uint32_t>& records) {
+            for (size_t i = begin; i < end; ++i) {
+                // The field of a record some way ahead is on its way from
+                // memory while this one is compared.
+                if (i + Ahead < end)
+                    prefetchField(table, live[i + Ahead], f);
+                if (!filter.matches(live[i]))
+                    continue;
+                if (std::all_of(others.begin(), others.end(),
+                                [&](const RowFilter& other) { return other.matches(live[i]); }))
+                    records.push_back(live[i]);
+            }
+        };
+        const bool sharable =
+            filter.sharable() && std::all_of(others.begin(), others.end(),
+                                             [](const RowFilter& o) { return o.sharable(); });
+        const size_t pieceCount = sharable ? pieces::countFor(live.size(), SmallestPiece) : 1;
+        std::vector<std::vector<std::uint32_t>> found(pieceCount);
+        pieces::run(live.size(), pieceCount, [&](size_t piece, size_t begin, size_t end) {
+            scan(filter, others, begin, end, found[piece]);
+        });
+        if (pieceCount == 1)
+            return std::move(found.front());
+        size_t total = 0;
+        for (const std::vector<std::uint32_t>& some : found)
+            total += some.size();
+        std::vector<std::uint32_t> records;
+        records.reserve(total);
+        for (const std::vector<std::uint32_t>& some : found)
+            records.insert(records.end(), some.begin(), some.end());
         return records;
     }
 

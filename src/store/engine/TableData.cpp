@@ -4,6 +4,7 @@
 #include "store/engine/DamagedFile.h"
 #include "store/engine/DbfLayout.h"
 #include "store/engine/FileSystem.h"
+#include "store/engine/Pieces.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TextCodec.h"
@@ -173,10 +174,52 @@ std::shared_ptr<char> recordMemory(qint64 bytes, const QString& path)
 
 // Records are read and checked this many bytes at a time.
 constexpr qint64 ReadPiece = qint64(8) << 20;
+// Mapped records are checked by several threads when there are at least
+// this many for each.
+constexpr qint64 SmallestPiece = 65536;
 
 bool validFlag(char flag)
 {
     return flag == dbf::LiveFlag || flag == dbf::DeletedFlag;
+}
+
+// What a check of consecutive records found: the live ones, those whose memo
+// pointers are not blank, and where the check stopped (the end, or the first
+// record that does not start as a record does).
+struct CheckedRecords
+{
+    std::vector<std::uint32_t> live;
+    std::vector<std::uint32_t> pointing;
+    qint64 end = 0;
+    bool stray = false; // stopped at a record that starts otherwise
+};
+
+// Checks records [first, last), record first at bytes. A record's memo
+// pointer ends next to the next record's flag, so each record comes from
+// memory once.
+void checkRecords(const char* bytes, qint64 first, qint64 last, const DbfHeader& header,
+                  const std::vector<const DbfField*>& memoFields, const QByteArray& blanks,
+                  CheckedRecords& into)
+{
+    for (qint64 r = first; r < last; ++r, bytes += header.recordLength) {
+        const char flag = *bytes;
+        if (!validFlag(flag)) {
+            into.end = r;
+            into.stray = true;
+            return;
+        }
+        if (flag == dbf::DeletedFlag)
+            continue;
+        into.live.push_back(std::uint32_t(r));
+        for (const DbfField* field : memoFields) {
+            if (std::memcmp(bytes + field->offset, blanks.constData(), size_t(field->length)) !=
+                0) {
+                into.pointing.push_back(std::uint32_t(r));
+                break;
+            }
+        }
+    }
+    into.end = last;
 }
 
 } // namespace
@@ -222,13 +265,6 @@ std::vector<std::uint32_t> TableData::readRecords(const FileSystem& files,
     std::shared_ptr<char> memory =
         mapped ? nullptr : recordMemory(capacity * header.recordLength, path_);
     const char* base = mapped ? mapped.get() + header.headerLength : memory.get();
-    const qint64 pieceRecords = qMax<qint64>(1, ReadPiece / header.recordLength);
-    // The live records and those whose memo pointers are not blank are found
-    // in the same pass that checks the flags: a record's memo pointer ends
-    // next to the next record's flag, so each record comes from memory once.
-    auto live = std::make_shared<std::vector<std::uint32_t>>();
-    live->reserve(size_t(capacity));
-    std::vector<std::uint32_t> pointing;
     std::vector<const DbfField*> memoFields;
     int widest = 0;
     for (const DbfField& field : header.fields) {
@@ -238,53 +274,61 @@ std::vector<std::uint32_t> TableData::readRecords(const FileSystem& files,
         }
     }
     const QByteArray blanks(widest, ' ');
-    qint64 count = 0;
-    for (bool more = count < capacity; more;) {
-        const qint64 records = qMin(pieceRecords, capacity - count);
-        const char* into = base + count * header.recordLength;
-        const qint64 length = records * header.recordLength;
-        const qint64 got = mapped
-                               ? length
-                               : files.readInto(path_, header.recordOffset(count),
-                                                memory.get() + count * header.recordLength, length);
-        qint64 whole = records;
-        if (got != length) {
-            whole = got / header.recordLength;
-            more = false;
-            sound([&] {
-                damagedFile(path_, atOffset(header.recordOffset(count) + got),
-                            QStringLiteral("файл стал короче, пока его читали"));
-            });
+    CheckedRecords checked;
+    checked.live.reserve(size_t(capacity));
+    if (mapped) {
+        // The pages are the page cache's: pieces of them are checked at once,
+        // each by a thread of its own, and joined in their order up to the
+        // first record that is not one.
+        const size_t pieceCount = pieces::countFor(size_t(capacity), SmallestPiece);
+        std::vector<CheckedRecords> found(pieceCount);
+        pieces::run(size_t(capacity), pieceCount, [&](size_t piece, size_t first, size_t last) {
+            checkRecords(base + qint64(first) * header.recordLength, qint64(first), qint64(last),
+                         header, memoFields, blanks, pieceCount == 1 ? checked : found[piece]);
+        });
+        for (size_t piece = 0; pieceCount > 1 && piece < pieceCount; ++piece) {
+            CheckedRecords& some = found[piece];
+            checked.live.insert(checked.live.end(), some.live.begin(), some.live.end());
+            checked.pointing.insert(checked.pointing.end(), some.pointing.begin(),
+                                    some.pointing.end());
+            checked.end = some.end;
+            checked.stray = some.stray;
+            if (some.stray)
+                break;
         }
-        for (qint64 r = 0; r < whole; ++r, ++count) {
-            const char* at = into + r * header.recordLength;
-            const char flag = *at;
-            if (validFlag(flag)) {
-                if (flag == dbf::DeletedFlag)
-                    continue;
-                live->push_back(std::uint32_t(count));
-                for (const DbfField* field : memoFields) {
-                    if (std::memcmp(at + field->offset, blanks.constData(),
-                                    size_t(field->length)) != 0) {
-                        pointing.push_back(std::uint32_t(count));
-                        break;
-                    }
-                }
-                continue;
-            }
-            more = false;
-            if (count < stated) {
+    } else {
+        const qint64 pieceRecords = qMax<qint64>(1, ReadPiece / header.recordLength);
+        for (qint64 count = 0; count < capacity;) {
+            const qint64 records = qMin(pieceRecords, capacity - count);
+            const qint64 length = records * header.recordLength;
+            const qint64 got = files.readInto(path_, header.recordOffset(count),
+                                              memory.get() + count * header.recordLength, length);
+            const qint64 whole = got == length ? records : got / header.recordLength;
+            checkRecords(base + count * header.recordLength, count, count + whole, header,
+                         memoFields, blanks, checked);
+            if (got != length) {
                 sound([&] {
-                    damagedFile(path_, atRecord(count + 1),
-                                QStringLiteral("запись начинается байтом 0x%1, а не пробелом "
-                                               "(запись есть) или «*» (запись удалена)")
-                                    .arg(uchar(flag), 2, 16, QLatin1Char('0')));
+                    damagedFile(path_, atOffset(header.recordOffset(count) + got),
+                                QStringLiteral("файл стал короче, пока его читали"));
                 });
             }
-            break;
+            if (checked.end < count + records)
+                break;
+            count += records;
         }
-        more = more && count < capacity;
     }
+    const qint64 count = checked.end;
+    if (checked.stray && count < stated) {
+        const char flag = base[count * header.recordLength];
+        sound([&] {
+            damagedFile(path_, atRecord(count + 1),
+                        QStringLiteral("запись начинается байтом 0x%1, а не пробелом "
+                                       "(запись есть) или «*» (запись удалена)")
+                            .arg(uchar(flag), 2, 16, QLatin1Char('0')));
+        });
+    }
+    auto live = std::make_shared<std::vector<std::uint32_t>>(std::move(checked.live));
+    std::vector<std::uint32_t> pointing = std::move(checked.pointing);
     count_ = count;
     codec_ =
         &codecForTable(header.languageDriver, QByteArrayView(base, count * header.recordLength));
