@@ -7,17 +7,21 @@
 #include "store/CatalogueExport.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbfLayout.h"
+#include "store/engine/Pieces.h"
 #include "store/engine/Query.h"
 #include "store/engine/ResultSet.h"
 #include "store/engine/StoreError.h"
 #include "store/engine/TableData.h"
 #include "store/engine/TextCodec.h"
 
+#include <QDate>
 #include <QHash>
 #include <QIODevice>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace korvel {
@@ -87,25 +91,33 @@ public:
         }
         for (const char c : {',', '"', '\n', '\r'})
             quoted_[size_t(uchar(c))] = true;
-        buffer_.resize(Flush * 2);
+        grow(Flush * 2);
+    }
+    // The same forms, its text gathered whole in memory (gathered()) and
+    // handed on by another writer.
+    explicit RowWriter(const RowWriter& forms)
+        : forms_(forms.forms_), plain_(forms.plain_), space_(forms.space_), quoted_(forms.quoted_),
+          gathering_(true)
+    {
+        grow(Flush / 8);
     }
 
     void bytes(QByteArrayView stored)
     {
         room(stored.size() * 4);
-        char* out = buffer_.data() + used_;
+        char* out = buffer_.get() + used_;
         for (const char c : stored) {
             const Utf8& form = forms_[size_t(uchar(c))];
             std::memcpy(out, form.bytes, 4);
             out += form.length;
         }
-        used_ = size_t(out - buffer_.data());
+        used_ = size_t(out - buffer_.get());
     }
     // A comment as the program reads it: a stored CR LF is one line break.
     void memo(QByteArrayView stored)
     {
         room(stored.size() * 4);
-        char* out = buffer_.data() + used_;
+        char* out = buffer_.get() + used_;
         for (qsizetype i = 0; i < stored.size(); ++i) {
             const char c = stored[i];
             if (c == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n')
@@ -114,7 +126,7 @@ public:
             std::memcpy(out, form.bytes, 4);
             out += form.length;
         }
-        used_ = size_t(out - buffer_.data());
+        used_ = size_t(out - buffer_.get());
     }
     // One CSV field of stored bytes (a comment's CR LF as one line break):
     // quoted, its quotes doubled, when it holds a comma, a quote or a line
@@ -128,7 +140,7 @@ public:
             quote = quote || space_[size_t(uchar(stored.front()))] ||
                     space_[size_t(uchar(stored.back()))];
         room(stored.size() * 8 + 2);
-        char* out = buffer_.data() + used_;
+        char* out = buffer_.get() + used_;
         if (quote)
             *out++ = '"';
         for (qsizetype i = 0; i < stored.size(); ++i) {
@@ -143,7 +155,7 @@ public:
         }
         if (quote)
             *out++ = '"';
-        used_ = size_t(out - buffer_.data());
+        used_ = size_t(out - buffer_.get());
     }
     void text(const QString& value) { raw(SqlConsole::escape(value).toUtf8()); }
     void raw(QByteArrayView utf8)
@@ -151,14 +163,14 @@ public:
         if (utf8.isEmpty())
             return; // an empty value may have no bytes at all, and memcpy takes none
         room(utf8.size());
-        std::memcpy(buffer_.data() + used_, utf8.data(), size_t(utf8.size()));
+        std::memcpy(buffer_.get() + used_, utf8.data(), size_t(utf8.size()));
         used_ += size_t(utf8.size());
     }
     void put(char c)
     {
         room(1);
         buffer_[used_++] = c;
-        if (c == '\n' && used_ >= Flush)
+        if (c == '\n' && used_ >= Flush && !gathering_)
             flush();
     }
     void flush()
@@ -166,7 +178,17 @@ public:
         if (used_ == 0)
             return;
         const size_t used = std::exchange(used_, 0);
-        sink_(buffer_.data(), qint64(used));
+        sink_(buffer_.get(), qint64(used));
+    }
+    // What a gathering writer holds; clear() starts it again.
+    QByteArrayView gathered() const { return {buffer_.get(), qsizetype(used_)}; }
+    void clear() { used_ = 0; }
+    // Text another writer gathered, handed on after this one's own.
+    void handOn(QByteArrayView text)
+    {
+        flush();
+        if (!text.isEmpty())
+            sink_(text.data(), text.size());
     }
 
 private:
@@ -177,22 +199,45 @@ private:
     };
     static constexpr qsizetype Flush = 1 << 20;
 
-    // Room for bytes more at the end of the buffer.
+    // Room for bytes more at the end of the buffer: what it holds is handed
+    // on, or when gathering, kept in a larger one.
     void room(qsizetype bytes)
     {
-        if (used_ + size_t(bytes) <= buffer_.size())
+        if (used_ + size_t(bytes) <= capacity_)
             return;
+        if (gathering_) {
+            grow(std::max(capacity_ * 2, used_ + size_t(bytes)));
+            return;
+        }
         flush();
-        if (size_t(bytes) > buffer_.size())
-            buffer_.resize(size_t(bytes));
+        if (size_t(bytes) > capacity_)
+            grow(size_t(bytes));
+    }
+    // A buffer of at least this many bytes holding what the present one does;
+    // left uncleared, as every byte is written before it is read.
+    void grow(size_t bytes)
+    {
+        std::unique_ptr<char[]> larger(new char[bytes]);
+        if (used_ > 0)
+            std::memcpy(larger.get(), buffer_.get(), used_);
+        buffer_ = std::move(larger);
+        capacity_ = bytes;
     }
 
+public:
+    // Stored YYYYMMDD to its text as written: a catalogue has a few thousand
+    // dates, each made once.
+    QHash<quint64, QByteArray> dates;
+
+private:
     Sink sink_;
     std::array<Utf8, 256> forms_;    // escaped for tab-separated lines
     std::array<Utf8, 256> plain_;    // as they are, for CSV
     std::array<bool, 256> space_{};  // white space
     std::array<bool, 256> quoted_{}; // makes a CSV field quoted
-    std::vector<char> buffer_;
+    bool gathering_ = false;
+    std::unique_ptr<char[]> buffer_;
+    size_t capacity_ = 0;
     size_t used_ = 0;
 };
 
@@ -217,22 +262,48 @@ RowWriter::Sink deviceSink(QIODevice& output)
     };
 }
 
-void writeRows(RowWriter& writer, const ResultSet& result, bool csv)
+// A stored YYYYMMDD of a real day of the years 1000 to 9999 as dd.MM.yyyy,
+// which is what its text is, with nothing to escape or quote: made from the
+// digits, as Qt's date formatting would take most of the rows' time.
+constexpr qsizetype ShortDateLength = 10;
+bool shortDate(QByteArrayView stored, char* shown)
+{
+    if (stored.size() != dbf::DateLength)
+        return false;
+    for (const char c : stored) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    const auto number = [&](int from, int digits) {
+        int n = 0;
+        for (int i = from; i < from + digits; ++i)
+            n = n * 10 + (stored[i] - '0');
+        return n;
+    };
+    if (number(0, 4) < 1000 || !QDate::isValid(number(0, 4), number(4, 2), number(6, 2)))
+        return false;
+    const char* d = stored.data();
+    const char text[ShortDateLength] = {d[6], d[7], '.', d[4], d[5], '.', d[0], d[1], d[2], d[3]};
+    std::memcpy(shown, text, ShortDateLength);
+    return true;
+}
+
+void writeRange(RowWriter& writer, const ResultSet& result, bool csv, int firstRow, int lastRow)
 {
     const TableData& table = *result.table();
     std::vector<char> types;
     types.reserve(size_t(result.columnCount()));
     for (int c = 0; c < result.columnCount(); ++c)
         types.push_back(table.header().fields[size_t(result.field(c))].type);
-    QHash<quint64, QByteArray> dates; // stored YYYYMMDD to its text
+    QHash<quint64, QByteArray>& dates = writer.dates;
     const char separator = csv ? ',' : '\t';
     // Rows in another order than the file's lie far apart: the record some
     // rows ahead is on its way from memory while this one is written.
     constexpr int Ahead = 8;
     const int recordLength = table.header().recordLength;
-    for (int row = 0; row < result.rowCount(); ++row) {
+    for (int row = firstRow; row < lastRow; ++row) {
         const std::uint32_t record = result.record(row);
-        if (row + Ahead < result.rowCount()) {
+        if (row + Ahead < lastRow) {
             const char* ahead = table.record(result.record(row + Ahead));
             for (int at = 0; at < recordLength; at += 64)
                 __builtin_prefetch(ahead + at);
@@ -264,6 +335,11 @@ void writeRows(RowWriter& writer, const ResultSet& result, bool csv)
                         writer.text(table.text(record, field));
                     break;
                 }
+                char shown[ShortDateLength];
+                if (shortDate(stored, shown)) {
+                    writer.raw(QByteArrayView(shown, ShortDateLength));
+                    break;
+                }
                 quint64 key = 0;
                 std::memcpy(&key, stored.data(), sizeof key);
                 auto it = dates.constFind(key);
@@ -285,6 +361,35 @@ void writeRows(RowWriter& writer, const ResultSet& result, bool csv)
         if (csv)
             writer.put('\r');
         writer.put('\n');
+    }
+}
+
+// Many rows are written by several threads at once, a round of consecutive
+// pieces at a time, each piece gathered in memory of its own and handed on
+// in its order: the rows come out as one thread writes them, and memory
+// stays that of one round however many rows there are.
+void writeRows(RowWriter& writer, const ResultSet& result, bool csv)
+{
+    constexpr int PieceRows = 8192;
+    const int rows = result.rowCount();
+    const size_t threads = pieces::countFor(size_t(rows), PieceRows);
+    if (threads == 1) {
+        writeRange(writer, result, csv, 0, rows);
+        return;
+    }
+    std::vector<RowWriter> writers;
+    writers.reserve(threads);
+    for (size_t t = 0; t < threads; ++t)
+        writers.emplace_back(writer);
+    const int round = int(threads) * PieceRows;
+    for (int start = 0; start < rows; start += round) {
+        const int count = std::min(round, rows - start);
+        pieces::run(size_t(count), threads, [&](size_t piece, size_t first, size_t last) {
+            writers[piece].clear();
+            writeRange(writers[piece], result, csv, start + int(first), start + int(last));
+        });
+        for (const RowWriter& piece : writers)
+            writer.handOn(piece.gathered());
     }
 }
 

@@ -174,5 +174,74 @@ TEST_F(SqlConsoleOutput, EscapesDatesMemosAndEveryCodePageLetterAsBefore)
                     .contains(QStringLiteral("a\\tb\\\\c\\nd")));
 }
 
+// Every kind of stored date, real days or not, prints as the engine reads it.
+TEST_F(SqlConsoleOutput, EveryStoredDatePrintsAsItsCellReads)
+{
+    const QList<QByteArray> stored = {"20240229", "20230229", "19000229", "20000229", "20241231",
+                                      "20241301", "20240100", "10000101", "09991231", "00010101",
+                                      "00000000", "99991231", "2024 101", "2024-1-1", "        ",
+                                      "abcdefgh", "20240132", "1999\t12"};
+    run(QStringLiteral("create table d.dbf (NAM char(10), DAT date)"));
+    for (int i = 0; i < stored.size(); ++i)
+        run(QStringLiteral("insert into d.dbf (nam, dat) values('%1', '01.01.2001')").arg(i));
+    // Each row's date written over in the file, in place.
+    const QString path = folder_ + QStringLiteral("d.dbf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int headerLength = uchar(bytes[8]) | uchar(bytes[9]) << 8;
+    const int recordLength = uchar(bytes[10]) | uchar(bytes[11]) << 8;
+    for (int i = 0; i < stored.size(); ++i)
+        bytes.replace(headerLength + i * recordLength + 11, 8, stored[i]);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    for (const QString& statement : {QStringLiteral("select * from d.dbf"),
+                                     QStringLiteral("select * from d.dbf order by dat")}) {
+        SCOPED_TRACE(statement.toStdString());
+        const QString want = expected(connection_, statement);
+        EXPECT_TRUE(want.contains(QStringLiteral("29.02.2024")));
+        EXPECT_EQ(printed(connection_, statement), want);
+        EXPECT_EQ(printedCsv(connection_, statement, false),
+                  expectedCsv(connection_, statement, false));
+    }
+}
+
+// Rows far more than a screenful are written by several threads at once, a
+// piece each: they must come out whole, each once, in the result's order.
+TEST_F(SqlConsoleOutput, ManyRowsComeOutInTheirOrder)
+{
+    run(QStringLiteral("create table m.dbf (NAM char(30), OWN char(20), DAT date, COMM memo)"));
+    constexpr int Rows = 45000;
+    QString values;
+    for (int i = 0; i < Rows; ++i) {
+        if (i % 500 == 0) {
+            if (!values.isEmpty())
+                run(QStringLiteral("insert into m.dbf (nam, own, dat, comm) values ") + values);
+            values.clear();
+        } else {
+            values += QLatin1Char(',');
+        }
+        const int title = int((qint64(i) * 7919) % 30011);
+        values += QStringLiteral("('Диск %1', 'Хозяин %2', '%3.01.2020', '%4')")
+                      .arg(title, 6, 10, QLatin1Char('0'))
+                      .arg(i % 13)
+                      .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                      .arg(i % 1000 == 0 ? QStringLiteral("строка\r\nещё") : QString());
+    }
+    run(QStringLiteral("insert into m.dbf (nam, own, dat, comm) values ") + values);
+    for (const QString& statement :
+         {QStringLiteral("select * from m.dbf"), QStringLiteral("select * from m.dbf order by nam"),
+          QStringLiteral("select * from m.dbf where own<>'Хозяин 3'")}) {
+        SCOPED_TRACE(statement.toStdString());
+        const QString want = expected(connection_, statement);
+        ASSERT_GT(want.count(QLatin1Char('\n')), 40000);
+        EXPECT_TRUE(printed(connection_, statement) == want);
+        EXPECT_TRUE(printedCsv(connection_, statement, true) ==
+                    expectedCsv(connection_, statement, true));
+    }
+}
+
 } // namespace
 } // namespace korvel
