@@ -370,7 +370,7 @@ void writeRange(RowWriter& writer, const ResultSet& result, bool csv, int firstR
 // stays that of one round however many rows there are.
 void writeRows(RowWriter& writer, const ResultSet& result, bool csv)
 {
-    constexpr int PieceRows = 8192;
+    constexpr int PieceRows = 4096;
     const int rows = result.rowCount();
     const size_t threads = pieces::countFor(size_t(rows), PieceRows);
     if (threads == 1) {

@@ -12,10 +12,9 @@ namespace korvel {
 class TableData;
 
 // The distinct values of one character column among some records of a table
-// version. Records are told apart by the column's stored bytes, all of its
-// fixed width compared and hashed at once; only the few distinct byte runs are
-// then trimmed of their padding (blanks and NULs pad alike, so two runs may
-// still be one value).
+// version, told apart by the column's stored bytes without their padding
+// (blanks and NULs pad alike). Many records are shared among a few threads;
+// the values' numbers and first records are those of one pass in order.
 struct ColumnValues
 {
     std::vector<QByteArrayView> values; // each value once, trimmed, in the order first met
