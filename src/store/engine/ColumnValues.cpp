@@ -59,7 +59,7 @@ public:
             const Bucket& b = buckets_[slot];
             const size_t v = b.value - 1;
             if (b.hash == tag && length_[v] == size &&
-                std::memcmp(arena_.data() + start_[v], bytes, size) == 0) {
+                TableData::sameBytes(arena_.data() + start_[v], bytes, size)) {
                 added = false;
                 return std::uint32_t(v);
             }
@@ -150,7 +150,7 @@ Found distinctAmong(const TableData& table, const std::vector<std::uint32_t>& re
 }
 
 // Fewer records are not worth a thread's start.
-constexpr size_t SmallestPiece = 32768;
+constexpr size_t SmallestPiece = 65536;
 
 } // namespace
 

@@ -329,7 +329,7 @@ namespace {
 void populate(const char* memory, size_t length)
 {
     constexpr size_t Page = size_t(2) << 20; // pieces start on a huge page's bound
-    constexpr size_t SmallestPiece = size_t(32) << 20;
+    constexpr size_t SmallestPiece = size_t(16) << 20;
     const size_t pageCount = (length + Page - 1) / Page;
     const size_t pieceCount = pieces::countFor(length, SmallestPiece, 4);
     pieces::run(pageCount, pieceCount, [&](size_t, size_t first, size_t last) {

@@ -131,7 +131,7 @@ public:
             const char* start = table_.record(record) + offset_;
             const qsizetype n = bytes_.size();
             const bool equal = n <= length_ &&
-                               std::memcmp(start, bytes_.constData(), size_t(n)) == 0 &&
+                               TableData::sameBytes(start, bytes_.constData(), size_t(n)) &&
                                TableData::trimmedLength(start + n, length_ - n) == 0;
             return op_ == SqlCondition::Op::Equal ? equal : !equal;
         }
@@ -180,7 +180,7 @@ private:
 // How many records ahead a scan asks for the bytes of the field it compares.
 constexpr size_t Ahead = 12;
 // A scan of fewer records is not worth a thread's start.
-constexpr size_t SmallestPiece = 32768;
+constexpr size_t SmallestPiece = 65536;
 
 void prefetchField(const TableData& table, std::uint32_t record, const DbfField& field)
 {

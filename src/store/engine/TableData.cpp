@@ -212,8 +212,8 @@ void checkRecords(const char* bytes, qint64 first, qint64 last, const DbfHeader&
             continue;
         into.live.push_back(std::uint32_t(r));
         for (const DbfField* field : memoFields) {
-            if (std::memcmp(bytes + field->offset, blanks.constData(), size_t(field->length)) !=
-                0) {
+            if (!TableData::sameBytes(bytes + field->offset, blanks.constData(),
+                                      size_t(field->length))) {
                 into.pointing.push_back(std::uint32_t(r));
                 break;
             }

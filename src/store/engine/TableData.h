@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QSet>
 #include <QString>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -103,6 +104,26 @@ public:
     // The length of bytes once the blanks and NULs at their end are dropped;
     // eight bytes are looked at a time.
     static qsizetype trimmedLength(const char* bytes, qsizetype length);
+    // Whether two runs of a field's few bytes are the same, compared here
+    // eight at a time: the C library's vector compare costs several times
+    // more for runs this short, once per record of a long pass.
+    static bool sameBytes(const char* a, const char* b, size_t length)
+    {
+        size_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            quint64 x;
+            quint64 y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y)
+                return false;
+        }
+        for (; i < length; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
 
 private:
     struct MemoStore;
