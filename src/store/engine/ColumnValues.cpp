@@ -272,24 +272,31 @@ columnDays(const std::shared_ptr<const TableData>& table, int field)
         auto days =
             std::make_shared<std::vector<std::int32_t>>(size_t(table->recordCount()), NoDay);
         // Catalogues hold a few thousand dates at most: each is read once,
-        // its stored bytes then found in a small table of those met.
+        // its stored bytes then found in a small table of those met, one
+        // table for each piece of the records.
         struct Known
         {
             std::uint64_t bytes = ~std::uint64_t(0);
             std::int32_t day = NoDay;
         };
-        std::vector<Known> known(4096);
-        for (std::uint32_t r : table->liveRecords()) {
-            std::uint64_t bytes = 0;
-            std::memcpy(&bytes, table->record(r) + f.offset, std::min<size_t>(8, size_t(f.length)));
-            Known& k = known[size_t((bytes * 0x9E3779B97F4A7C15ull) >> 52)];
-            if (k.bytes != bytes || f.length != 8) {
-                const auto day = table->day(r, field);
-                k.bytes = bytes;
-                k.day = day ? std::int32_t(*day) : NoDay;
-            }
-            (*days)[r] = k.day;
-        }
+        const std::vector<std::uint32_t>& live = table->liveRecords();
+        pieces::run(live.size(), pieces::countFor(live.size(), SmallestPiece),
+                    [&](size_t, size_t first, size_t last) {
+                        std::vector<Known> known(4096);
+                        for (size_t i = first; i < last; ++i) {
+                            const std::uint32_t r = live[i];
+                            std::uint64_t bytes = 0;
+                            std::memcpy(&bytes, table->record(r) + f.offset,
+                                        std::min<size_t>(8, size_t(f.length)));
+                            Known& k = known[size_t((bytes * 0x9E3779B97F4A7C15ull) >> 52)];
+                            if (k.bytes != bytes || f.length != 8) {
+                                const auto day = table->day(r, field);
+                                k.bytes = bytes;
+                                k.day = day ? std::int32_t(*day) : NoDay;
+                            }
+                            (*days)[r] = k.day;
+                        }
+                    });
         return std::shared_ptr<const std::vector<std::int32_t>>(std::move(days));
     });
 }

@@ -195,6 +195,24 @@ TEST_F(LargeTable, DistinctValuesAreNumberedAndFirstMetAsInOnePass)
         EXPECT_EQ(values.values[v], table->trimmed(first[v], 0));
 }
 
+TEST_F(LargeTable, EveryRecordHasItsOwnDayNumber)
+{
+    Connection fresh;
+    connectTo(fresh, folder_);
+    TableSnapshots snapshots(fresh.files());
+    const auto table = snapshots.current(path_);
+    const auto days = columnDays(table, 2);
+    ASSERT_EQ(days->size(), size_t(table->recordCount()));
+    int empty = 0;
+    for (const std::uint32_t r : table->liveRecords()) {
+        const auto day = table->day(r, 2);
+        ASSERT_EQ((*days)[r], day ? std::int32_t(*day) : NoDay) << "record " << r;
+        empty += day ? 0 : 1;
+    }
+    EXPECT_EQ(empty, 1); // the engine's last row has no date
+    EXPECT_EQ((*days)[0], std::int32_t(QDate(2024, 2, 1).toJulianDay()));
+}
+
 // A record that starts with neither a blank nor «*», in whichever piece of the
 // read it stands: within the stated count it is damage named by its number;
 // past the count, the read ends there and nothing is said.
