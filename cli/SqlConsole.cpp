@@ -14,8 +14,6 @@
 #include "store/engine/TableData.h"
 #include "store/engine/TextCodec.h"
 
-#include <QDate>
-#include <QHash>
 #include <QIODevice>
 #include <algorithm>
 #include <array>
@@ -180,6 +178,19 @@ public:
         const size_t used = std::exchange(used_, 0);
         sink_(buffer_.get(), qint64(used));
     }
+    // The text of a stored YYYYMMDD as written. A catalogue has a few
+    // thousand dates: each is made once, and then found in a small table by
+    // its stored bytes, a lookup that costs less than writing its digits.
+    struct KnownDate
+    {
+        quint64 stored = ~quint64(0);
+        QByteArray text;
+    };
+    KnownDate& knownDate(quint64 stored)
+    {
+        return dates_[size_t((stored * 0x9E3779B97F4A7C15ull) >> 52)];
+    }
+
     // What a gathering writer holds; clear() starts it again.
     QByteArrayView gathered() const { return {buffer_.get(), qsizetype(used_)}; }
     void clear() { used_ = 0; }
@@ -224,17 +235,12 @@ private:
         capacity_ = bytes;
     }
 
-public:
-    // Stored YYYYMMDD to its text as written: a catalogue has a few thousand
-    // dates, each made once.
-    QHash<quint64, QByteArray> dates;
-
-private:
     Sink sink_;
     std::array<Utf8, 256> forms_;    // escaped for tab-separated lines
     std::array<Utf8, 256> plain_;    // as they are, for CSV
     std::array<bool, 256> space_{};  // white space
     std::array<bool, 256> quoted_{}; // makes a CSV field quoted
+    std::vector<KnownDate> dates_ = std::vector<KnownDate>(4096);
     bool gathering_ = false;
     std::unique_ptr<char[]> buffer_;
     size_t capacity_ = 0;
@@ -262,32 +268,6 @@ RowWriter::Sink deviceSink(QIODevice& output)
     };
 }
 
-// A stored YYYYMMDD of a real day of the years 1000 to 9999 as dd.MM.yyyy,
-// which is what its text is, with nothing to escape or quote: made from the
-// digits, as Qt's date formatting would take most of the rows' time.
-constexpr qsizetype ShortDateLength = 10;
-bool shortDate(QByteArrayView stored, char* shown)
-{
-    if (stored.size() != dbf::DateLength)
-        return false;
-    for (const char c : stored) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    const auto number = [&](int from, int digits) {
-        int n = 0;
-        for (int i = from; i < from + digits; ++i)
-            n = n * 10 + (stored[i] - '0');
-        return n;
-    };
-    if (number(0, 4) < 1000 || !QDate::isValid(number(0, 4), number(4, 2), number(6, 2)))
-        return false;
-    const char* d = stored.data();
-    const char text[ShortDateLength] = {d[6], d[7], '.', d[4], d[5], '.', d[0], d[1], d[2], d[3]};
-    std::memcpy(shown, text, ShortDateLength);
-    return true;
-}
-
 void writeRange(RowWriter& writer, const ResultSet& result, bool csv, int firstRow, int lastRow)
 {
     const TableData& table = *result.table();
@@ -295,7 +275,6 @@ void writeRange(RowWriter& writer, const ResultSet& result, bool csv, int firstR
     types.reserve(size_t(result.columnCount()));
     for (int c = 0; c < result.columnCount(); ++c)
         types.push_back(table.header().fields[size_t(result.field(c))].type);
-    QHash<quint64, QByteArray>& dates = writer.dates;
     const char separator = csv ? ',' : '\t';
     // Rows in another order than the file's lie far apart: the record some
     // rows ahead is on its way from memory while this one is written.
@@ -335,20 +314,16 @@ void writeRange(RowWriter& writer, const ResultSet& result, bool csv, int firstR
                         writer.text(table.text(record, field));
                     break;
                 }
-                char shown[ShortDateLength];
-                if (shortDate(stored, shown)) {
-                    writer.raw(QByteArrayView(shown, ShortDateLength));
-                    break;
-                }
                 quint64 key = 0;
                 std::memcpy(&key, stored.data(), sizeof key);
-                auto it = dates.constFind(key);
-                if (it == dates.cend()) {
+                RowWriter::KnownDate& known = writer.knownDate(key);
+                if (known.stored != key) {
                     const QString text = table.text(record, field);
-                    it = dates.insert(key, csv ? catalogue_export::csvField(text, false).toUtf8()
-                                               : SqlConsole::escape(text).toUtf8());
+                    known.stored = key;
+                    known.text = csv ? catalogue_export::csvField(text, false).toUtf8()
+                                     : SqlConsole::escape(text).toUtf8();
                 }
-                writer.raw(*it);
+                writer.raw(known.text);
                 break;
             }
             default:

@@ -43,7 +43,23 @@ QString ShortDate::toText(const QDate& date)
 {
     if (!date.isValid())
         return {};
-    return date.toString(format());
+    // "dd.MM.yyyy" made from the date's numbers: every date of a listing or
+    // an export is written this way, where Qt's general formatting would
+    // take much of the time. Years past 9999 or before 1, and other formats,
+    // go to Qt.
+    static const QString dayMonthYear = QStringLiteral("dd.MM.yyyy");
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999 || format() != dayMonthYear)
+        return date.toString(format());
+    const auto digit = [](int n) { return QChar(u'0' + n % 10); };
+    const QChar text[10] = {digit(day / 10),    digit(day),        u'.',
+                            digit(month / 10),  digit(month),      u'.',
+                            digit(year / 1000), digit(year / 100), digit(year / 10),
+                            digit(year)};
+    return QString(text, 10);
 }
 
 namespace {

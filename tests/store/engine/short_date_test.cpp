@@ -119,6 +119,26 @@ TEST(ShortDate, ReadsEachTextAsQtsParserOfTheFormatDoes)
     ShortDate::setFormatForTesting(QString());
 }
 
+// Every date is written as Qt's own formatting of the format writes it: the
+// years of four digits and those of fewer or more, leap days, both ends.
+TEST(ShortDate, WritesEachDateAsQtsFormattingOfTheFormatDoes)
+{
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    ShortDate::setFormatForTesting(format);
+    QList<QDate> dates{QDate(2024, 2, 29), QDate(2023, 12, 31), QDate(1000, 1, 1),
+                       QDate(999, 12, 31), QDate(1, 1, 1),      QDate(9999, 12, 31),
+                       QDate(10000, 1, 1), QDate(-5, 3, 4),     QDate(1900, 2, 28),
+                       QDate(2000, 2, 29), QDate(2026, 12, 20), QDate()};
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 1; day <= 31; day += 3)
+            dates << QDate(1987, month, day);
+    for (const QDate& date : dates) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(ShortDate::toText(date), date.isValid() ? date.toString(format) : QString());
+    }
+    ShortDate::setFormatForTesting(QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, ShortDateUnderLocale,
                          ::testing::Values(QLocale::C, QLocale::English, QLocale::German,
                                            QLocale::Russian),
