@@ -44,8 +44,6 @@ class DistinctRuns
 public:
     DistinctRuns() : buckets_(1024), mask_(buckets_.size() - 1) {}
 
-    size_t size() const { return length_.size(); }
-
     // The number of the value of these bytes; added says whether it is new.
     std::uint32_t number(const char* bytes, std::uint32_t size, bool& added)
     {

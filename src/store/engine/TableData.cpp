@@ -275,7 +275,6 @@ std::vector<std::uint32_t> TableData::readRecords(const FileSystem& files,
     }
     const QByteArray blanks(widest, ' ');
     CheckedRecords checked;
-    checked.live.reserve(size_t(capacity));
     if (mapped) {
         // The pages are the page cache's: pieces of them are checked at once,
         // each by a thread of its own, and joined in their order up to the
@@ -283,20 +282,22 @@ std::vector<std::uint32_t> TableData::readRecords(const FileSystem& files,
         const size_t pieceCount = pieces::countFor(size_t(capacity), SmallestPiece);
         std::vector<CheckedRecords> found(pieceCount);
         pieces::run(size_t(capacity), pieceCount, [&](size_t piece, size_t first, size_t last) {
+            // The first piece's list is the one the others join.
+            found[piece].live.reserve(piece == 0 ? size_t(capacity) : last - first);
             checkRecords(base + qint64(first) * header.recordLength, qint64(first), qint64(last),
-                         header, memoFields, blanks, pieceCount == 1 ? checked : found[piece]);
+                         header, memoFields, blanks, found[piece]);
         });
-        for (size_t piece = 0; pieceCount > 1 && piece < pieceCount; ++piece) {
-            CheckedRecords& some = found[piece];
+        checked = std::move(found.front());
+        for (size_t piece = 1; !checked.stray && piece < pieceCount; ++piece) {
+            const CheckedRecords& some = found[piece];
             checked.live.insert(checked.live.end(), some.live.begin(), some.live.end());
             checked.pointing.insert(checked.pointing.end(), some.pointing.begin(),
                                     some.pointing.end());
             checked.end = some.end;
             checked.stray = some.stray;
-            if (some.stray)
-                break;
         }
     } else {
+        checked.live.reserve(size_t(capacity));
         const qint64 pieceRecords = qMax<qint64>(1, ReadPiece / header.recordLength);
         for (qint64 count = 0; count < capacity;) {
             const qint64 records = qMin(pieceRecords, capacity - count);
