@@ -12,26 +12,10 @@ set -eu
 build=${1:-build}
 rows=${2:-100000}
 runs=${3:-7}
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-"$build/bench/bench_engine" --make-catalogue "$dir" "$rows"
+. "$(dirname "$0")/pairs.sh"
 sql=$build/cli/korvel-sql
 files=("$dir/discs.dbf" "$dir/discs.dbt")
 
-# Microseconds of one run of the command, its output thrown away.
-# (Bash's own clock: a date process for each reading would be timed too.)
-once() {
-    local start end
-    start=${EPOCHREALTIME/[.,]/}
-    "$@" > /dev/null
-    end=${EPOCHREALTIME/[.,]/}
-    echo $((end - start))
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratios() { awk '{ printf "%.3f\n", $1 / $2 }' "$1" | median; }
-
-python=python3
-[ -x /usr/bin/python3 ] && python=/usr/bin/python3
 # The peak resident memory in kilobytes of one run of the command.
 peak() {
     "$python" -c '
@@ -59,7 +43,7 @@ for _ in $(seq "$runs"); do
 done
 bytes=$(cat "${files[@]}" | wc -c)
 memory=$(peak "$sql" --csv "$dir" "$all")
-awk -v rows="$rows" -v o="$(ratios "$ordered")" -v c="$(ratios "$csv")" \
+awk -v rows="$rows" -v o="$(ratios < "$ordered")" -v c="$(ratios < "$csv")" \
     -v m="$memory" -v b="$bytes" 'BEGIN {
     printf "%d rows: own discs in title order %.2f times cat of the files (goal: 8)\n", rows, o
     printf "%d rows: --csv %.2f times select * (goal: 1.5)\n", rows, c

@@ -11,9 +11,7 @@ set -eu
 build=${1:-build}
 rows=${2:-100000}
 runs=${3:-5}
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-"$build/bench/bench_engine" --make-catalogue "$dir" "$rows"
+. "$(dirname "$0")/pairs.sh"
 
 reader='
 import sys, dbfread
@@ -24,19 +22,7 @@ for record in table:
     out.write("\t".join("" if v is None else str(v) for v in record.values()) + "\n")
 '
 
-# Microseconds of one run of the command, its output thrown away.
-once() {
-    local start end
-    start=$(date +%s%N)
-    "$@" > /dev/null
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
 cat "$dir"/discs.* > /dev/null
-python=python3
-[ -x /usr/bin/python3 ] && python=/usr/bin/python3
 once "$build/cli/korvel-sql" "$dir" "select * from discs.dbf" > /dev/null
 once "$python" -c "$reader" "$dir/discs.dbf" > /dev/null
 pairs=$dir/pairs
@@ -48,7 +34,7 @@ for _ in $(seq "$runs"); do
 done
 korvel=$(awk '{ print $1 }' "$pairs" | median)
 dbfread=$(awk '{ print $2 }' "$pairs" | median)
-ratio=$(awk '{ printf "%.3f\n", $2 / $1 }' "$pairs" | median)
+ratio=$(awk '{ print $2, $1 }' "$pairs" | ratios)
 awk -v rows="$rows" -v k="$korvel" -v p="$dbfread" -v r="$ratio" 'BEGIN {
     printf "%d rows: korvel-sql %.3f s, python3-dbfread %.3f s: korvel-sql %.1f times faster (goal: 20)\n",
         rows, k / 1e6, p / 1e6, r }'
