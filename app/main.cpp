@@ -114,14 +114,15 @@ int main(int argc, char** argv)
     state.notifier = &notifier;
     state.ProgramDir = resolveProgramDir();
 
-    // The catalogue is read while the splash shows, so the grid is ready when it closes.
+    // The catalogue is read on a worker and the windows are built, hidden,
+    // while the splash shows, so the grid is ready when it closes. Nothing is
+    // shown or asked before then: the window, its checks and the grid come after.
     preloadRememberedCatalogue(state.settings());
+    std::unique_ptr<Windows> windows;
     {
         TSplashScreen splash;
-        splash.showFor(pause, 5000);
+        splash.showFor(pause, 5000, [&] { windows = createWindows(state); });
     }
-
-    std::unique_ptr<Windows> windows = createWindows(state);
     Tmain& mainWindow = *windows->main;
     QObject::connect(&instance, &SingleInstance::raiseRequested, &mainWindow, [&mainWindow] {
         if (mainWindow.isHidden())

@@ -192,16 +192,19 @@ int runOneSize(int discs, bool upgrade, bool preload)
     state.ProgramDir = programDir;
 
     // The start: from the end of the splash to the grid painted with its discs.
-    // As the program does, the catalogue is read while the splash shows for
-    // its five seconds (unless --no-preload: then it is read after).
-    if (preload) {
+    // As the program does, the catalogue is read on a worker and the windows
+    // are built while the splash shows for its five seconds (with --no-preload
+    // the catalogue is read after it, and the splash is not waited out).
+    QElapsedTimer splash;
+    splash.start();
+    if (preload)
         preloadRememberedCatalogue(state.settings());
-        QThread::msleep(5000);
-    }
-    std::unique_ptr<Windows> windows;
+    std::unique_ptr<Windows> windows = createWindows(state);
+    const double built = double(splash.nsecsElapsed()) / 1e9;
+    if (preload)
+        QThread::msleep(std::max<qint64>(0, 5000 - splash.elapsed()));
     QElapsedTimer timer;
     timer.start();
-    windows = createWindows(state);
     Tmain& main = *windows->main;
     if (!upgrade)
         state.UpgradePending = OncePerRun::NotYet;
@@ -253,6 +256,7 @@ int runOneSize(int discs, bool upgrade, bool preload)
     line(preload ? "start, splash to painted grid (read meanwhile)"
                  : "start, splash to painted grid (read after)",
          start, startGoal);
+    std::printf("  %-44s %9.1f ms\n", "(the windows built behind the splash)", built * 1e3);
     // The first of each runs the statement; the repeats find the same table
     // version and take the rows that view had.
     line("title click: sort by title, first", sortOn.front(), 0.3);

@@ -2,6 +2,7 @@
 #include "shell/TSplashScreen.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -19,12 +20,19 @@ TSplashScreen::TSplashScreen() : QWidget(nullptr)
     setFixedSize(489, 241);
 }
 
-void TSplashScreen::showFor(Pause& pause, int milliseconds)
+void TSplashScreen::showFor(Pause& pause, int milliseconds,
+                            const std::function<void()>& meanwhile)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     showPainted(*this);
-    pause.wait(milliseconds);
+    QElapsedTimer shown;
+    shown.start();
+    if (meanwhile)
+        meanwhile();
+    const qint64 left = milliseconds - shown.elapsed();
+    if (left > 0)
+        pause.wait(int(left));
     hide();
 }
 

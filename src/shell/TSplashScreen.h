@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 namespace korvel {
 
@@ -15,8 +16,12 @@ class TSplashScreen : public QWidget
 public:
     TSplashScreen();
 
-    // Shows and paints the picture, waits without handling events, hides.
-    void showFor(Pause& pause, int milliseconds = 5000);
+    // Shows and paints the picture, does the work that shows nothing (the
+    // windows are built behind it), waits out the rest of the time without
+    // handling events, hides. The picture stays the given time in all, however
+    // long the work takes within it.
+    void showFor(Pause& pause, int milliseconds = 5000,
+                 const std::function<void()>& meanwhile = {});
 
 protected:
     void paintEvent(QPaintEvent* event) override;
