@@ -20,8 +20,7 @@ TSplashScreen::TSplashScreen() : QWidget(nullptr)
     setFixedSize(489, 241);
 }
 
-void TSplashScreen::showFor(Pause& pause, int milliseconds,
-                            const std::function<void()>& meanwhile)
+void TSplashScreen::showFor(Pause& pause, int milliseconds, const std::function<void()>& meanwhile)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());

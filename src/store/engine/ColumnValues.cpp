@@ -147,8 +147,9 @@ Found distinctAmong(const TableData& table, const std::vector<std::uint32_t>& re
     return found;
 }
 
-// Fewer records are not worth a thread's start.
-constexpr size_t SmallestPiece = 65536;
+// A thread's start (tens of microseconds) pays for itself on a piece of this
+// many records, each a wait on memory.
+constexpr size_t SmallestPiece = 8192;
 
 } // namespace
 

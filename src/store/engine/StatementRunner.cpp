@@ -179,8 +179,9 @@ private:
 
 // How many records ahead a scan asks for the bytes of the field it compares.
 constexpr size_t Ahead = 12;
-// A scan of fewer records is not worth a thread's start.
-constexpr size_t SmallestPiece = 65536;
+// A thread's start (tens of microseconds) pays for itself on a scan of this
+// many records, each a wait on memory.
+constexpr size_t SmallestPiece = 8192;
 
 void prefetchField(const TableData& table, std::uint32_t record, const DbfField& field)
 {

@@ -176,7 +176,7 @@ std::shared_ptr<char> recordMemory(qint64 bytes, const QString& path)
 constexpr qint64 ReadPiece = qint64(8) << 20;
 // Mapped records are checked by several threads when there are at least
 // this many for each.
-constexpr qint64 SmallestPiece = 65536;
+constexpr qint64 SmallestPiece = 8192;
 
 bool validFlag(char flag)
 {
