@@ -339,13 +339,14 @@ void writeRange(RowWriter& writer, const ResultSet& result, bool csv, int firstR
     }
 }
 
-// Many rows are written by several threads at once, a round of consecutive
-// pieces at a time, each piece gathered in memory of its own and handed on
-// in its order: the rows come out as one thread writes them, and memory
-// stays that of one round however many rows there are.
+// Many rows are written by several threads at once, in consecutive pieces,
+// each gathered in a writer of its own and handed on in its order: the rows
+// come out as one thread writes them. A thread takes the next piece as it
+// finishes one, and only a few pieces are made ahead of the one handed on,
+// so memory stays that of those few however many rows there are.
 void writeRows(RowWriter& writer, const ResultSet& result, bool csv)
 {
-    constexpr int PieceRows = 4096;
+    constexpr int PieceRows = 1024;
     const int rows = result.rowCount();
     const size_t threads = pieces::countFor(size_t(rows), PieceRows);
     if (threads == 1) {
@@ -353,19 +354,17 @@ void writeRows(RowWriter& writer, const ResultSet& result, bool csv)
         return;
     }
     std::vector<RowWriter> writers;
-    writers.reserve(threads);
-    for (size_t t = 0; t < threads; ++t)
+    const size_t held = threads + threads / 2;
+    writers.reserve(held);
+    for (size_t s = 0; s < held; ++s)
         writers.emplace_back(writer);
-    const int round = int(threads) * PieceRows;
-    for (int start = 0; start < rows; start += round) {
-        const int count = std::min(round, rows - start);
-        pieces::run(size_t(count), threads, [&](size_t piece, size_t first, size_t last) {
-            writers[piece].clear();
-            writeRange(writers[piece], result, csv, start + int(first), start + int(last));
-        });
-        for (const RowWriter& piece : writers)
-            writer.handOn(piece.gathered());
-    }
+    pieces::runInOrder(
+        size_t(rows), PieceRows, threads, held,
+        [&](size_t, size_t first, size_t last, size_t slot) {
+            writers[slot].clear();
+            writeRange(writers[slot], result, csv, int(first), int(last));
+        },
+        [&](size_t, size_t slot) { writer.handOn(writers[slot].gathered()); });
 }
 
 } // namespace
