@@ -151,20 +151,21 @@ Found distinctAmong(const TableData& table, const std::vector<std::uint32_t>& re
 // many records, each a wait on memory.
 constexpr size_t SmallestPiece = 8192;
 
-} // namespace
-
-ColumnValues distinctValues(const TableData& table, const std::vector<std::uint32_t>& records,
-                            int field, bool withValueOf)
+// Which of parts shares a hash falls to: bits the tables' slots and tags
+// leave alone, so that each part's table still spreads its values.
+size_t partOf(std::uint64_t hash, size_t parts)
 {
-    const DbfField& f = table.header().fields[size_t(field)];
-    const size_t pieceCount = pieces::countFor(records.size(), SmallestPiece);
-    if (pieceCount == 1)
-        return std::move(distinctAmong(table, records, 0, records.size(), f, withValueOf).values);
-    // Each piece finds its own values; they are then numbered piece by piece,
-    // so that every value has the number and the first record it would have
-    // had if one thread had gone through the records in order. The first
-    // piece's numbers are those already; the others' values are looked up by
-    // their copies and hashes, which lie together, instead of in the records.
+    return size_t((hash >> 24) & 0xFF) * parts >> 8;
+}
+
+// A few values, many records each (kinds, owners): each piece of records
+// finds its own values; they are then numbered piece by piece, so that every
+// value has the number and the first record it would have had if one thread
+// had gone through the records in order. The first piece's numbers are those
+// already; the others' few values are looked up by their copies and hashes.
+ColumnValues byPieces(const TableData& table, const std::vector<std::uint32_t>& records,
+                      const DbfField& f, bool withValueOf, size_t pieceCount)
+{
     std::vector<Found> found(pieceCount);
     std::vector<size_t> firstOf(pieceCount);
     pieces::run(records.size(), pieceCount, [&](size_t piece, size_t first, size_t last) {
@@ -200,6 +201,105 @@ ColumnValues distinctValues(const TableData& table, const std::vector<std::uint3
         });
     }
     return result;
+}
+
+// Many values (titles): shared among threads by value instead, so that no
+// large table of values has to be merged into another on one thread. First
+// each record's hash and length, in pieces of records; then each thread
+// takes the values whose hashes fall to its part and goes through the
+// records in order, numbering its own; last the parts' values are numbered
+// together in the order they were first met, which gives each value the
+// number and the first record one pass in order would have given it.
+ColumnValues byParts(const TableData& table, const std::vector<std::uint32_t>& records,
+                     const DbfField& f, bool withValueOf, size_t parts)
+{
+    const size_t n = records.size();
+    const size_t width = size_t(f.length);
+    std::vector<std::uint64_t> hashes(n);
+    std::vector<std::uint32_t> sizes(n);
+    pieces::run(n, parts, [&](size_t, size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            if (i + Ahead < last) {
+                const char* ahead = table.record(records[i + Ahead]) + f.offset;
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + width - 1);
+            }
+            const char* bytes = table.record(records[i]) + f.offset;
+            const auto size = std::uint32_t(TableData::trimmedLength(bytes, qsizetype(width)));
+            sizes[i] = size;
+            hashes[i] = hashBytes(bytes, size);
+        }
+    });
+    // Each part's values: where (the index into records) each was first met,
+    // and meanwhile each record's number among its part's values.
+    std::vector<std::vector<std::uint32_t>> firstAt(parts);
+    std::vector<std::uint32_t> local(withValueOf ? n : 0);
+    pieces::run(parts, parts, [&](size_t part, size_t, size_t) {
+        DistinctRuns runs;
+        std::vector<std::uint32_t>& met = firstAt[part];
+        for (size_t i = 0; i < n; ++i) {
+            const std::uint64_t hash = hashes[i];
+            if (partOf(hash, parts) != part)
+                continue;
+            const char* bytes = table.record(records[i]) + f.offset;
+            bool added = false;
+            const std::uint32_t value = runs.number(bytes, sizes[i], hash, added);
+            if (added)
+                met.push_back(std::uint32_t(i));
+            if (withValueOf)
+                local[i] = value;
+        }
+    });
+    // The parts' first meetings merged in record order give the numbers.
+    size_t total = 0;
+    for (const std::vector<std::uint32_t>& met : firstAt)
+        total += met.size();
+    ColumnValues result;
+    result.values.reserve(total);
+    result.first.reserve(total);
+    std::vector<std::vector<std::uint32_t>> numberOf(parts);
+    for (size_t part = 0; part < parts; ++part)
+        numberOf[part].reserve(firstAt[part].size());
+    std::vector<size_t> next(parts, 0);
+    for (size_t number = 0; number < total; ++number) {
+        size_t part = parts;
+        for (size_t p = 0; p < parts; ++p) {
+            if (next[p] < firstAt[p].size() &&
+                (part == parts || firstAt[p][next[p]] < firstAt[part][next[part]]))
+                part = p;
+        }
+        const std::uint32_t i = firstAt[part][next[part]++];
+        numberOf[part].push_back(std::uint32_t(number));
+        result.values.emplace_back(table.record(records[i]) + f.offset, qsizetype(sizes[i]));
+        result.first.push_back(records[i]);
+    }
+    if (withValueOf) {
+        result.valueOf.resize(n);
+        pieces::run(n, parts, [&](size_t, size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i)
+                result.valueOf[i] = numberOf[partOf(hashes[i], parts)][local[i]];
+        });
+    }
+    return result;
+}
+
+} // namespace
+
+ColumnValues distinctValues(const TableData& table, const std::vector<std::uint32_t>& records,
+                            int field, bool withValueOf)
+{
+    const DbfField& f = table.header().fields[size_t(field)];
+    const size_t n = records.size();
+    const size_t pieceCount = pieces::countFor(n, SmallestPiece);
+    if (pieceCount == 1)
+        return std::move(distinctAmong(table, records, 0, n, f, withValueOf).values);
+    // The first records tell which way suits the column: a piece-wise merge
+    // costs little for a few values and much for many.
+    constexpr size_t Sample = 4096;
+    const size_t sampled = std::min(n, Sample);
+    if (distinctAmong(table, records, 0, sampled, f, false).values.values.size() * 16 < sampled)
+        return byPieces(table, records, f, withValueOf, pieceCount);
+    return byParts(table, records, f, withValueOf, pieceCount);
 }
 
 namespace {

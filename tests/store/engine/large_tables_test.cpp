@@ -178,21 +178,30 @@ TEST_F(LargeTable, DistinctValuesAreNumberedAndFirstMetAsInOnePass)
     const auto table = snapshots.current(
         path_, std::make_shared<TableLock>(fresh.files(), path_, LockMode::Shared));
     const std::vector<std::uint32_t>& records = table->liveRecords();
-    const ColumnValues values = distinctValues(*table, records, 0, true);
-    std::map<QByteArray, std::uint32_t> numberOf;
-    std::vector<std::uint32_t> first;
-    ASSERT_EQ(values.valueOf.size(), records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        const QByteArray bytes = table->trimmed(records[i], 0).toByteArray();
-        const auto [at, added] = numberOf.emplace(bytes, std::uint32_t(first.size()));
-        if (added)
-            first.push_back(records[i]);
-        ASSERT_EQ(values.valueOf[i], at->second) << "record " << records[i];
+    // Titles (many values: shared by value), owners (two: by piece of
+    // records) and dates.
+    for (const int field : {0, 1, 2}) {
+        SCOPED_TRACE("field " + std::to_string(field));
+        const ColumnValues values = distinctValues(*table, records, field, true);
+        std::map<QByteArray, std::uint32_t> numberOf;
+        std::vector<std::uint32_t> first;
+        ASSERT_EQ(values.valueOf.size(), records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            const QByteArray bytes = table->trimmed(records[i], field).toByteArray();
+            const auto [at, added] = numberOf.emplace(bytes, std::uint32_t(first.size()));
+            if (added)
+                first.push_back(records[i]);
+            ASSERT_EQ(values.valueOf[i], at->second) << "record " << records[i];
+        }
+        ASSERT_EQ(values.values.size(), first.size());
+        EXPECT_EQ(values.first, first);
+        for (size_t v = 0; v < first.size(); ++v)
+            EXPECT_EQ(values.values[v], table->trimmed(first[v], field));
+        // Without the numbers of the records, the same values.
+        const ColumnValues bare = distinctValues(*table, records, field, false);
+        EXPECT_TRUE(bare.valueOf.empty());
+        EXPECT_EQ(bare.first, first);
     }
-    ASSERT_EQ(values.values.size(), first.size());
-    EXPECT_EQ(values.first, first);
-    for (size_t v = 0; v < first.size(); ++v)
-        EXPECT_EQ(values.values[v], table->trimmed(first[v], 0));
 }
 
 TEST_F(LargeTable, EveryRecordHasItsOwnDayNumber)
