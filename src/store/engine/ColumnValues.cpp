@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace korvel {
 
@@ -110,6 +111,22 @@ private:
     size_t mask_;
 };
 
+// The field of records[i] and its length without the padding; the field of
+// a record some way ahead (before last) is asked for from memory meanwhile.
+std::pair<const char*, std::uint32_t> trimmedField(const TableData& table,
+                                                   const std::vector<std::uint32_t>& records,
+                                                   size_t i, size_t last, const DbfField& f)
+{
+    const size_t width = size_t(f.length);
+    if (i + Ahead < last) {
+        const char* ahead = table.record(records[i + Ahead]) + f.offset;
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + width - 1);
+    }
+    const char* bytes = table.record(records[i]) + f.offset;
+    return {bytes, std::uint32_t(TableData::trimmedLength(bytes, qsizetype(width)))};
+}
+
 // The distinct values of records [first, last), as distinctValues gives them,
 // and the runs of their bytes.
 struct Found
@@ -121,20 +138,13 @@ struct Found
 Found distinctAmong(const TableData& table, const std::vector<std::uint32_t>& records, size_t first,
                     size_t last, const DbfField& f, bool withValueOf)
 {
-    const size_t width = size_t(f.length);
     Found found;
     DistinctRuns& runs = found.runs;
     ColumnValues& result = found.values;
     if (withValueOf)
         result.valueOf.reserve(last - first);
     for (size_t i = first; i < last; ++i) {
-        if (i + Ahead < last) {
-            const char* ahead = table.record(records[i + Ahead]) + f.offset;
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + width - 1);
-        }
-        const char* bytes = table.record(records[i]) + f.offset;
-        const auto size = std::uint32_t(TableData::trimmedLength(bytes, qsizetype(width)));
+        const auto [bytes, size] = trimmedField(table, records, i, last, f);
         bool added = false;
         const std::uint32_t value = runs.number(bytes, size, added);
         if (added) {
@@ -214,18 +224,11 @@ ColumnValues byParts(const TableData& table, const std::vector<std::uint32_t>& r
                      const DbfField& f, bool withValueOf, size_t parts)
 {
     const size_t n = records.size();
-    const size_t width = size_t(f.length);
     std::vector<std::uint64_t> hashes(n);
     std::vector<std::uint32_t> sizes(n);
     pieces::run(n, parts, [&](size_t, size_t first, size_t last) {
         for (size_t i = first; i < last; ++i) {
-            if (i + Ahead < last) {
-                const char* ahead = table.record(records[i + Ahead]) + f.offset;
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + width - 1);
-            }
-            const char* bytes = table.record(records[i]) + f.offset;
-            const auto size = std::uint32_t(TableData::trimmedLength(bytes, qsizetype(width)));
+            const auto [bytes, size] = trimmedField(table, records, i, last, f);
             sizes[i] = size;
             hashes[i] = hashBytes(bytes, size);
         }
