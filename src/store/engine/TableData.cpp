@@ -622,33 +622,50 @@ void TableData::checkMemoPointers(const std::vector<std::uint32_t>& records)
         }
     }
     // Most records have no comment: their pointer is blank, told at a glance.
+    // The pointers are checked in pieces on several threads; what each piece
+    // finds wrong is then taken in record order, as one pass would meet it.
     const QByteArray blanks(widest, ' ');
-    for (std::uint32_t r : records) {
-        for (const size_t f : memoFields) {
-            const DbfField& field = header_.fields[f];
-            if (std::memcmp(record(r) + field.offset, blanks.constData(), size_t(field.length)) ==
-                0)
-                continue;
-            const auto block = memoBlock(r, int(f));
-            if (!block) {
-                const QByteArrayView digits = trimmed(r, int(f)).trimmed();
-                const bool kept = sound([&] {
-                    damagedFile(path_, atRecord(r + 1),
-                                QStringLiteral("поле %1 хранит «%2» вместо номера блока "
-                                               "комментария")
-                                    .arg(header_.fields[f].name,
-                                         QString::fromLatin1(digits.data(), digits.size())));
-                });
-                if (!kept)
-                    unsound->insert(r);
-                continue;
+    struct Wrong
+    {
+        std::uint32_t record;
+        StoreError error;
+    };
+    const size_t pieceCount = pieces::countFor(records.size(), size_t(SmallestPiece));
+    std::vector<std::vector<Wrong>> wrong(pieceCount);
+    std::vector<char> memoMissing(pieceCount, 0);
+    pieces::run(records.size(), pieceCount, [&](size_t piece, size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            const std::uint32_t r = records[i];
+            for (const size_t f : memoFields) {
+                const DbfField& field = header_.fields[f];
+                if (sameBytes(record(r) + field.offset, blanks.constData(), size_t(field.length)))
+                    continue;
+                try {
+                    const auto block = memoBlock(r, int(f));
+                    if (!block) {
+                        const QByteArrayView digits = trimmed(r, int(f)).trimmed();
+                        damagedFile(path_, atRecord(r + 1),
+                                    QStringLiteral("поле %1 хранит «%2» вместо номера блока "
+                                                   "комментария")
+                                        .arg(field.name,
+                                             QString::fromLatin1(digits.data(), digits.size())));
+                    }
+                    if (*block != 0 && memoPath_.isEmpty())
+                        memoMissing[piece] = 1;
+                    if (*block != 0 && !memoPath_.isEmpty())
+                        locateMemo(*block, r);
+                } catch (const StoreError& error) {
+                    wrong[piece].push_back({r, error});
+                }
             }
-            if (*block != 0 && memoPath_.isEmpty())
-                missingMemo_ = MemoFile::pathFor(path_);
-            if (*block == 0 || memoPath_.isEmpty())
-                continue;
-            if (!sound([&] { locateMemo(*block, r); }))
-                unsound->insert(r);
+        }
+    });
+    if (std::find(memoMissing.begin(), memoMissing.end(), 1) != memoMissing.end())
+        missingMemo_ = MemoFile::pathFor(path_);
+    for (const std::vector<Wrong>& found : wrong) {
+        for (const Wrong& w : found) {
+            if (!sound([&] { throw w.error; }))
+                unsound->insert(w.record);
         }
     }
     if (unsound->size() != before)

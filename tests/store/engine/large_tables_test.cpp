@@ -7,6 +7,7 @@
 #include "store/CatalogueFixture.h"
 #include "store/engine/ColumnValues.h"
 #include "store/engine/Pieces.h"
+#include "store/engine/Query.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/TableData.h"
 #include "store/engine/TableLock.h"
@@ -266,6 +267,68 @@ INSTANTIATE_TEST_SUITE_P(EachPiece, StrayRecord,
                                            StrayCase{Records * 2 / 3 + 1, false},
                                            StrayCase{Records, false},
                                            StrayCase{Records - 3, true}));
+
+// Comment pointers that lead nowhere, in two pieces of the table: the one met
+// first in record order is the damage told, whether the read stops at it or
+// keeps what is sound; both comments are dropped and every other is kept.
+TEST_F(LargeTable, WrongCommentPointersAreMetInRecordOrder)
+{
+    constexpr int Earlier = Records / 4 + 7;
+    constexpr int Later = Records * 3 / 4 + 1;
+    ASSERT_FALSE(deleted(Earlier) || deleted(Later));
+    constexpr int CommentOffset = 1 + 20 + 10 + 8; // after the flag, NAM, OWN and DAT
+    QByteArray file = bytesOf(path_);
+    // Every third record shares the first one's comment, so that the
+    // pointers fill every piece of the check.
+    const QByteArray firstComment = file.mid(flagOffset(0) + CommentOffset, 10);
+    for (int r = 3; r < Records; r += 3)
+        file.replace(flagOffset(r) + CommentOffset, 10, firstComment);
+    file.replace(flagOffset(Later) + CommentOffset, 10, "     12ab!");
+    file.replace(flagOffset(Earlier) + CommentOffset, 10, "  99999999");
+    writeBytes(path_, file);
+
+    try {
+        column(QStringLiteral("select * from t.dbf"), 0);
+        FAIL() << "the damaged table was read";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::Damaged);
+        EXPECT_TRUE(error.text().contains(QStringLiteral("(запись %1 таблицы").arg(Earlier + 1)))
+            << error.text().toStdString();
+    }
+
+    Connection sound;
+    connectTo(sound, folder_);
+    sound.setKeepsTableVersions(false);
+    sound.setReadsSoundPartOfDamaged(true);
+    {
+        // The mapped version holds its lock while the query lives.
+        Query query(sound);
+        query.addLine(QStringLiteral("select * from t.dbf"));
+        query.open();
+        const auto live = liveTitles();
+        ASSERT_EQ(query.rowCount(), int(live.size()));
+        int dropped = 0;
+        for (int row = 0; row < query.rowCount(); ++row) {
+            const int r = live[size_t(row)].first;
+            if (r == Earlier || r == Later) {
+                EXPECT_EQ(query.value(row, 3), QString()) << "record " << r;
+                ++dropped;
+            } else if (r % 3 == 0 && r > 0 && r < Records) {
+                ASSERT_EQ(query.value(row, 3), QStringLiteral("первый")) << "record " << r;
+            }
+        }
+        EXPECT_EQ(dropped, 2);
+        EXPECT_EQ(query.value(0, 3), QStringLiteral("первый"));
+        EXPECT_EQ(query.value(query.rowCount() - 1, 3), QStringLiteral("последний"));
+    }
+    try {
+        exec(sound, QStringLiteral("update t.dbf set own='Вера' where nam='нет такого'"));
+        FAIL() << "a write to the damaged table was let through";
+    } catch (const StoreError& error) {
+        EXPECT_TRUE(error.text().contains(QStringLiteral("(запись %1 таблицы").arg(Earlier + 1)))
+            << error.text().toStdString();
+    }
+}
 
 TEST(Pieces, EveryItemIsWorkedOnceAndTheFirstFailureIsThrownAgain)
 {
