@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/engine/Collation.h"
 
+#include "store/engine/Pieces.h"
 #include "store/engine/TextCodec.h"
 
 #include <QHash>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace korvel {
 
@@ -248,16 +248,9 @@ private:
                 keys_[which[i]] = collator.sortKey(codec_.decode(bytes.data(), bytes.size()));
             }
         };
-        const size_t workers =
-            which.size() < 8192 ? 1 : qBound<size_t>(1, std::thread::hardware_concurrency(), 8);
-        std::vector<std::thread> threads;
-        const size_t share = (which.size() + workers - 1) / workers;
-        for (size_t w = 1; w < workers; ++w)
-            threads.emplace_back(make, qMin(w * share, which.size()),
-                                 qMin((w + 1) * share, which.size()));
-        make(0, qMin(share, which.size()));
-        for (std::thread& thread : threads)
-            thread.join();
+        // A sort key costs about a microsecond: a thousand pay for a piece.
+        pieces::run(which.size(), pieces::countFor(which.size(), 1024),
+                    [&](size_t, size_t first, size_t last) { make(first, last); });
         for (std::uint32_t v : values)
             key(v);
     }

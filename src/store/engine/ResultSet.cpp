@@ -3,13 +3,13 @@
 
 #include "store/engine/CaseFold.h"
 #include "store/engine/DbfLayout.h"
+#include "store/engine/Pieces.h"
 #include "store/engine/TextCodec.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 namespace korvel {
 
@@ -99,15 +99,8 @@ std::shared_ptr<const FoldedPrefixes> foldedPrefixes(const std::shared_ptr<const
             made->lengths[size_t(r)] = length;
         }
     };
-    const qint64 workers =
-        count < 65536 ? 1 : std::clamp<qint64>(qint64(std::thread::hardware_concurrency()), 1, 8);
-    const qint64 share = (count + workers - 1) / workers;
-    std::vector<std::thread> threads;
-    for (qint64 w = 1; w < workers; ++w)
-        threads.emplace_back(fill, qMin(w * share, count), qMin((w + 1) * share, count));
-    fill(0, qMin(share, count));
-    for (std::thread& thread : threads)
-        thread.join();
+    pieces::run(size_t(count), pieces::countFor(size_t(count), 8192),
+                [&](size_t, size_t first, size_t last) { fill(qint64(first), qint64(last)); });
     lastTable = table;
     lastField = field;
     last = made;

@@ -8,6 +8,7 @@
 #include "store/engine/ColumnValues.h"
 #include "store/engine/Pieces.h"
 #include "store/engine/Query.h"
+#include "store/engine/ResultSet.h"
 #include "store/engine/ShortDate.h"
 #include "store/engine/TableData.h"
 #include "store/engine/TableLock.h"
@@ -267,6 +268,41 @@ INSTANTIATE_TEST_SUITE_P(EachPiece, StrayRecord,
                                            StrayCase{Records * 2 / 3 + 1, false},
                                            StrayCase{Records, false},
                                            StrayCase{Records - 3, true}));
+
+// Quick search folds the first bytes of every title on several threads: a
+// title in any part of the table is found, its letter case and «ё» aside.
+TEST_F(LargeTable, QuickSearchFindsATitleInEveryPartOfTheTable)
+{
+    const auto special = [](int r) {
+        return QStringLiteral("Особый Ёж %1").arg(r, 6, 10, QLatin1Char('0'));
+    };
+    std::vector<int> marked;
+    QByteArray file = bytesOf(path_);
+    for (int r = 1000; r < Records; r += 997) {
+        if (deleted(r))
+            continue;
+        QByteArray title = TextCodec::cp1251().encode(special(r)).bytes;
+        title.append(QByteArray(20 - title.size(), ' '));
+        file.replace(flagOffset(r) + 1, 20, title);
+        marked.push_back(r);
+    }
+    writeBytes(path_, file);
+
+    Connection fresh;
+    connectTo(fresh, folder_);
+    Query query(fresh);
+    query.addLine(QStringLiteral("select * from t.dbf"));
+    query.open();
+    const auto live = liveTitles();
+    std::map<int, int> rowOf;
+    for (size_t row = 0; row < live.size(); ++row)
+        rowOf[live[row].first] = int(row);
+    for (const int r : marked) {
+        const QString typed = special(r).toLower().replace(u'ё', u'е');
+        ASSERT_EQ(query.result()->findPrefix(0, typed), rowOf[r]) << typed.toStdString();
+    }
+    EXPECT_EQ(query.result()->findPrefix(0, QStringLiteral("особый еж 2")), -1);
+}
 
 // Comment pointers that lead nowhere, in two pieces of the table: the one met
 // first in record order is the damage told, whether the read stops at it or
